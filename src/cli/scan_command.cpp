@@ -1,0 +1,85 @@
+#include "cli/scan_command.h"
+
+#include <algorithm>
+#include <memory>
+#include <chrono>
+#include <thread>
+
+#include "cli/json_writer.h"
+#include "fileinfo/size_text.h"
+#include "platform/platform.h"
+#include "scan/scan_engine.h"
+
+namespace dustora::cli {
+
+namespace {
+
+void write_result(const std::string& root, const scan::ScanResult& r, std::ostream& out) {
+    out << "{\"root\": " << json_string(root) << ", \"total_bytes\": " << r.total_bytes
+        << ", \"file_count\": " << r.file_count << ", \"cat_bytes\": [";
+    for (std::size_t i = 0; i < r.cat_bytes.size(); ++i) {
+        out << (i ? ", " : "") << "[" << json_string(r.cat_bytes[i].first) << ", "
+            << r.cat_bytes[i].second << "]";
+    }
+    out << "], \"big_files\": [";
+    for (std::size_t i = 0; i < r.big_files.size(); ++i) {
+        out << (i ? ", " : "") << "[" << json_string(r.big_files[i].first) << ", "
+            << r.big_files[i].second << "]";
+    }
+    // Folder keys sorted, so the same tree always prints the same text.
+    std::vector<const std::pair<const std::string, std::uint64_t>*> dirs;
+    dirs.reserve(r.dir_sizes.size());
+    for (const auto& item : r.dir_sizes) {
+        dirs.push_back(&item);
+    }
+    std::sort(dirs.begin(), dirs.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    out << "], \"dir_sizes\": {";
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        out << (i ? ", " : "") << json_string(dirs[i]->first) << ": " << dirs[i]->second;
+    }
+    out << "}}\n";
+}
+
+}  // namespace
+
+int scan_command(const std::string& target, std::ostream& out, std::ostream& err) {
+    if (!platform::exists(target)) {
+        err << "dustora-cli: no such file or folder: " << target << "\n";
+        return 1;
+    }
+    if (!platform::is_directory(target)) {
+        err << "dustora-cli: not a folder: " << target << "\n";
+        return 1;
+    }
+    auto queue = std::make_shared<scan::ScanQueue>();
+    auto stop = std::make_shared<scan::StopFlag>(false);
+    std::thread worker([engine = scan::ScanEngine(target, queue, stop)]() mutable { engine.run(); });
+    const bool show_progress = platform::stderr_is_terminal();
+    for (;;) {
+        auto msg = queue->take();
+        if (!msg) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        if (msg->kind == "progress") {
+            if (show_progress) {
+                const auto& p = std::get<scan::ScanProgress>(msg->payload);
+                err << "\r" << fileinfo::with_commas(p.file_count) << " files, "
+                    << fileinfo::human_size(static_cast<double>(p.total_bytes)) << std::flush;
+            }
+            continue;
+        }
+        worker.join();
+        if (show_progress) err << "\n";
+        if (msg->kind == "done") {
+            write_result(target, std::get<scan::ScanResult>(msg->payload), out);
+            out.flush();
+            return out.good() ? 0 : 1;
+        }
+        err << "dustora-cli: scan failed: "
+            << (msg->kind == "error" ? std::get<std::string>(msg->payload) : msg->kind) << "\n";
+        return 1;
+    }
+}
+
+}  // namespace dustora::cli

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Path texts as the program handles them. The Windows form (backslashes,
+// drive colons, case-insensitive) is pure text work, so it is tested on every
+// platform; `native` is the form of the running build.
+namespace dustora::paths {
+
+namespace windows {
+inline constexpr char separator = '\\';
+// Separators unified to backslashes, doubled separators, "." and ".." collapsed.
+std::string normalise(std::string_view path);
+// Normalised, then lower-cased (non-ASCII letters too).
+std::string case_fold(std::string_view path);
+// The child's path: one backslash between, none after a trailing backslash or drive colon.
+std::string join(std::string_view folder, std::string_view name);
+// True when `path` lies strictly below `folder`.
+bool inside(std::string_view path, std::string_view folder);
+// Lower-cased extension of the final component, without the dot; "" when none.
+std::string extension(std::string_view path);
+}  // namespace windows
+
+namespace posix {
+inline constexpr char separator = '/';
+std::string normalise(std::string_view path);
+// POSIX names are case-sensitive: folding only normalises.
+std::string case_fold(std::string_view path);
+std::string join(std::string_view folder, std::string_view name);
+bool inside(std::string_view path, std::string_view folder);
+std::string extension(std::string_view path);
+}  // namespace posix
+
+#ifdef _WIN32
+namespace native = windows;
+#else
+namespace native = posix;
+#endif
+
+}  // namespace dustora::paths

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The one seam between the program and the operating system. Paths are UTF-8
+// texts (any bytes on POSIX) and pass through unchanged.
+namespace dustora::platform {
+
+enum class EntryKind { file, folder, link, other };
+
+// One entry of a folder enumeration, with everything the walks need, so no
+// per-entry status query is made after the listing.
+struct DirEntry {
+    std::string name;
+    EntryKind kind = EntryKind::other;
+    std::uint64_t size = 0;        // logical length of a file
+    std::uint32_t attributes = 0;  // Windows file attributes; 0 where the platform has none
+    bool attributes_read = false;  // false when the entry's attributes could not be read
+};
+
+enum class ReadStatus { entry, end, failed };
+
+// One enumeration of one folder, open for the lifetime of the object. Links
+// are reported as links and never followed; on POSIX a folder on another
+// device (a mount point) is reported as a link too.
+class DirListing {
+public:
+    explicit DirListing(const std::string& path);
+    ~DirListing();
+    DirListing(const DirListing&) = delete;
+    DirListing& operator=(const DirListing&) = delete;
+
+    bool is_open() const;
+    // Fills `entry` and answers `entry`, or says the listing ended or broke off.
+    ReadStatus next(DirEntry& entry);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// True when something exists at `path` (links followed).
+bool exists(const std::string& path);
+// True when `path` is a folder (links followed).
+bool is_directory(const std::string& path);
+
+// Shows `path` in the desktop's file manager: a folder is opened, for a file
+// (or a path that no longer exists) its folder is opened with the item
+// selected where the file manager can. Returns the failure's text.
+std::optional<std::string> show_in_file_manager(const std::string& path);
+
+// Start-up: sharp rendering on high-DPI screens and the shell's application identity.
+void enable_dpi_awareness();
+void set_app_user_model_id(const std::string& id);
+
+// True when deleted items can go to the Recycle Bin (the Trash on POSIX desktops).
+bool has_recycle_bin();
+
+bool stderr_is_terminal();
+
+}  // namespace dustora::platform

@@ -1,0 +1,81 @@
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/paths.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace dustora::platform {
+
+namespace {
+
+// Runs a program found on PATH with the given arguments (no shell, so no
+// character of a path can change the command) and waits for it to end.
+std::optional<std::string> run_and_wait(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        return args[0] + ": " + std::strerror(rc);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
+}
+
+std::string parent_of(const std::string& path) {
+    const std::string norm = paths::posix::normalise(path);
+    const std::size_t slash = norm.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : norm.substr(0, slash);
+}
+
+}  // namespace
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> show_in_file_manager(const std::string& path) {
+    // The desktop opener cannot select an item, so a file shows as its
+    // folder. An absolute path keeps a name that starts with "-" or holds a
+    // colon from being read as an option or an address.
+    std::string target = is_directory(path) ? path : parent_of(path);
+    if (!target.starts_with('/')) {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr) {
+            target = paths::posix::join(cwd, target);
+        }
+    }
+    return run_and_wait({"xdg-open", target});
+}
+
+void enable_dpi_awareness() {}
+
+void set_app_user_model_id(const std::string&) {}
+
+bool has_recycle_bin() { return true; }
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace dustora::platform

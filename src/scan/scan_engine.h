@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/message_queue.h"
+#include "scan/scan_result.h"
+
+namespace dustora::scan {
+
+// "progress": ScanProgress; "done": ScanResult; "cancelled": nothing; "error": the failure's text.
+using ScanPayload = std::variant<std::monostate, ScanProgress, ScanResult, std::string>;
+using ScanQueue = MessageQueue<ScanPayload>;
+using StopFlag = std::atomic<bool>;
+
+// Walks a drive or folder on a worker thread and posts its messages to `q`;
+// every scan ends with exactly one of "done", "cancelled" and "error".
+class ScanEngine {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q,
+               std::shared_ptr<StopFlag> stop);
+
+    void run();
+
+    static std::string_view _quick_cat(std::string_view name);
+
+    std::string root_path;
+    std::shared_ptr<ScanQueue> q;
+    std::shared_ptr<StopFlag> stop;
+    std::uint64_t total_bytes = 0;
+    std::uint64_t file_count = 0;
+    std::unordered_map<std::string, std::uint64_t> dir_sizes;
+    std::vector<SizedPath> big_files;
+    CategoryBytes cat_bytes;
+
+    // The time source of the progress throttle; tests replace it.
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+
+private:
+    void _scan(const std::string& path);
+    void add_category_bytes(std::string_view category, std::uint64_t size);
+    bool stopped() const { return stop->load(std::memory_order_relaxed); }
+};
+
+}  // namespace dustora::scan

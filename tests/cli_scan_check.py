@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""dustora-cli scan agrees with an independent walk of the same tree, and
+keeps the contract of its exit codes."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+CLI = os.environ["DUSTORA_CLI"]
+BIG = 5 * 1024 * 1024
+
+
+def independent_count(root):
+    """Folder totals by os.walk: links and other devices are not followed."""
+    dev = os.lstat(root).st_dev
+    totals, files, total = {}, [], 0
+    for folder, dirs, names in os.walk(root, followlinks=False):
+        dirs[:] = [d for d in dirs if os.lstat(os.path.join(folder, d)).st_dev == dev]
+        totals[folder] = 0
+        for n in names:
+            st = os.lstat(os.path.join(folder, n))
+            if os.path.isfile(os.path.join(folder, n)) and not os.path.islink(os.path.join(folder, n)):
+                files.append((os.path.join(folder, n), st.st_size))
+                totals[folder] += st.st_size
+    for folder in sorted(totals, key=len, reverse=True):
+        parent = os.path.dirname(folder)
+        if folder != root and parent in totals:
+            totals[parent] += totals[folder]
+    return totals, files
+
+
+def make_tree(root):
+    sizes = [0, 1, 4095, 4096, BIG - 1, BIG, BIG + 7, 123456]
+    for i in range(40):
+        d = os.path.join(root, f"d{i % 7}", f"e{i % 3}")
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, f"f{i}.{['txt', 'mp4', 'zip', 'bin'][i % 4]}"), "wb") as f:
+            f.truncate(sizes[i % len(sizes)])
+    os.makedirs(os.path.join(root, "empty"))
+    os.symlink(os.path.join(root, "d1"), os.path.join(root, "d0", "loop"))
+    os.symlink("/", os.path.join(root, "to_root"))
+    odd = os.path.join(root.encode(), b"caf\xe9 \xff.mp4")
+    with open(odd, "wb") as f:
+        f.truncate(BIG * 2)
+    return odd
+
+
+def main():
+    failures = []
+
+    def check(cond, what):
+        if not cond:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as root:
+        odd = make_tree(root)
+        out = subprocess.run([CLI, "scan", root], capture_output=True, check=True)
+        check(out.stderr == b"", "progress goes to stderr only on a terminal")
+        got = json.loads(out.stdout.decode("utf-8"))
+        totals, files = independent_count(root)
+        check(got["root"] == root, "root as given")
+        check(got["file_count"] == len(files), "file_count")
+        check(got["total_bytes"] == sum(s for _, s in files), "total_bytes")
+        check({os.fsencode(k): v for k, v in got["dir_sizes"].items()}
+              == {os.fsencode(k): v for k, v in totals.items()}, "dir_sizes")
+        want_big = sorted(((os.fsencode(p), s) for p, s in files if s >= BIG),
+                          key=lambda x: -x[1])
+        got_big = [(os.fsencode(p), s) for p, s in got["big_files"]]
+        check(sorted(got_big) == sorted(want_big), "big_files")
+        check([s for _, s in got_big] == [s for _, s in want_big], "big_files order")
+        check(got_big[0][0] == odd, "a name that is not UTF-8 maps back to its bytes")
+        check(sum(v for _, v in got["cat_bytes"]) == got["total_bytes"], "cat_bytes sum")
+
+    missing = subprocess.run([CLI, "scan", "/nonexistent/dustora"], capture_output=True)
+    check(missing.returncode == 1 and missing.stdout == b"", "missing target exits 1")
+    check(missing.stderr.count(b"\n") == 1, "one-line message for a missing target")
+    usage = subprocess.run([CLI, "scan"], capture_output=True)
+    check(usage.returncode == 2, "usage error exits 2")
+
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

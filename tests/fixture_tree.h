@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace dustora::testing {
+
+// A scratch folder tree under the system's temporary folder, removed at the end.
+class FixtureTree {
+public:
+    FixtureTree();
+    ~FixtureTree();
+    FixtureTree(const FixtureTree&) = delete;
+    FixtureTree& operator=(const FixtureTree&) = delete;
+
+    // The root's path text, without a trailing separator.
+    const std::string& root() const { return root_; }
+    // root() joined with a relative path written with "/".
+    std::string path(const std::string& rel) const;
+
+    void folder(const std::string& rel) const;
+    // A file of `size` bytes; large sizes are sparse, so they cost no disk space.
+    void file(const std::string& rel, std::uint64_t size) const;
+    void symlink(const std::string& target, const std::string& rel) const;
+    // A chain of `depth` nested folders named `name` below the root, created
+    // folder by folder so the path may exceed PATH_MAX; a file of `size` bytes
+    // named "bottom.bin" lies in the last one. Returns the last folder's path.
+    std::string chain(const std::string& name, int depth, std::uint64_t size) const;
+
+private:
+    std::string root_;
+};
+
+// Runs `work` on a thread whose own credentials are those of an unprivileged
+// user, so permission bits deny access even when the tests run as root.
+void run_unprivileged(const std::function<void()>& work);
+
+}  // namespace dustora::testing

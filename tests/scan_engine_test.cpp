@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "fixture_tree.h"
+#include "scan/scan_engine.h"
+
+using namespace dustora::scan;
+using dustora::testing::FixtureTree;
+
+namespace {
+
+constexpr std::uint64_t MiB = 1024 * 1024;
+
+struct ScanRun {
+    std::vector<dustora::Message<ScanPayload>> messages;
+
+    const std::string& final_kind() const { return messages.back().kind; }
+    const ScanResult& result() const { return std::get<ScanResult>(messages.back().payload); }
+    int count(const std::string& kind) const {
+        int n = 0;
+        for (const auto& m : messages) n += m.kind == kind;
+        return n;
+    }
+};
+
+ScanRun drain(ScanQueue& q) {
+    ScanRun run;
+    while (auto m = q.take()) {
+        run.messages.push_back(std::move(*m));
+    }
+    return run;
+}
+
+ScanRun scan(const std::string& root) {
+    auto q = std::make_shared<ScanQueue>();
+    ScanEngine engine(root, q, std::make_shared<StopFlag>(false));
+    engine.run();
+    return drain(*q);
+}
+
+}  // namespace
+
+TEST(ScanEngine, TotalsAddUpChildrenFirst) {
+    FixtureTree t;
+    t.file("top.txt", 100);
+    t.file("a/one.mp4", 1000);
+    t.file("a/b/two.log", 20);
+    t.file("a/b/c/three.log", 3);
+    t.folder("empty");
+    t.file("x/y.zip", 50);
+
+    const ScanRun run = scan(t.root());
+    ASSERT_EQ(run.final_kind(), "done");
+    EXPECT_EQ(run.count("done"), 1);
+    const ScanResult& r = run.result();
+    EXPECT_EQ(r.total_bytes, 1173u);
+    EXPECT_EQ(r.file_count, 5u);
+    const std::map<std::string, std::uint64_t> want{
+        {t.root(), 1173},         {t.path("a"), 1023}, {t.path("a/b"), 23},
+        {t.path("a/b/c"), 3},     {t.path("empty"), 0}, {t.path("x"), 50},
+    };
+    EXPECT_EQ(std::map(r.dir_sizes.begin(), r.dir_sizes.end()), want);
+    EXPECT_TRUE(r.big_files.empty());
+
+    std::map<std::string, std::uint64_t> cats(r.cat_bytes.begin(), r.cat_bytes.end());
+    EXPECT_EQ(cats, (std::map<std::string, std::uint64_t>{
+                        {"doc", 100}, {"media", 1000}, {"junk", 23}, {"archive", 50}}));
+    EXPECT_EQ(r.cat_bytes.front().first, "doc") << "the root's own file is met first";
+}
+
+TEST(ScanEngine, RootKeyIsTheTargetAsGiven) {
+    FixtureTree t;
+    t.file("a/f", 5);
+    const std::string target = t.root() + "/";
+    const ScanResult r = scan(target).result();
+    EXPECT_EQ(r.dir_sizes.at(target), 5u);
+    EXPECT_EQ(r.dir_sizes.at(t.root() + "/a"), 5u);
+}
+
+TEST(ScanEngine, BigFilesFromFiveMebibytes) {
+    FixtureTree t;
+    t.file("exact.bin", 5 * MiB);
+    t.file("short.bin", 5 * MiB - 1);
+    t.file("sub/tie.bin", 6 * MiB);
+    t.file("tie_root.bin", 6 * MiB);
+    const ScanResult r = scan(t.root()).result();
+    const std::vector<SizedPath> want{{t.path("tie_root.bin"), 6 * MiB},
+                                      {t.path("sub/tie.bin"), 6 * MiB},
+                                      {t.path("exact.bin"), 5 * MiB}};
+    EXPECT_EQ(r.big_files, want);
+}
+
+TEST(ScanEngine, KeepsTheThousandLargest) {
+    FixtureTree t;
+    for (int i = 0; i < 1010; ++i) {
+        t.file("f" + std::to_string(i), 5 * MiB + static_cast<std::uint64_t>(i));
+    }
+    const ScanResult r = scan(t.root()).result();
+    ASSERT_EQ(r.big_files.size(), 1000u);
+    EXPECT_EQ(r.big_files.front(), SizedPath(t.path("f1009"), 5 * MiB + 1009));
+    EXPECT_EQ(r.big_files.back(), SizedPath(t.path("f10"), 5 * MiB + 10));
+    EXPECT_EQ(r.file_count, 1010u);
+}
+
+TEST(ScanEngine, LinksAreNeitherFollowedNorCounted) {
+    FixtureTree t;
+    t.file("real/data.bin", 300);
+    t.folder("links");
+    t.symlink(t.path("real"), "links/to_real");
+    t.symlink(t.path("real/data.bin"), "links/to_file");
+    t.symlink("/", "links/to_system_root");
+    const ScanResult r = scan(t.root()).result();
+    EXPECT_EQ(r.total_bytes, 300u);
+    EXPECT_EQ(r.file_count, 1u);
+    EXPECT_EQ(r.dir_sizes.at(t.path("links")), 0u);
+    EXPECT_EQ(r.dir_sizes.count(t.path("links/to_real")), 0u);
+    EXPECT_EQ(r.dir_sizes.size(), 3u);
+}
+
+TEST(ScanEngine, UnreadableFolderCountsZeroAndTheScanCompletes) {
+    FixtureTree t;
+    t.file("open/a.txt", 10);
+    t.file("locked/inner/b.txt", 20);
+    ASSERT_EQ(chmod(t.path("locked").c_str(), 0), 0);
+    ScanRun run;
+    dustora::testing::run_unprivileged([&] { run = scan(t.root()); });
+    ASSERT_EQ(run.final_kind(), "done");
+    const ScanResult& r = run.result();
+    EXPECT_EQ(r.dir_sizes.at(t.path("locked")), 0u);
+    EXPECT_EQ(r.dir_sizes.count(t.path("locked/inner")), 0u);
+    EXPECT_EQ(r.total_bytes, 10u);
+}
+
+TEST(ScanEngine, EmptyTarget) {
+    FixtureTree t;
+    t.folder("a/b");
+    const ScanRun run = scan(t.root());
+    ASSERT_EQ(run.final_kind(), "done");
+    EXPECT_EQ(run.result().file_count, 0u);
+    EXPECT_TRUE(run.result().cat_bytes.empty());
+    for (const auto& [path, size] : run.result().dir_sizes) {
+        EXPECT_EQ(size, 0u) << path;
+    }
+}
+
+TEST(ScanEngine, NamesThatAreNotUtf8ReachTheResultUnchanged) {
+    FixtureTree t;
+    const std::string odd = "caf\xe9-\xff.bin";
+    t.file(odd, 5 * MiB);
+    const ScanResult r = scan(t.root()).result();
+    ASSERT_EQ(r.big_files.size(), 1u);
+    EXPECT_EQ(r.big_files[0].first, t.path(odd));
+}
+
+TEST(ScanEngine, StopEndsWithCancelledOnly) {
+    FixtureTree t;
+    for (int i = 0; i < 20; ++i) {
+        t.file("d" + std::to_string(i) + "/f", 1);
+    }
+    // Stops before the walk, and in the middle of it: the clock is read
+    // after each complete folder, so the hook sets the flag there.
+    for (int stop_after_reads : {0, 1, 5}) {
+        auto q = std::make_shared<ScanQueue>();
+        auto stop = std::make_shared<StopFlag>(stop_after_reads == 0);
+        ScanEngine engine(t.root(), q, stop);
+        int reads = 0;
+        engine.now = [&] {
+            if (++reads > stop_after_reads && stop_after_reads > 0) stop->store(true);
+            return ScanEngine::Clock::time_point{};
+        };
+        engine.run();
+        const ScanRun run = drain(*q);
+        ASSERT_FALSE(run.messages.empty());
+        EXPECT_EQ(run.final_kind(), "cancelled") << stop_after_reads;
+        EXPECT_EQ(run.count("cancelled"), 1);
+        EXPECT_EQ(run.count("done"), 0);
+    }
+}
+
+TEST(ScanEngine, ProgressAfterWholeFoldersAtMostEveryInterval) {
+    FixtureTree t;
+    t.file("a/f", 4);
+    t.file("b/g", 6);
+    auto q = std::make_shared<ScanQueue>();
+    ScanEngine engine(t.root(), q, std::make_shared<StopFlag>(false));
+    auto clock = ScanEngine::Clock::time_point{};
+    engine.now = [&] { return clock += std::chrono::milliseconds(200); };
+    engine.run();
+    const ScanRun run = drain(*q);
+    ASSERT_EQ(run.messages.size(), 4u);
+    const auto& first = std::get<ScanProgress>(run.messages[0].payload);
+    EXPECT_EQ(first.current, t.root());
+    EXPECT_EQ(first.file_count, 0u);
+    const auto& last = std::get<ScanProgress>(run.messages[2].payload);
+    EXPECT_EQ(last.total_bytes, 10u);
+    EXPECT_EQ(last.file_count, 2u);
+    EXPECT_EQ(run.final_kind(), "done");
+
+    EXPECT_EQ(scan(t.root()).count("progress"), 0) << "a quick scan reports no progress";
+}
+
+TEST(ScanEngine, WideAndDeepTreesWithoutRecursion) {
+    FixtureTree t;
+    t.folder("wide");
+    for (int i = 0; i < 100000; ++i) {
+        t.file("wide/" + std::to_string(i), 0);
+    }
+    const std::string bottom = t.chain("d", 5000, 42);
+    const ScanResult r = scan(t.root()).result();
+    EXPECT_EQ(r.file_count, 100001u);
+    EXPECT_EQ(r.total_bytes, 42u);
+    EXPECT_EQ(r.dir_sizes.size(), 5002u);
+    EXPECT_EQ(r.dir_sizes.at(bottom), 42u);
+    EXPECT_EQ(r.dir_sizes.at(t.path("d")), 42u);
+}
