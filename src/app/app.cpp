@@ -1,0 +1,358 @@
+#include "app/app.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/btn.h"
+#include "app/geometry.h"
+#include "app/number_circle.h"
+#include "app/palette.h"
+#include "app/tab_view.h"
+#include "app/ui_font.h"
+#include "app/widget_kit.h"
+#include "core/paths.h"
+#include "platform/platform.h"
+
+namespace dustora::app {
+
+QString resource(const QString& name) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath("assets/" + name);
+}
+
+App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir)
+    : stop_event(std::make_shared<scan::StopFlag>(false)),
+      progress_q(std::make_shared<scan::ScanQueue>()),
+      ui_(ui ? std::move(ui) : std::make_unique<QtUiSeam>(this)) {
+    setLayoutDirection(Qt::RightToLeft);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    device_ratio_ = screen->devicePixelRatio();
+    scale = scale_for_dpi(screen->logicalDotsPerInch() * device_ratio_);
+    setWindowTitle(APP_NAME);
+    place_window();
+    setStyleSheet(QString("QMainWindow { background: %1; }").arg(palette::bg));
+    load_artwork(assets_dir);
+    _build_style();
+
+    auto* central = panel(this, palette::bg);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+    _build_widgets(column);
+}
+
+App::~App() {
+    // A running scan ends with the window; its thread holds its own queue.
+    stop_event->store(true);
+}
+
+int App::px(double n) const { return scaled_px(n, scale); }
+
+// Qt scales every geometry by the device pixel ratio itself, so a px(n)
+// size in screen pixels is px(n) / ratio in the widgets' own units.
+int App::lpx(double n) const { return static_cast<int>(std::lround(px(n) / device_ratio_)); }
+
+void App::place_window() {
+    const QSize screen = QGuiApplication::primaryScreen()->size() * device_ratio_;
+    const WindowPlan plan = plan_window(scale, screen.width(), screen.height());
+    const auto logical = [this](int n) { return static_cast<int>(std::lround(n / device_ratio_)); };
+    resize(logical(plan.width), logical(plan.height));
+    setMinimumSize(logical(plan.min_width), logical(plan.min_height));
+    if (plan.maximised) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void App::load_artwork(const QString& assets_dir) {
+    const QString icon_path = QDir(assets_dir).filePath("icon.ico");
+    const QIcon icon(icon_path);
+    if (QFile::exists(icon_path) && !icon.availableSizes().isEmpty()) {
+        QApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
+    }
+    const int size = logo_size_for_scale(scale);
+    QPixmap logo(QDir(assets_dir).filePath(QString("logo_%1.png").arg(size)));
+    if (!logo.isNull()) {
+        // Drawn pixel for pixel: `size` screen pixels whatever Qt's own scaling.
+        logo.setDevicePixelRatio(device_ratio_);
+        _logo = logo;
+    }
+}
+
+void App::_build_style() {
+    if (QStyle* flat = QStyleFactory::create("Fusion")) {
+        QApplication::setStyle(flat);
+    }
+    setFont(ui_font(10));
+}
+
+QString App::_bar(double pct) {
+    const int filled = std::clamp(static_cast<int>(std::nearbyint(pct / 10)), 0, 10);
+    return QString(filled, '#') + QString(10 - filled, '-') + " " +
+           QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
+}
+
+void App::_build_widgets(QVBoxLayout* column) {
+    column->addWidget(_build_header());
+
+    auto* steps_holder = new QWidget(this);
+    auto* steps_box = new QVBoxLayout(steps_holder);
+    steps_box->setContentsMargins(14, 12, 14, 0);
+    steps_box->addWidget(_build_steps());
+    column->addWidget(steps_holder);
+
+    drives_frame = panel(this, palette::bg);
+    auto* drives_holder = new QWidget(this);
+    auto* drives_box = new QVBoxLayout(drives_holder);
+    drives_box->setContentsMargins(14, 10, 14, 4);
+    drives_box->addWidget(drives_frame);
+    column->addWidget(drives_holder);
+
+    column->addWidget(_build_main_area(), 1);
+    column->addWidget(_build_bottom());
+    column->addWidget(_build_credits());
+    nb->select(0);
+}
+
+QWidget* App::_build_header() {
+    QWidget* header = panel(this, palette::navy);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 12, 18, 12);
+    row->setSpacing(0);
+    if (_logo) {
+        auto* logo = new QLabel(header);
+        logo->setPixmap(*_logo);
+        place(row, logo, 12, 0);
+    }
+    auto* titles = new QWidget(header);
+    auto* title_box = new QVBoxLayout(titles);
+    title_box->setContentsMargins(0, 0, 0, 0);
+    title_box->setSpacing(0);
+    QLabel* name = make_label(titles, APP_NAME, ui_font(16, true), palette::white);
+    QLabel* tagline = make_label(titles, "اعرف ما الذي يستهلك مساحة جهازك ونظفه بامان",
+                                 ui_font(10), palette::navy_sub);
+    name->setAlignment(align_right);
+    tagline->setAlignment(align_right);
+    title_box->addWidget(name);
+    title_box->addWidget(tagline);
+    row->addWidget(titles);
+    row->addStretch(1);
+
+    // Placed from the left: the first added here stands leftmost.
+    QWidget* boost = _header_action(header, "تسريع الحاسوب", "يمسح الملفات المؤقتة", "success");
+    QWidget* bin =
+        _header_action(header, "تفريغ سلة المهملات", "يحرر مساحة الملفات المحذوفة", "navy");
+    boost_btn = boost->findChild<Btn*>();
+    bin_btn = bin->findChild<Btn*>();
+    place(row, bin, 0, 14);
+    place(row, boost, 0, 14);
+    return header;
+}
+
+QWidget* App::_header_action(QWidget* parent, const QString& text, const QString& caption,
+                             const QString& kind) {
+    QWidget* box = panel(parent, palette::navy);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new Btn(box, text, {}, kind, 12, 24, 9));
+    column->addSpacing(4);
+    QLabel* under = make_label(box, caption, ui_font(9), palette::navy_sub);
+    under->setAlignment(Qt::AlignCenter);
+    column->addWidget(under);
+    return box;
+}
+
+QWidget* App::_step_badge(QWidget* parent, int number, const QString& text) {
+    QWidget* badge = panel(parent, palette::card);
+    auto* row = new QHBoxLayout(badge);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new NumberCircle(badge, number, lpx(24), QColor(palette::blue),
+                                    QColor(palette::white), ui_font(10, true)));
+    place(row, make_label(badge, text, ui_font(10, true), palette::text), 6, 8);
+    return badge;
+}
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QString("QFrame { background: %1; border: none; }").arg(palette::line));
+    return line;
+}
+
+}  // namespace
+
+QWidget* App::_build_steps() {
+    QFrame* bar = card(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(0);
+
+    row->addWidget(_step_badge(bar, 1, "اختر القرص"));
+    drive_combo = new QComboBox(bar);
+    // Editable only so that a picked folder can stand in it; typing is off.
+    drive_combo->setEditable(true);
+    drive_combo->lineEdit()->setReadOnly(true);
+    drive_combo->setMinimumContentsLength(16);
+    drive_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Drive roots and folders are paths: they read left to right.
+    drive_combo->setLayoutDirection(Qt::LeftToRight);
+    place(row, drive_combo, 0, 6);
+    place(row, new Btn(bar, "او مجلد محدد", [this] { _pick_folder(); }), 0, 4);
+    place(row, divider(bar), 16, 16);
+
+    row->addWidget(_step_badge(bar, 2, "افحص"));
+    scan_btn = new Btn(bar, "ابدأ الفحص", [this] { _start_scan(); }, "primary", 10, 20, 6);
+    place(row, scan_btn, 0, 6);
+    stop_btn = new Btn(bar, "ايقاف", [this] { _stop_scan(); }, "neutral", 10, 14, 6,
+                       Btn::State::disabled);
+    row->addWidget(stop_btn);
+    place(row, divider(bar), 16, 16);
+
+    row->addWidget(_step_badge(bar, 3, "راجع النتائج واحذف ما لا تحتاجه"));
+    row->addStretch(1);
+    row->addWidget(new Btn(bar, "تحديث الاقراص", {}));
+    return bar;
+}
+
+QWidget* App::_build_bottom() {
+    QFrame* bar = card(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(0);
+
+    status = new QLabel(bar);
+    status->setFont(ui_font(10));
+    status->setAlignment(align_right);
+    // Long texts must not widen the window.
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    place(row, status, 12, 0, 1);
+    _set_status("جاهز، اختر القرص واضغط ابدأ الفحص", "muted");
+
+    progress = new QProgressBar(bar);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(180);
+    progress->setFixedHeight(lpx(10));
+    progress->setStyleSheet(
+        QString("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
+            .arg(palette::gray, palette::green));
+    progress->hide();
+    // Directly after the status line: immediately left of its text.
+    row->addWidget(progress);
+
+    const QString mode = platform::has_recycle_bin() ? "سلة المهملات" : "حذف نهائي";
+    del_btn = new Btn(bar, "حذف المحدد (" + mode + ")", {}, "danger");
+    open_btn = new Btn(bar, "فتح الموقع", [this] { _open_selected(); });
+    // Placed from the left: del_btn leftmost, open_btn right of it.
+    place(row, open_btn, 8, 8);
+    row->addWidget(del_btn);
+    return bar;
+}
+
+QWidget* App::_build_credits() {
+    QWidget* strip = panel(this, palette::navy);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(14, 6, 14, 6);
+    row->setSpacing(0);
+    row->addWidget(make_label(strip, QString("v") + APP_VERSION, ui_font(9), palette::navy_sub));
+    place(row, make_label(strip, APP_NAME, ui_font(10, true), palette::white), 0, 8);
+    row->addStretch(1);
+    update_box = panel(strip, palette::navy);
+    update_box->hide();
+    row->addWidget(update_box);
+    row->addWidget(new Btn(strip, "License", {}, "navy", 9, 16, 3));
+    return strip;
+}
+
+QWidget* App::_build_main_area() {
+    QWidget* area = panel(this, palette::bg);
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(14, 6, 14, 6);
+    row->setSpacing(0);
+    QWidget* details_panel = _build_details_panel(area);
+    nb = new TabView(area, [this] { _clear_details(); });
+    row->addWidget(nb, 1);
+    row->addSpacing(10);
+    row->addWidget(details_panel);
+    _tab_frame("شجرة المجلدات");
+    _tab_frame("اكبر الملفات");
+    _tab_frame("الملفات المكررة");
+    _tab_frame("المخلفات");
+    return area;
+}
+
+QWidget* App::_tab_frame(const QString& title) {
+    QWidget* page = panel(nb->body, palette::card);
+    nb->add(page, title);
+    return page;
+}
+
+void App::_set_status(const QString& text, const QString& tone) {
+    static const std::map<QString, const char*> tones{{"muted", palette::muted},
+                                                      {"ok", palette::green},
+                                                      {"warn", palette::amber},
+                                                      {"error", palette::red},
+                                                      {"busy", palette::blue}};
+    const auto it = tones.find(tone);
+    status->setText(text);
+    status->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
+                              .arg(it == tones.end() ? palette::muted : it->second, palette::card));
+}
+
+void App::_busy(bool on) {
+    // Qt animates an indeterminate bar by itself while it is shown.
+    progress->setVisible(on);
+}
+
+QString App::drive_var() const { return drive_combo->currentText(); }
+
+void App::set_drive_var(const QString& text) { drive_combo->setEditText(text); }
+
+void App::_pick_folder() {
+    if (const auto folder = ui_->choose_folder("اختر مجلدا للفحص")) {
+        const std::string chosen = QFile::encodeName(*folder).toStdString();
+        set_drive_var(QFile::decodeName(QByteArray::fromStdString(paths::native::normalise(chosen))));
+    }
+}
+
+std::vector<std::string> App::_selected_paths() const {
+    if (nb->current < 0 || nb->current >= static_cast<int>(tab_selection_rules.size()) ||
+        !tab_selection_rules[nb->current]) {
+        return {};
+    }
+    return tab_selection_rules[nb->current]();
+}
+
+void App::_open_selected() {
+    const std::vector<std::string> paths = _selected_paths();
+    if (paths.empty()) {
+        ui_->info("معلومة", "اختر عنصرا اولا.");
+        return;
+    }
+    open_in_explorer(paths.front());
+}
+
+void App::open_in_explorer(const std::string& path) {
+    if (const auto failure = ui_->open_location(path)) {
+        ui_->error("خطأ", "تعذر فتح المسار:\n" + QString::fromStdString(*failure));
+    }
+}
+
+}  // namespace dustora::app

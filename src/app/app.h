@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui_seam.h"
+#include "scan/scan_engine.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace dustora::app {
+
+class Btn;
+class TabView;
+
+inline constexpr const char* APP_NAME = "Dustora";
+inline constexpr const char* APP_VERSION = "2.2.0";
+
+// The path of an asset file in the "assets" folder beside the program.
+QString resource(const QString& name);
+
+// The main window: every region, the shared status line and busy indicator,
+// and the user's actions.
+class App : public QMainWindow {
+public:
+    // `ui` answers boxes, the folder chooser and the file manager (the real
+    // ones when null); `assets_dir` holds the icon and logos.
+    explicit App(std::unique_ptr<UiSeam> ui = nullptr, const QString& assets_dir = resource(""));
+    ~App() override;
+
+    int px(double n) const;
+    static QString _bar(double pct);
+
+    void _set_status(const QString& text, const QString& tone = "muted");
+    void _busy(bool on);
+    QWidget* _tab_frame(const QString& title);
+    void _pick_folder();
+    std::vector<std::string> _selected_paths() const;
+    void _open_selected();
+    void open_in_explorer(const std::string& path);
+
+    // Scan control.
+    void _start_scan();
+    void _stop_scan();
+    void _poll_queue();
+    void _finish_scan(const QString& text, const QString& tone = "muted");
+    void _on_scan_done(scan::ScanResult scan_result);
+
+    // Details panel.
+    void _clear_details();
+
+    // The scan target: the text of the drive drop-down.
+    QString drive_var() const;
+    void set_drive_var(const QString& text);
+
+    // State.
+    double scale = 1.0;
+    std::optional<QPixmap> _logo;
+    std::shared_ptr<scan::StopFlag> stop_event;
+    std::shared_ptr<scan::ScanQueue> progress_q;
+    std::optional<scan::ScanResult> result;
+    std::optional<std::string> current_root;
+    // Each tab's rule for turning its selection into paths, in view order.
+    std::array<std::function<std::vector<std::string>()>, 4> tab_selection_rules;
+
+    // Widgets.
+    QComboBox* drive_combo = nullptr;
+    Btn* scan_btn = nullptr;
+    Btn* stop_btn = nullptr;
+    Btn* del_btn = nullptr;
+    Btn* open_btn = nullptr;
+    Btn* boost_btn = nullptr;
+    Btn* bin_btn = nullptr;
+    QLabel* status = nullptr;
+    QProgressBar* progress = nullptr;
+    QWidget* update_box = nullptr;
+    QWidget* drives_frame = nullptr;
+    TabView* nb = nullptr;
+    QWidget* guide = nullptr;
+    QTextEdit* details = nullptr;
+
+private:
+    int lpx(double n) const;
+    void place_window();
+    void load_artwork(const QString& assets_dir);
+    void _build_style();
+    void _build_widgets(QVBoxLayout* column);
+    QWidget* _build_header();
+    QWidget* _header_action(QWidget* parent, const QString& text, const QString& caption,
+                            const QString& kind);
+    QWidget* _build_steps();
+    QWidget* _step_badge(QWidget* parent, int number, const QString& text);
+    QWidget* _build_bottom();
+    QWidget* _build_credits();
+    QWidget* _build_main_area();
+    QWidget* _build_details_panel(QWidget* parent);
+    QWidget* _build_guide(QWidget* panel);
+
+    std::unique_ptr<UiSeam> ui_;
+    double device_ratio_ = 1.0;
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,75 @@
+#include "app/btn.h"
+
+#include <map>
+
+#include "app/palette.h"
+#include "app/ui_font.h"
+
+namespace dustora::app {
+
+namespace {
+
+struct KindColours {
+    const char* normal;
+    const char* hover;
+    const char* text;
+};
+
+const std::map<QString, KindColours>& KINDS() {
+    static const std::map<QString, KindColours> kinds{
+        {"primary", {palette::blue, palette::blue_h, palette::white}},
+        {"success", {palette::green, palette::green_h, palette::white}},
+        {"danger", {palette::red, palette::red_h, palette::white}},
+        {"neutral", {palette::gray, palette::gray_h, palette::text}},
+        {"navy", {"#2A5082", "#346096", palette::white}},
+    };
+    return kinds;
+}
+
+}  // namespace
+
+Btn::Btn(QWidget* master, const QString& text, std::function<void()> command,
+         const QString& kind, int size, int padx, int pady, State state)
+    : QPushButton(text, master), kind_(kind), padx_(padx), pady_(pady) {
+    const KindColours& colours = KINDS().at(kind);
+    normal_ = colours.normal;
+    hover_ = colours.hover;
+    text_colour_ = colours.text;
+    setFont(ui_font(size, true));
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    if (command) {
+        connect(this, &QPushButton::clicked, this, [command = std::move(command)] { command(); });
+    }
+    configure(state);
+}
+
+void Btn::configure(State state) {
+    state_ = state;
+    setEnabled(state == State::normal);
+    setCursor(state == State::normal ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    paint(state == State::normal ? normal_ : QString(palette::gray));
+}
+
+void Btn::enterEvent(QEnterEvent* event) {
+    if (state_ == State::normal) paint(hover_);
+    QPushButton::enterEvent(event);
+}
+
+void Btn::leaveEvent(QEvent* event) {
+    if (state_ == State::normal) paint(normal_);
+    QPushButton::leaveEvent(event);
+}
+
+void Btn::paint(const QString& background) {
+    setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; "
+                          "padding: %3px %4px; }"
+                          "QPushButton:pressed { background: %5; color: %2; }"
+                          "QPushButton:disabled { color: %6; }")
+                      .arg(background, text_colour_)
+                      .arg(pady_)
+                      .arg(padx_)
+                      .arg(hover_, palette::disabled));
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <functional>
+
+namespace dustora::app {
+
+// A flat push button of one of five kinds (primary, success, danger,
+// neutral, navy). Its state goes through configure(), so the colours and
+// the pointer always match it.
+class Btn : public QPushButton {
+public:
+    enum class State { normal, disabled };
+
+    Btn(QWidget* master, const QString& text, std::function<void()> command,
+        const QString& kind = "neutral", int size = 10, int padx = 14, int pady = 6,
+        State state = State::normal);
+
+    void configure(State state);
+    State state() const { return state_; }
+    const QString& kind() const { return kind_; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void paint(const QString& background);
+
+    QString kind_;
+    QString normal_;
+    QString hover_;
+    QString text_colour_;
+    int padx_;
+    int pady_;
+    State state_ = State::normal;
+};
+
+}  // namespace dustora::app

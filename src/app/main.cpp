@@ -1,0 +1,20 @@
+#include <QApplication>
+#include <QTimer>
+
+#include "app/app.h"
+#include "app/screenshot_hook.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    dustora::platform::enable_dpi_awareness();
+    dustora::platform::set_app_user_model_id("korvanth.Dustora");
+    QApplication application(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QApplication::setApplicationName(dustora::app::APP_NAME);
+    QApplication::setApplicationVersion(dustora::app::APP_VERSION);
+
+    dustora::app::App window;
+    window.show();
+    dustora::app::install_screenshot_hook(window);
+    return QApplication::exec();
+}

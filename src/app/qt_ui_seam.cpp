@@ -1,0 +1,36 @@
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/ui_seam.h"
+#include "platform/platform.h"
+
+namespace dustora::app {
+
+void QtUiSeam::info(const QString& title, const QString& text) {
+    QMessageBox::information(parent_, title, text);
+}
+
+void QtUiSeam::warning(const QString& title, const QString& text) {
+    QMessageBox::warning(parent_, title, text);
+}
+
+void QtUiSeam::error(const QString& title, const QString& text) {
+    QMessageBox::critical(parent_, title, text);
+}
+
+bool QtUiSeam::ask_yes_no(const QString& title, const QString& text) {
+    return QMessageBox::warning(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtUiSeam::choose_folder(const QString& title) {
+    const QString folder = QFileDialog::getExistingDirectory(parent_, title);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder;
+}
+
+std::optional<std::string> QtUiSeam::open_location(const std::string& path) {
+    return platform::show_in_file_manager(path);
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,105 @@
+#include <QFile>
+#include <QTimer>
+#include <thread>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "fileinfo/file_types.h"
+#include "fileinfo/size_text.h"
+#include "platform/platform.h"
+
+namespace dustora::app {
+
+namespace {
+
+constexpr int scan_poll_ms = 100;
+
+QString ar_size_text(std::uint64_t bytes) {
+    return QString::fromStdString(fileinfo::ar_size(static_cast<double>(bytes)));
+}
+
+QString count_text(std::uint64_t count) {
+    return QString::fromStdString(fileinfo::with_commas(count));
+}
+
+}  // namespace
+
+void App::_start_scan() {
+    const QString target = drive_var().trimmed();
+    const std::string path = QFile::encodeName(target).toStdString();
+    if (target.isEmpty() || !platform::exists(path)) {
+        ui_->warning("تنبيه", "اختر قرصا او مجلدا صحيحا اولا.");
+        return;
+    }
+    current_root = path;
+    // A fresh flag and queue per scan: nothing of an earlier scan is ever read.
+    stop_event = std::make_shared<scan::StopFlag>(false);
+    progress_q = std::make_shared<scan::ScanQueue>();
+    result.reset();
+
+    scan_btn->configure(Btn::State::disabled);
+    stop_btn->configure(Btn::State::normal);
+    del_btn->configure(Btn::State::disabled);
+    _busy(true);
+    _set_status("جاري الفحص، انتظر قليلا", "busy");
+
+    // Never joined: the thread owns its engine and shares only the queue and
+    // the flag, so closing the window may end the program under it.
+    std::thread([engine = std::make_unique<scan::ScanEngine>(path, progress_q, stop_event)] {
+        engine->run();
+    }).detach();
+    QTimer::singleShot(scan_poll_ms, this, [this] { _poll_queue(); });
+}
+
+void App::_stop_scan() {
+    stop_event->store(true);
+    _set_status("جاري الايقاف", "warn");
+}
+
+void App::_poll_queue() {
+    while (auto message = progress_q->take()) {
+        if (message->kind == "progress") {
+            const auto& p = std::get<scan::ScanProgress>(message->payload);
+            _set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
+                            ar_size_text(p.total_bytes),
+                        "busy");
+        } else if (message->kind == "done") {
+            _on_scan_done(std::get<scan::ScanResult>(std::move(message->payload)));
+            return;
+        } else if (message->kind == "cancelled") {
+            _finish_scan("تم الايقاف", "warn");
+            return;
+        } else if (message->kind == "error") {
+            _finish_scan("خطأ اثناء الفحص", "error");
+            ui_->error("خطأ", QString::fromStdString(std::get<std::string>(message->payload)));
+            return;
+        }
+    }
+    QTimer::singleShot(scan_poll_ms, this, [this] { _poll_queue(); });
+}
+
+void App::_finish_scan(const QString& text, const QString& tone) {
+    _busy(false);
+    scan_btn->configure(Btn::State::normal);
+    stop_btn->configure(Btn::State::disabled);
+    del_btn->configure(Btn::State::normal);
+    _set_status(text, tone);
+}
+
+void App::_on_scan_done(scan::ScanResult scan_result) {
+    result = std::move(scan_result);
+    QString summary = "اكتمل الفحص: " + count_text(result->file_count) + " ملف بحجم " +
+                      ar_size_text(result->total_bytes) + "، اكثرها ";
+    // The largest category; on a tie the one met first, as the keys keep walk order.
+    const scan::CategoryBytes& cats = result->cat_bytes;
+    const auto top = std::max_element(cats.begin(), cats.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    });
+    if (top != cats.end()) {
+        summary += QString::fromUtf8(fileinfo::_category_label(top->first)) + " " +
+                   ar_size_text(top->second);
+    }
+    _finish_scan(summary, "ok");
+}
+
+}  // namespace dustora::app

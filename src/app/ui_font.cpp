@@ -1,0 +1,20 @@
+#include "app/ui_font.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace dustora::app {
+
+QFont ui_font(int points, bool bold) {
+    QFont font;
+    font.setFamilies({FONT, "Noto Sans", "Noto Sans Arabic UI", "Noto Sans Arabic", "DejaVu Sans"});
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+QString ltr_run(const QString& text) {
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+}  // namespace dustora::app

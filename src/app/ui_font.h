@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <Qt>
+
+namespace dustora::app {
+
+inline constexpr const char* FONT = "Segoe UI";
+
+// FONT at the given point size; where FONT is not installed the fallbacks
+// keep Latin and Arabic text in one clean sans-serif look.
+QFont ui_font(int points, bool bold = false);
+
+// "Right-aligned" in the spec's sense: the right edge whatever the layout direction.
+inline constexpr Qt::Alignment align_right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+
+// Wraps a left-to-right run (a size, a path) in Unicode isolates, so it keeps
+// its own order inside an Arabic sentence.
+QString ltr_run(const QString& text);
+
+}  // namespace dustora::app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace dustora::app {
+
+// Everything of the window that waits on the user or starts another program:
+// modal boxes, the folder chooser and the file manager. Tests answer it
+// without blocking.
+class UiSeam {
+public:
+    virtual ~UiSeam() = default;
+    virtual void info(const QString& title, const QString& text) = 0;
+    virtual void warning(const QString& title, const QString& text) = 0;
+    virtual void error(const QString& title, const QString& text) = 0;
+    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // The chosen folder, or nothing when the user cancels.
+    virtual std::optional<QString> choose_folder(const QString& title) = 0;
+    // Shows a path in the file manager; the failure's text, or nothing.
+    virtual std::optional<std::string> open_location(const std::string& path) = 0;
+};
+
+// The real boxes, chooser and file manager, owned by the window `parent`.
+class QtUiSeam : public UiSeam {
+public:
+    explicit QtUiSeam(QWidget* parent) : parent_(parent) {}
+    void info(const QString& title, const QString& text) override;
+    void warning(const QString& title, const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    std::optional<QString> choose_folder(const QString& title) override;
+    std::optional<std::string> open_location(const std::string& path) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,43 @@
+#include "app/widget_kit.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+
+#include "app/palette.h"
+
+namespace dustora::app {
+
+QFrame* card(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName("card");
+    frame->setStyleSheet(
+        QString("QFrame#card { background: %1; border: 1px solid %2; }").arg(palette::card, palette::line));
+    return frame;
+}
+
+QWidget* panel(QWidget* parent, const char* background) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName("panel");
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QString("QWidget#panel { background: %1; }").arg(background));
+    return widget;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const char* foreground,
+                   const char* background) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
+                             .arg(foreground, background ? background : "transparent"));
+    return label;
+}
+
+void place(QBoxLayout* row, QWidget* widget, int left, int right, int stretch) {
+    // Rows of the right-to-left window are laid out from the right edge.
+    row->addSpacing(right);
+    row->addWidget(widget, stretch);
+    row->addSpacing(left);
+}
+
+}  // namespace dustora::app

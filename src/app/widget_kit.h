@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QWidget;
+
+namespace dustora::app {
+
+// A container with background `card` and a 1-pixel `line` border; not placed.
+QFrame* card(QWidget* parent);
+// A plain container painted in one palette colour.
+QWidget* panel(QWidget* parent, const char* background);
+// A label in a font and colours of the palette (background transparent when null).
+QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const char* foreground,
+                   const char* background = nullptr);
+// Adds `widget` to a row with a gap of `left` pixels on its left and `right`
+// on its right; in the right-to-left window each next item stands left of
+// the previous one.
+void place(QBoxLayout* row, QWidget* widget, int left, int right, int stretch = 0);
+
+}  // namespace dustora::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui_seam.h"
+
+namespace dustora::testing {
+
+// Answers the window's boxes, chooser and file manager without blocking, and
+// records what was asked.
+class FakeUi : public app::UiSeam {
+public:
+    struct Box {
+        QString kind;
+        QString title;
+        QString text;
+    };
+
+    void info(const QString& title, const QString& text) override { boxes.push_back({"info", title, text}); }
+    void warning(const QString& title, const QString& text) override {
+        boxes.push_back({"warning", title, text});
+    }
+    void error(const QString& title, const QString& text) override { boxes.push_back({"error", title, text}); }
+    bool ask_yes_no(const QString& title, const QString& text) override {
+        boxes.push_back({"yes_no", title, text});
+        return answer_yes;
+    }
+    std::optional<QString> choose_folder(const QString& title) override {
+        boxes.push_back({"chooser", title, {}});
+        return chosen_folder;
+    }
+    std::optional<std::string> open_location(const std::string& path) override {
+        opened.push_back(path);
+        return open_failure;
+    }
+
+    std::vector<Box> boxes;
+    std::vector<std::string> opened;
+    bool answer_yes = false;
+    std::optional<QString> chosen_folder;
+    std::optional<std::string> open_failure;
+};
+
+}  // namespace dustora::testing

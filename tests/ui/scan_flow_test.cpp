@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "app/palette.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::scan::ScanResult;
+using dustora::testing::FakeUi;
+using dustora::testing::FixtureTree;
+
+namespace {
+
+struct Window {
+    FakeUi* ui = new FakeUi;
+    App app{std::unique_ptr<UiSeam>(ui), ASSETS_DIR};
+};
+
+bool wait_for_end(App& app) {
+    return QTest::qWaitFor([&] { return app.scan_btn->isEnabled(); }, 20000);
+}
+
+QString status_colour(App& app) {
+    app.status->ensurePolished();
+    return app.status->palette().color(QPalette::WindowText).name().toUpper();
+}
+
+}  // namespace
+
+TEST(ScanFlow, EmptyOrMissingTargetWarnsAndChangesNothing) {
+    for (const QString target : {"", "   ", "/nonexistent/dustora-target"}) {
+        Window w;
+        w.app.set_drive_var(target);
+        w.app._start_scan();
+        ASSERT_EQ(w.ui->boxes.size(), 1u);
+        EXPECT_EQ(w.ui->boxes[0].kind, "warning");
+        EXPECT_EQ(w.ui->boxes[0].title, "تنبيه");
+        EXPECT_EQ(w.ui->boxes[0].text, "اختر قرصا او مجلدا صحيحا اولا.");
+        EXPECT_TRUE(w.app.scan_btn->isEnabled());
+        EXPECT_FALSE(w.app.current_root.has_value());
+        EXPECT_EQ(w.app.status->text(), "جاهز، اختر القرص واضغط ابدأ الفحص");
+    }
+}
+
+TEST(ScanFlow, ACompletedScanReportsItsSummary) {
+    FixtureTree t;
+    t.file("film.mp4", 3 * 1024 * 1024);
+    t.file("docs/a.pdf", 1024);
+    t.file("docs/b.txt", 1024);
+    Window w;
+    w.app.set_drive_var("  " + QString::fromStdString(t.root()) + " ");
+    w.app._start_scan();
+
+    EXPECT_EQ(w.app.current_root, t.root());
+    EXPECT_FALSE(w.app.scan_btn->isEnabled());
+    EXPECT_TRUE(w.app.stop_btn->isEnabled());
+    EXPECT_FALSE(w.app.del_btn->isEnabled());
+    EXPECT_FALSE(w.app.progress->isHidden());
+    EXPECT_EQ(w.app.status->text(), "جاري الفحص، انتظر قليلا");
+    EXPECT_EQ(status_colour(w.app), palette::blue);
+
+    ASSERT_TRUE(wait_for_end(w.app));
+    EXPECT_EQ(w.app.status->text(),
+              "اكتمل الفحص: 3 ملف بحجم 3.0 ميغابايت، اكثرها وسائط 3.0 ميغابايت");
+    EXPECT_EQ(status_colour(w.app), palette::green);
+    ASSERT_TRUE(w.app.result.has_value());
+    EXPECT_EQ(w.app.result->total_bytes, 3u * 1024 * 1024 + 2048);
+    EXPECT_FALSE(w.app.stop_btn->isEnabled());
+    EXPECT_TRUE(w.app.del_btn->isEnabled());
+    EXPECT_TRUE(w.app.progress->isHidden());
+    EXPECT_TRUE(w.ui->boxes.empty());
+}
+
+TEST(ScanFlow, StopEndsWithStoppedAndNoResult) {
+    FixtureTree t;
+    for (int i = 0; i < 300; ++i) {
+        t.file("d" + std::to_string(i) + "/f", 1);
+    }
+    Window w;
+    w.app.set_drive_var(QString::fromStdString(t.root()));
+    w.app._start_scan();
+    w.app._stop_scan();
+    EXPECT_EQ(w.app.status->text(), "جاري الايقاف");
+    EXPECT_EQ(status_colour(w.app), palette::amber);
+    EXPECT_FALSE(w.app.scan_btn->isEnabled()) << "buttons change only when the scan ends";
+    EXPECT_TRUE(w.app.stop_btn->isEnabled());
+
+    ASSERT_TRUE(wait_for_end(w.app));
+    EXPECT_EQ(w.app.status->text(), "تم الايقاف");
+    EXPECT_EQ(status_colour(w.app), palette::amber);
+    EXPECT_FALSE(w.app.result.has_value());
+    EXPECT_EQ(w.app.current_root, t.root());
+}
+
+TEST(ScanFlow, ProgressAndErrorMessagesFromTheQueue) {
+    Window w;
+    w.app.scan_btn->configure(Btn::State::disabled);
+    w.app.progress_q->post("progress", dustora::scan::ScanProgress{"/x", 5242880, 1234});
+    w.app._poll_queue();
+    EXPECT_EQ(w.app.status->text(), "جاري الفحص: 1,234 ملف، 5.0 ميغابايت");
+    EXPECT_EQ(status_colour(w.app), palette::blue);
+
+    w.app.progress_q->post("unknown", {});
+    w.app.progress_q->post("error", std::string("disk vanished"));
+    w.app._poll_queue();
+    EXPECT_EQ(w.app.status->text(), "خطأ اثناء الفحص");
+    EXPECT_EQ(status_colour(w.app), palette::red);
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "error");
+    EXPECT_EQ(w.ui->boxes[0].title, "خطأ");
+    EXPECT_EQ(w.ui->boxes[0].text, "disk vanished");
+    EXPECT_TRUE(w.app.scan_btn->isEnabled());
+    EXPECT_FALSE(w.app.result.has_value());
+}
+
+TEST(ScanFlow, SummaryTopCategory) {
+    Window w;
+    ScanResult tie;
+    tie.file_count = 2500;
+    tie.total_bytes = 2048;
+    tie.cat_bytes = {{"doc", 1024}, {"media", 1024}};
+    w.app._on_scan_done(tie);
+    EXPECT_EQ(w.app.status->text(),
+              "اكتمل الفحص: 2,500 ملف بحجم 2.0 كيلوبايت، اكثرها مستند 1.0 كيلوبايت");
+
+    w.app._on_scan_done(ScanResult{});
+    EXPECT_EQ(w.app.status->text(), "اكتمل الفحص: 0 ملف بحجم 0.0 بايت، اكثرها ");
+}
+
+TEST(ScanFlow, ClosingTheWindowDuringAScanIsClean) {
+    FixtureTree t;
+    for (int i = 0; i < 2000; ++i) {
+        t.file("d" + std::to_string(i % 50) + "/f" + std::to_string(i), 1);
+    }
+    auto app = std::make_unique<App>(std::make_unique<FakeUi>(), ASSETS_DIR);
+    app->set_drive_var(QString::fromStdString(t.root()));
+    app->_start_scan();
+    const auto stop = app->stop_event;
+    app.reset();
+    EXPECT_TRUE(stop->load()) << "the worker is told to end with the window";
+    QTest::qWait(300);
+}

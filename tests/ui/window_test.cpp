@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "app/palette.h"
+#include "app/tab_view.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::testing::FakeUi;
+using dustora::testing::FixtureTree;
+
+namespace {
+
+struct Window {
+    FakeUi* ui = new FakeUi;
+    App app{std::unique_ptr<UiSeam>(ui), ASSETS_DIR};
+
+    Window() {
+        app.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
+    }
+};
+
+QColor centre_colour(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(2, image.height() / 2);
+}
+
+QColor text_colour(QLabel* label) {
+    label->ensurePolished();
+    return label->palette().color(QPalette::WindowText);
+}
+
+void send_enter(QWidget* w) {
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(w, &enter);
+}
+
+void send_leave(QWidget* w) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+}
+
+}  // namespace
+
+TEST(Window, StartUpState) {
+    Window w;
+    App& a = w.app;
+    EXPECT_EQ(a.windowTitle(), "Dustora");
+    EXPECT_EQ(a.nb->current, 0);
+    EXPECT_EQ(a.nb->tabs.size(), 4u);
+    EXPECT_EQ(a.nb->tabs[3]->text(), "المخلفات");
+    EXPECT_FALSE(a.stop_btn->isEnabled());
+    for (Btn* b : {a.scan_btn, a.del_btn, a.open_btn, a.boost_btn, a.bin_btn}) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    }
+    EXPECT_EQ(a.del_btn->text(), "حذف المحدد (سلة المهملات)");
+    EXPECT_TRUE(a.progress->isHidden());
+    EXPECT_TRUE(a.update_box->isHidden());
+    EXPECT_EQ(a.status->text(), "جاهز، اختر القرص واضغط ابدأ الفحص");
+    EXPECT_EQ(text_colour(a.status), QColor(palette::muted));
+    EXPECT_TRUE(a.guide->isVisible());
+    EXPECT_FALSE(a.details->isVisible());
+    EXPECT_FALSE(a.result.has_value());
+    EXPECT_FALSE(a.current_root.has_value());
+    ASSERT_TRUE(a._logo.has_value());
+    EXPECT_EQ(a._logo->width(), 44);
+}
+
+TEST(Window, StartsWithoutTheAssetsFolder) {
+    FixtureTree empty;
+    App a(std::make_unique<FakeUi>(), QString::fromStdString(empty.path("assets")));
+    EXPECT_FALSE(a._logo.has_value());
+    EXPECT_EQ(a.status->text(), "جاهز، اختر القرص واضغط ابدأ الفحص");
+}
+
+TEST(Window, StatusTones) {
+    Window w;
+    const std::pair<const char*, const char*> tones[] = {
+        {"muted", palette::muted}, {"ok", palette::green},  {"warn", palette::amber},
+        {"error", palette::red},   {"busy", palette::blue}, {"loud", palette::muted},
+    };
+    for (const auto& [tone, colour] : tones) {
+        w.app._set_status("نص", tone);
+        EXPECT_EQ(text_colour(w.app.status), QColor(colour)) << tone;
+    }
+}
+
+TEST(Window, OneSharedBusyIndicator) {
+    Window w;
+    w.app._busy(true);
+    w.app._busy(true);
+    EXPECT_TRUE(w.app.progress->isVisible());
+    w.app._busy(false);
+    EXPECT_FALSE(w.app.progress->isVisible()) << "the first task to end hides it";
+}
+
+TEST(Btn, StateDecidesColourAndPointer) {
+    Window w;
+    Btn& b = *w.app.scan_btn;
+    EXPECT_EQ(centre_colour(&b), QColor(palette::blue));
+    EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+    send_enter(&b);
+    EXPECT_EQ(centre_colour(&b), QColor(palette::blue_h));
+    send_leave(&b);
+    EXPECT_EQ(centre_colour(&b), QColor(palette::blue));
+
+    b.configure(Btn::State::disabled);
+    EXPECT_FALSE(b.isEnabled());
+    EXPECT_EQ(centre_colour(&b), QColor(palette::gray));
+    EXPECT_EQ(b.cursor().shape(), Qt::ArrowCursor);
+    send_enter(&b);
+    EXPECT_EQ(centre_colour(&b), QColor(palette::gray)) << "a disabled button ignores the pointer";
+
+    b.configure(Btn::State::normal);
+    EXPECT_EQ(centre_colour(&b), QColor(palette::blue));
+    EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
+
+    EXPECT_EQ(centre_colour(w.app.del_btn), QColor(palette::red));
+    EXPECT_EQ(centre_colour(w.app.boost_btn), QColor(palette::green));
+    EXPECT_EQ(centre_colour(w.app.bin_btn), QColor("#2A5082"));
+    EXPECT_EQ(centre_colour(w.app.stop_btn), QColor(palette::gray));
+}
+
+TEST(TabView, SelectingPaintsAndCallsBackOnlyOnChange) {
+    Window w;
+    TabView& nb = *w.app.nb;
+    int changes = 0;
+    nb.on_change = [&] { ++changes; };
+    nb.select(0);
+    EXPECT_EQ(changes, 0);
+    nb.select(2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(nb.current, 2);
+    EXPECT_TRUE(nb.frames[2]->isVisible());
+    EXPECT_FALSE(nb.frames[0]->isVisible());
+    EXPECT_EQ(centre_colour(nb.tabs[2]), QColor(palette::card));
+    EXPECT_EQ(centre_colour(nb.tabs[0]), QColor(palette::gray));
+    send_enter(nb.tabs[0]);
+    EXPECT_EQ(centre_colour(nb.tabs[0]), QColor(palette::gray_h));
+    send_enter(nb.tabs[2]);
+    EXPECT_EQ(centre_colour(nb.tabs[2]), QColor(palette::card));
+
+    QTest::mouseClick(nb.tabs[1], Qt::LeftButton);
+    EXPECT_EQ(nb.current, 1);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(TabView, TabsStandFromTheRight) {
+    Window w;
+    const auto& tabs = w.app.nb->tabs;
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        EXPECT_LT(tabs[i]->mapTo(&w.app, QPoint(0, 0)).x(), tabs[i - 1]->mapTo(&w.app, QPoint(0, 0)).x());
+    }
+}
+
+TEST(Window, ChangingTabBringsTheGuideBack) {
+    Window w;
+    w.app.guide->hide();
+    w.app.details->show();
+    w.app.nb->select(1);
+    EXPECT_TRUE(w.app.guide->isVisible());
+    EXPECT_FALSE(w.app.details->isVisible());
+}
+
+TEST(Window, OpenSelectedAsksForASelectionThenOpensTheFirstPath) {
+    Window w;
+    w.app._open_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "info");
+    EXPECT_EQ(w.ui->boxes[0].title, "معلومة");
+    EXPECT_EQ(w.ui->boxes[0].text, "اختر عنصرا اولا.");
+    EXPECT_TRUE(w.ui->opened.empty());
+
+    w.app.tab_selection_rules[0] = [] { return std::vector<std::string>{"/a/first", "/b/second"}; };
+    w.app._open_selected();
+    EXPECT_EQ(w.ui->opened, std::vector<std::string>{"/a/first"});
+
+    w.app.nb->select(1);
+    w.app._open_selected();
+    EXPECT_EQ(w.ui->boxes.size(), 2u) << "a tab without a rule selects nothing";
+
+    w.ui->open_failure = "no file manager";
+    w.app.open_in_explorer("/gone");
+    EXPECT_EQ(w.ui->boxes.back().kind, "error");
+    EXPECT_EQ(w.ui->boxes.back().title, "خطأ");
+    EXPECT_EQ(w.ui->boxes.back().text, "تعذر فتح المسار:\nno file manager");
+}
+
+TEST(Window, PickFolderNormalisesAndCancelKeeps) {
+    Window w;
+    w.ui->chosen_folder = "/tmp//a/./b/../c";
+    w.app._pick_folder();
+    EXPECT_EQ(w.ui->boxes.back().title, "اختر مجلدا للفحص");
+    EXPECT_EQ(w.app.drive_var(), "/tmp/a/c");
+    w.ui->chosen_folder.reset();
+    w.app._pick_folder();
+    EXPECT_EQ(w.app.drive_var(), "/tmp/a/c");
+}
