@@ -56,7 +56,8 @@ bool write_ico(const QString& file, const std::vector<int>& sizes) {
     const auto u16 = [&out](quint16 v) { out.append(reinterpret_cast<const char*>(&v), 2); };
     const auto u32 = [&out](quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
     std::vector<QByteArray> images;
-    for (int size : sizes) images.push_back(png_bytes(draw_mark(size)));
+    for (int size : sizes)
+        images.push_back(png_bytes(draw_mark(size)));
     u16(0);
     u16(1);
     u16(static_cast<quint16>(sizes.size()));
@@ -70,7 +71,8 @@ bool write_ico(const QString& file, const std::vector<int>& sizes) {
         u32(offset);
         offset += static_cast<quint32>(images[i].size());
     }
-    for (const QByteArray& image : images) out.append(image);
+    for (const QByteArray& image : images)
+        out.append(image);
     QFile f(file);
     return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
 }

@@ -11,9 +11,9 @@ TEST(FileTypes, TableHasEightyRowsWithTheCountsPerCategory) {
     for (const auto& [ext, type] : _EXT_MAP()) {
         ++counts[std::string(type.category)];
     }
-    const std::map<std::string, int> want{{"exec", 7}, {"system", 3},  {"junk", 9},
-                                          {"media", 27}, {"doc", 12},  {"archive", 7},
-                                          {"code", 10},  {"vm", 3},    {"game", 2}};
+    const std::map<std::string, int> want{{"exec", 7},   {"system", 3}, {"junk", 9},
+                                          {"media", 27}, {"doc", 12},   {"archive", 7},
+                                          {"code", 10},  {"vm", 3},     {"game", 2}};
     EXPECT_EQ(_EXT_MAP().size(), 80u);
     EXPECT_EQ(counts, want);
     EXPECT_EQ(_EXT_MAP().at("ts").description, "فيديو");
@@ -23,9 +23,8 @@ TEST(FileTypes, TableHasEightyRowsWithTheCountsPerCategory) {
 
 TEST(FileTypes, CategoryOfAName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a.tar.gz", "archive"}, {"Setup.EXE", "exec"}, {".log", "other"},
-        {"notes.", "other"},     {"video.ts", "media"}, {"name.xyz", "other"},
-        {"README", "other"},     {"x.VHDX", "vm"},
+        {"a.tar.gz", "archive"}, {"Setup.EXE", "exec"}, {".log", "other"},   {"notes.", "other"},
+        {"video.ts", "media"},   {"name.xyz", "other"}, {"README", "other"}, {"x.VHDX", "vm"},
     };
     for (const auto& [name, want] : cases) {
         EXPECT_EQ(category_of(name), want) << name;

@@ -35,7 +35,9 @@ std::string FixtureTree::path(const std::string& rel) const {
     return rel.empty() ? root_ : root_ + "/" + rel;
 }
 
-void FixtureTree::folder(const std::string& rel) const { fs::create_directories(path(rel)); }
+void FixtureTree::folder(const std::string& rel) const {
+    fs::create_directories(path(rel));
+}
 
 void FixtureTree::file(const std::string& rel, std::uint64_t size) const {
     const fs::path p = path(rel);

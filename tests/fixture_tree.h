@@ -9,7 +9,7 @@ namespace dustora::testing {
 
 // A scratch folder tree under the system's temporary folder, removed at the end.
 class FixtureTree {
-public:
+  public:
     FixtureTree();
     ~FixtureTree();
     FixtureTree(const FixtureTree&) = delete;
@@ -29,7 +29,7 @@ public:
     // named "bottom.bin" lies in the last one. Returns the last folder's path.
     std::string chain(const std::string& name, int depth, std::uint64_t size) const;
 
-private:
+  private:
     std::string root_;
 };
 

@@ -38,8 +38,9 @@ TEST(WindowsPaths, Join) {
 
 TEST(Paths, Extension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a.tar.gz", "gz"}, {"Setup.EXE", "exe"},       {".log", ""},
-        {"notes.", ""},     {"README", ""},             {"..hidden.TXT", "txt"},
+        {"a.tar.gz", "gz"}, {"Setup.EXE", "exe"},
+        {".log", ""},       {"notes.", ""},
+        {"README", ""},     {"..hidden.TXT", "txt"},
         {"dir.d/file", ""}, {"C:\\dir.d\\Film.MKV", "mkv"},
     };
     for (const auto& [in, want] : cases) {

@@ -21,7 +21,8 @@ struct ScanRun {
     const ScanResult& result() const { return std::get<ScanResult>(messages.back().payload); }
     int count(const std::string& kind) const {
         int n = 0;
-        for (const auto& m : messages) n += m.kind == kind;
+        for (const auto& m : messages)
+            n += m.kind == kind;
         return n;
     }
 };
@@ -59,8 +60,8 @@ TEST(ScanEngine, TotalsAddUpChildrenFirst) {
     EXPECT_EQ(r.total_bytes, 1173u);
     EXPECT_EQ(r.file_count, 5u);
     const std::map<std::string, std::uint64_t> want{
-        {t.root(), 1173},         {t.path("a"), 1023}, {t.path("a/b"), 23},
-        {t.path("a/b/c"), 3},     {t.path("empty"), 0}, {t.path("x"), 50},
+        {t.root(), 1173},     {t.path("a"), 1023},  {t.path("a/b"), 23},
+        {t.path("a/b/c"), 3}, {t.path("empty"), 0}, {t.path("x"), 50},
     };
     EXPECT_EQ(std::map(r.dir_sizes.begin(), r.dir_sizes.end()), want);
     EXPECT_TRUE(r.big_files.empty());
@@ -168,7 +169,8 @@ TEST(ScanEngine, StopEndsWithCancelledOnly) {
         ScanEngine engine(t.root(), q, stop);
         int reads = 0;
         engine.now = [&] {
-            if (++reads > stop_after_reads && stop_after_reads > 0) stop->store(true);
+            if (++reads > stop_after_reads && stop_after_reads > 0)
+                stop->store(true);
             return ScanEngine::Clock::time_point{};
         };
         engine.run();

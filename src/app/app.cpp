@@ -59,11 +59,15 @@ App::~App() {
     stop_event->store(true);
 }
 
-int App::px(double n) const { return scaled_px(n, scale); }
+int App::px(double n) const {
+    return scaled_px(n, scale);
+}
 
 // Qt scales every geometry by the device pixel ratio itself, so a px(n)
 // size in screen pixels is px(n) / ratio in the widgets' own units.
-int App::lpx(double n) const { return static_cast<int>(std::lround(px(n) / device_ratio_)); }
+int App::lpx(double n) const {
+    return static_cast<int>(std::lround(px(n) / device_ratio_));
+}
 
 void App::place_window() {
     const QSize screen = QGuiApplication::primaryScreen()->size() * device_ratio_;
@@ -142,8 +146,8 @@ QWidget* App::_build_header() {
     title_box->setContentsMargins(0, 0, 0, 0);
     title_box->setSpacing(0);
     QLabel* name = make_label(titles, APP_NAME, ui_font(16, true), palette::white);
-    QLabel* tagline = make_label(titles, "اعرف ما الذي يستهلك مساحة جهازك ونظفه بامان",
-                                 ui_font(10), palette::navy_sub);
+    QLabel* tagline = make_label(titles, "اعرف ما الذي يستهلك مساحة جهازك ونظفه بامان", ui_font(10),
+                                 palette::navy_sub);
     name->setAlignment(align_right);
     tagline->setAlignment(align_right);
     title_box->addWidget(name);
@@ -218,10 +222,11 @@ QWidget* App::_build_steps() {
     place(row, divider(bar), 16, 16);
 
     row->addWidget(_step_badge(bar, 2, "افحص"));
-    scan_btn = new Btn(bar, "ابدأ الفحص", [this] { _start_scan(); }, "primary", 10, 20, 6);
+    scan_btn = new Btn(
+        bar, "ابدأ الفحص", [this] { _start_scan(); }, "primary", 10, 20, 6);
     place(row, scan_btn, 0, 6);
-    stop_btn = new Btn(bar, "ايقاف", [this] { _stop_scan(); }, "neutral", 10, 14, 6,
-                       Btn::State::disabled);
+    stop_btn = new Btn(
+        bar, "ايقاف", [this] { _stop_scan(); }, "neutral", 10, 14, 6, Btn::State::disabled);
     row->addWidget(stop_btn);
     place(row, divider(bar), 16, 16);
 
@@ -250,9 +255,9 @@ QWidget* App::_build_bottom() {
     progress->setTextVisible(false);
     progress->setFixedWidth(180);
     progress->setFixedHeight(lpx(10));
-    progress->setStyleSheet(
-        QString("QProgressBar { background: %1; border: none; } QProgressBar::chunk { background: %2; }")
-            .arg(palette::gray, palette::green));
+    progress->setStyleSheet(QString("QProgressBar { background: %1; border: none; } "
+                                    "QProgressBar::chunk { background: %2; }")
+                                .arg(palette::gray, palette::green));
     progress->hide();
     // Directly after the status line: immediately left of its text.
     row->addWidget(progress);
@@ -321,14 +326,19 @@ void App::_busy(bool on) {
     progress->setVisible(on);
 }
 
-QString App::drive_var() const { return drive_combo->currentText(); }
+QString App::drive_var() const {
+    return drive_combo->currentText();
+}
 
-void App::set_drive_var(const QString& text) { drive_combo->setEditText(text); }
+void App::set_drive_var(const QString& text) {
+    drive_combo->setEditText(text);
+}
 
 void App::_pick_folder() {
     if (const auto folder = ui_->choose_folder("اختر مجلدا للفحص")) {
         const std::string chosen = QFile::encodeName(*folder).toStdString();
-        set_drive_var(QFile::decodeName(QByteArray::fromStdString(paths::native::normalise(chosen))));
+        set_drive_var(
+            QFile::decodeName(QByteArray::fromStdString(paths::native::normalise(chosen))));
     }
 }
 

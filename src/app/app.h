@@ -34,7 +34,7 @@ QString resource(const QString& name);
 // The main window: every region, the shared status line and busy indicator,
 // and the user's actions.
 class App : public QMainWindow {
-public:
+  public:
     // `ui` answers boxes, the folder chooser and the file manager (the real
     // ones when null); `assets_dir` holds the icon and logos.
     explicit App(std::unique_ptr<UiSeam> ui = nullptr, const QString& assets_dir = resource(""));
@@ -91,7 +91,7 @@ public:
     QWidget* guide = nullptr;
     QTextEdit* details = nullptr;
 
-private:
+  private:
     int lpx(double n) const;
     void place_window();
     void load_artwork(const QString& assets_dir);

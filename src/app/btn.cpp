@@ -28,8 +28,8 @@ const std::map<QString, KindColours>& KINDS() {
 
 }  // namespace
 
-Btn::Btn(QWidget* master, const QString& text, std::function<void()> command,
-         const QString& kind, int size, int padx, int pady, State state)
+Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, const QString& kind,
+         int size, int padx, int pady, State state)
     : QPushButton(text, master), kind_(kind), padx_(padx), pady_(pady) {
     const KindColours& colours = KINDS().at(kind);
     normal_ = colours.normal;
@@ -52,12 +52,14 @@ void Btn::configure(State state) {
 }
 
 void Btn::enterEvent(QEnterEvent* event) {
-    if (state_ == State::normal) paint(hover_);
+    if (state_ == State::normal)
+        paint(hover_);
     QPushButton::enterEvent(event);
 }
 
 void Btn::leaveEvent(QEvent* event) {
-    if (state_ == State::normal) paint(normal_);
+    if (state_ == State::normal)
+        paint(normal_);
     QPushButton::leaveEvent(event);
 }
 

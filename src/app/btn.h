@@ -10,7 +10,7 @@ namespace dustora::app {
 // neutral, navy). Its state goes through configure(), so the colours and
 // the pointer always match it.
 class Btn : public QPushButton {
-public:
+  public:
     enum class State { normal, disabled };
 
     Btn(QWidget* master, const QString& text, std::function<void()> command,
@@ -21,11 +21,11 @@ public:
     State state() const { return state_; }
     const QString& kind() const { return kind_; }
 
-protected:
+  protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     void paint(const QString& background);
 
     QString kind_;

@@ -20,7 +20,8 @@ QWidget* App::_build_details_panel(QWidget* parent) {
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
-    QLabel* heading = make_label(frame, "تفاصيل العنصر", ui_font(11, true), palette::text, palette::head);
+    QLabel* heading =
+        make_label(frame, "تفاصيل العنصر", ui_font(11, true), palette::text, palette::head);
     heading->setAlignment(align_right);
     heading->setStyleSheet(heading->styleSheet() + "QLabel { padding: 8px 12px; }");
     column->addWidget(heading);

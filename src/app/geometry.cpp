@@ -5,13 +5,19 @@
 
 namespace dustora::app {
 
-double scale_for_dpi(double dpi) { return std::max(1.0, dpi / 96.0); }
+double scale_for_dpi(double dpi) {
+    return std::max(1.0, dpi / 96.0);
+}
 
-int scaled_px(double n, double scale) { return static_cast<int>(std::nearbyint(n * scale)); }
+int scaled_px(double n, double scale) {
+    return static_cast<int>(std::nearbyint(n * scale));
+}
 
 int logo_size_for_scale(double scale) {
-    if (scale >= 1.75) return 88;
-    if (scale >= 1.25) return 66;
+    if (scale >= 1.75)
+        return 88;
+    if (scale >= 1.25)
+        return 66;
     return 44;
 }
 

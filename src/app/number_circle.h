@@ -8,13 +8,13 @@ namespace dustora::app {
 
 // A square drawing surface with a filled circle and a number centred on it.
 class NumberCircle : public QWidget {
-public:
+  public:
     NumberCircle(QWidget* parent, int number, int diameter, QColor fill, QColor text, QFont font);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int number_;
     QColor fill_;
     QColor text_;

@@ -25,7 +25,8 @@ bool QtUiSeam::ask_yes_no(const QString& title, const QString& text) {
 
 std::optional<QString> QtUiSeam::choose_folder(const QString& title) {
     const QString folder = QFileDialog::getExistingDirectory(parent_, title);
-    if (folder.isEmpty()) return std::nullopt;
+    if (folder.isEmpty())
+        return std::nullopt;
     return folder;
 }
 

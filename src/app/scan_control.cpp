@@ -60,9 +60,9 @@ void App::_poll_queue() {
     while (auto message = progress_q->take()) {
         if (message->kind == "progress") {
             const auto& p = std::get<scan::ScanProgress>(message->payload);
-            _set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
-                            ar_size_text(p.total_bytes),
-                        "busy");
+            _set_status(
+                "جاري الفحص: " + count_text(p.file_count) + " ملف، " + ar_size_text(p.total_bytes),
+                "busy");
         } else if (message->kind == "done") {
             _on_scan_done(std::get<scan::ScanResult>(std::move(message->payload)));
             return;
@@ -92,9 +92,8 @@ void App::_on_scan_done(scan::ScanResult scan_result) {
                       ar_size_text(result->total_bytes) + "، اكثرها ";
     // The largest category; on a tie the one met first, as the keys keep walk order.
     const scan::CategoryBytes& cats = result->cat_bytes;
-    const auto top = std::max_element(cats.begin(), cats.end(), [](const auto& a, const auto& b) {
-        return a.second < b.second;
-    });
+    const auto top = std::max_element(
+        cats.begin(), cats.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     if (top != cats.end()) {
         summary += QString::fromUtf8(fileinfo::_category_label(top->first)) + " " +
                    ar_size_text(top->second);

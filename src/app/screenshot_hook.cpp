@@ -33,7 +33,8 @@ void save_when_scan_ends(App& window, const QString& file) {
 
 void install_screenshot_hook(App& window) {
     const QString file = qEnvironmentVariable("DUSTORA_SCREENSHOT");
-    if (file.isEmpty()) return;
+    if (file.isEmpty())
+        return;
     const QString folder = qEnvironmentVariable("DUSTORA_SCAN");
     QTimer::singleShot(1000, &window, [&window, file, folder] {
         if (folder.isEmpty()) {

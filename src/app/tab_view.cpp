@@ -14,19 +14,20 @@ namespace {
 
 // A tab label that reports clicks and the pointer entering and leaving.
 class TabLabel : public QLabel {
-public:
+  public:
     TabLabel(const QString& title, QWidget* parent, std::function<void()> on_click,
              std::function<void(bool)> on_hover)
         : QLabel(title, parent), on_click_(std::move(on_click)), on_hover_(std::move(on_hover)) {}
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) on_click_();
+        if (event->button() == Qt::LeftButton)
+            on_click_();
     }
     void enterEvent(QEnterEvent*) override { on_hover_(true); }
     void leaveEvent(QEvent*) override { on_hover_(false); }
 
-private:
+  private:
     std::function<void()> on_click_;
     std::function<void(bool)> on_hover_;
 };
@@ -52,8 +53,8 @@ TabView::TabView(QWidget* master, std::function<void()> on_change_)
     body = new QWidget(this);
     body->setObjectName("TabBody");
     body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(
-        QString("#TabBody { background: %1; border: 1px solid %2; }").arg(palette::card, palette::line));
+    body->setStyleSheet(QString("#TabBody { background: %1; border: 1px solid %2; }")
+                            .arg(palette::card, palette::line));
     pages_ = new QStackedLayout(body);
     pages_->setContentsMargins(1, 1, 1, 1);
     column->addWidget(body, 1);
@@ -78,19 +79,23 @@ void TabView::add(QWidget* frame, const QString& title) {
 }
 
 void TabView::select(int idx) {
-    if (idx == current) return;
+    if (idx == current)
+        return;
     current = idx;
     pages_->setCurrentIndex(idx);
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         paint_tab(i, false);
     }
-    if (on_change) on_change();
+    if (on_change)
+        on_change();
 }
 
 void TabView::paint_tab(int idx, bool hovered) {
     const bool is_current = idx == current;
     if (!is_current || !hovered) {
-        const char* background = is_current ? palette::card : hovered ? palette::gray_h : palette::gray;
+        const char* background = is_current ? palette::card
+                                 : hovered  ? palette::gray_h
+                                            : palette::gray;
         const char* foreground = is_current ? palette::blue : palette::muted;
         tabs[idx]->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 8px 18px; }")
                                      .arg(background, foreground));

@@ -11,7 +11,7 @@ namespace dustora::app {
 
 // A tab strip whose tabs stand at the right, over a page area.
 class TabView : public QWidget {
-public:
+  public:
     explicit TabView(QWidget* master, std::function<void()> on_change = {});
 
     // Adds a page; `frame` must be a child of `body`.
@@ -26,7 +26,7 @@ public:
     std::vector<QWidget*> frames;
     int current = -1;
 
-private:
+  private:
     void paint_tab(int idx, bool hovered);
 
     QStackedLayout* pages_;

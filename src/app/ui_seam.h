@@ -12,7 +12,7 @@ namespace dustora::app {
 // modal boxes, the folder chooser and the file manager. Tests answer it
 // without blocking.
 class UiSeam {
-public:
+  public:
     virtual ~UiSeam() = default;
     virtual void info(const QString& title, const QString& text) = 0;
     virtual void warning(const QString& title, const QString& text) = 0;
@@ -26,7 +26,7 @@ public:
 
 // The real boxes, chooser and file manager, owned by the window `parent`.
 class QtUiSeam : public UiSeam {
-public:
+  public:
     explicit QtUiSeam(QWidget* parent) : parent_(parent) {}
     void info(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
@@ -35,7 +35,7 @@ public:
     std::optional<QString> choose_folder(const QString& title) override;
     std::optional<std::string> open_location(const std::string& path) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -11,8 +11,8 @@ namespace dustora::app {
 QFrame* card(QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName("card");
-    frame->setStyleSheet(
-        QString("QFrame#card { background: %1; border: 1px solid %2; }").arg(palette::card, palette::line));
+    frame->setStyleSheet(QString("QFrame#card { background: %1; border: 1px solid %2; }")
+                             .arg(palette::card, palette::line));
     return frame;
 }
 

@@ -15,17 +15,23 @@ std::size_t valid_sequence(std::string_view text, std::size_t i) {
         return cont(i + 1) ? 2 : 0;
     }
     if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(i + 1) || !cont(i + 2)) return 0;
+        if (!cont(i + 1) || !cont(i + 2))
+            return 0;
         const unsigned char b1 = b(i + 1);
-        if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-        if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogate
+        if (b0 == 0xE0 && b1 < 0xA0)
+            return 0;  // overlong
+        if (b0 == 0xED && b1 >= 0xA0)
+            return 0;  // surrogate
         return 3;
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+        if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3))
+            return 0;
         const unsigned char b1 = b(i + 1);
-        if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-        if (b0 == 0xF4 && b1 >= 0x90) return 0;  // beyond U+10FFFF
+        if (b0 == 0xF0 && b1 < 0x90)
+            return 0;  // overlong
+        if (b0 == 0xF4 && b1 >= 0x90)
+            return 0;  // beyond U+10FFFF
         return 4;
     }
     return 0;

@@ -1,8 +1,8 @@
 #include "cli/scan_command.h"
 
 #include <algorithm>
-#include <memory>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "cli/json_writer.h"
@@ -53,14 +53,13 @@ int scan_command(const std::string& target, std::ostream& out, std::ostream& err
     }
     auto queue = std::make_shared<scan::ScanQueue>();
     auto stop = std::make_shared<scan::StopFlag>(false);
-    std::thread worker([engine = scan::ScanEngine(target, queue, stop)]() mutable { engine.run(); });
+    std::thread worker(
+        [engine = scan::ScanEngine(target, queue, stop)]() mutable { engine.run(); });
     const bool show_progress = platform::stderr_is_terminal();
     for (;;) {
-        auto msg = queue->take();
-        if (!msg) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto msg = queue->take_for(std::chrono::milliseconds(100));
+        if (!msg)
             continue;
-        }
         if (msg->kind == "progress") {
             if (show_progress) {
                 const auto& p = std::get<scan::ScanProgress>(msg->payload);
@@ -70,7 +69,8 @@ int scan_command(const std::string& target, std::ostream& out, std::ostream& err
             continue;
         }
         worker.join();
-        if (show_progress) err << "\n";
+        if (show_progress)
+            err << "\n";
         if (msg->kind == "done") {
             write_result(target, std::get<scan::ScanResult>(msg->payload), out);
             out.flush();

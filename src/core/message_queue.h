@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -19,10 +21,13 @@ struct Message {
 // thread drains it on a timer; nothing ever blocks on it.
 template <typename Payload>
 class MessageQueue {
-public:
+  public:
     void post(std::string kind, Payload payload = {}) {
-        std::lock_guard lock(mutex_);
-        items_.push_back({std::move(kind), std::move(payload)});
+        {
+            std::lock_guard lock(mutex_);
+            items_.push_back({std::move(kind), std::move(payload)});
+        }
+        posted_.notify_one();
     }
 
     std::optional<Message<Payload>> take() {
@@ -35,8 +40,19 @@ public:
         return first;
     }
 
-private:
+    // Like take(), but waits up to `timeout` for a message to arrive; for
+    // callers without an event loop of their own.
+    std::optional<Message<Payload>> take_for(std::chrono::milliseconds timeout) {
+        {
+            std::unique_lock lock(mutex_);
+            posted_.wait_for(lock, timeout, [this] { return !items_.empty(); });
+        }
+        return take();
+    }
+
+  private:
     std::mutex mutex_;
+    std::condition_variable posted_;
     std::deque<Message<Payload>> items_;
 };
 

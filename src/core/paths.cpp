@@ -8,8 +8,12 @@ namespace dustora::paths {
 
 namespace {
 
-bool is_win_sep(char c) { return c == '\\' || c == '/'; }
-bool is_posix_sep(char c) { return c == '/'; }
+bool is_win_sep(char c) {
+    return c == '\\' || c == '/';
+}
+bool is_posix_sep(char c) {
+    return c == '/';
+}
 
 // Collapses the components after the root: empty and "." vanish, ".." drops
 // the previous name, or stays when there is none and the path is relative.
@@ -93,7 +97,8 @@ std::string normalise(std::string_view path) {
         }
         prefix = path.substr(0, end);
         for (char& c : prefix) {
-            if (c == '/') c = '\\';
+            if (c == '/')
+                c = '\\';
         }
         pos = end;
     } else if (path.size() >= 2 && path[1] == ':') {
@@ -105,7 +110,9 @@ std::string normalise(std::string_view path) {
     return collapse(prefix, rooted, rest, '\\', is_win_sep);
 }
 
-std::string case_fold(std::string_view path) { return fold_case(normalise(path)); }
+std::string case_fold(std::string_view path) {
+    return fold_case(normalise(path));
+}
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string out(folder);
@@ -121,7 +128,9 @@ bool inside(std::string_view path, std::string_view folder) {
     return case_fold(path).starts_with(base);
 }
 
-std::string extension(std::string_view path) { return extension_of(path, is_win_sep); }
+std::string extension(std::string_view path) {
+    return extension_of(path, is_win_sep);
+}
 
 }  // namespace windows
 
@@ -132,7 +141,9 @@ std::string normalise(std::string_view path) {
     return collapse({}, rooted, path, '/', is_posix_sep);
 }
 
-std::string case_fold(std::string_view path) { return normalise(path); }
+std::string case_fold(std::string_view path) {
+    return normalise(path);
+}
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string out(folder);
@@ -148,7 +159,9 @@ bool inside(std::string_view path, std::string_view folder) {
     return case_fold(path).starts_with(base);
 }
 
-std::string extension(std::string_view path) { return extension_of(path, is_posix_sep); }
+std::string extension(std::string_view path) {
+    return extension_of(path, is_posix_sep);
+}
 
 }  // namespace posix
 

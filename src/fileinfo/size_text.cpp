@@ -22,8 +22,8 @@ std::string group_thousands(std::string_view digits) {
 // thousands separators in the whole part.
 std::string one_decimal(double value) {
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::fixed, 1);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, 1);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t dot = text.find('.');
     std::string out = std::signbit(value) && text != "0.0" ? "-" : "";
@@ -52,10 +52,16 @@ constexpr std::array<std::string_view, 6> latin_units{"B", "KB", "MB", "GB", "TB
 
 }  // namespace
 
-std::string human_size(double num) { return scaled(num, latin_units, "EB"); }
+std::string human_size(double num) {
+    return scaled(num, latin_units, "EB");
+}
 
-std::string ar_size(double num) { return scaled(num, AR_UNITS, ""); }
+std::string ar_size(double num) {
+    return scaled(num, AR_UNITS, "");
+}
 
-std::string with_commas(std::uint64_t count) { return group_thousands(std::to_string(count)); }
+std::string with_commas(std::uint64_t count) {
+    return group_thousands(std::to_string(count));
+}
 
 }  // namespace dustora::fileinfo

@@ -27,7 +27,7 @@ enum class ReadStatus { entry, end, failed };
 // are reported as links and never followed; on POSIX a folder on another
 // device (a mount point) is reported as a link too.
 class DirListing {
-public:
+  public:
     explicit DirListing(const std::string& path);
     ~DirListing();
     DirListing(const DirListing&) = delete;
@@ -37,7 +37,7 @@ public:
     // Fills `entry` and answers `entry`, or says the listing ended or broke off.
     ReadStatus next(DirEntry& entry);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

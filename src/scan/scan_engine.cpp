@@ -54,7 +54,8 @@ void ScanEngine::_scan(const std::string& path) {
     platform::DirEntry entry;
 
     while (!stack.empty()) {
-        if (stopped()) return;
+        if (stopped())
+            return;
         PendingFolder folder = std::move(stack.back());
         stack.pop_back();
         const std::size_t index = visited.size();
@@ -64,16 +65,19 @@ void ScanEngine::_scan(const std::string& path) {
         const std::string& current = visited.back();
 
         platform::DirListing listing(current);
-        if (!listing.is_open()) continue;
+        if (!listing.is_open())
+            continue;
         bool complete = false;
         for (;;) {
-            if (stopped()) return;
+            if (stopped())
+                return;
             const platform::ReadStatus status = listing.next(entry);
             if (status != platform::ReadStatus::entry) {
                 complete = status == platform::ReadStatus::end;
                 break;
             }
-            if (cleaner::is_link(entry)) continue;
+            if (cleaner::is_link(entry))
+                continue;
             if (entry.kind == platform::EntryKind::folder) {
                 stack.push_back({paths::native::join(current, entry.name), index});
             } else if (entry.kind == platform::EntryKind::file) {
@@ -91,7 +95,8 @@ void ScanEngine::_scan(const std::string& path) {
             last_report = now();
         }
     }
-    if (stopped()) return;
+    if (stopped())
+        return;
 
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];

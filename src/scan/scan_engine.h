@@ -21,11 +21,10 @@ using StopFlag = std::atomic<bool>;
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
 // every scan ends with exactly one of "done", "cancelled" and "error".
 class ScanEngine {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
-    ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q,
-               std::shared_ptr<StopFlag> stop);
+    ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q, std::shared_ptr<StopFlag> stop);
 
     void run();
 
@@ -43,7 +42,7 @@ public:
     // The time source of the progress throttle; tests replace it.
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
-private:
+  private:
     void _scan(const std::string& path);
     void add_category_bytes(std::string_view category, std::uint64_t size);
     bool stopped() const { return stop->load(std::memory_order_relaxed); }

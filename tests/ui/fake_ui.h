@@ -12,18 +12,22 @@ namespace dustora::testing {
 // Answers the window's boxes, chooser and file manager without blocking, and
 // records what was asked.
 class FakeUi : public app::UiSeam {
-public:
+  public:
     struct Box {
         QString kind;
         QString title;
         QString text;
     };
 
-    void info(const QString& title, const QString& text) override { boxes.push_back({"info", title, text}); }
+    void info(const QString& title, const QString& text) override {
+        boxes.push_back({"info", title, text});
+    }
     void warning(const QString& title, const QString& text) override {
         boxes.push_back({"warning", title, text});
     }
-    void error(const QString& title, const QString& text) override { boxes.push_back({"error", title, text}); }
+    void error(const QString& title, const QString& text) override {
+        boxes.push_back({"error", title, text});
+    }
     bool ask_yes_no(const QString& title, const QString& text) override {
         boxes.push_back({"yes_no", title, text});
         return answer_yes;

@@ -160,7 +160,8 @@ TEST(TabView, TabsStandFromTheRight) {
     Window w;
     const auto& tabs = w.app.nb->tabs;
     for (std::size_t i = 1; i < tabs.size(); ++i) {
-        EXPECT_LT(tabs[i]->mapTo(&w.app, QPoint(0, 0)).x(), tabs[i - 1]->mapTo(&w.app, QPoint(0, 0)).x());
+        EXPECT_LT(tabs[i]->mapTo(&w.app, QPoint(0, 0)).x(),
+                  tabs[i - 1]->mapTo(&w.app, QPoint(0, 0)).x());
     }
 }
 

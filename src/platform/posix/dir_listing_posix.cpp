@@ -25,7 +25,8 @@ int open_long_dir(std::string_view path) {
         if (end - pos >= PATH_MAX) {
             end = path.rfind('/', pos + PATH_MAX - 1);
             if (end == std::string_view::npos || end <= pos) {
-                if (base != AT_FDCWD) close(base);
+                if (base != AT_FDCWD)
+                    close(base);
                 errno = ENAMETOOLONG;
                 return -1;
             }
@@ -33,7 +34,8 @@ int open_long_dir(std::string_view path) {
         std::string piece(path.substr(pos, end == pos ? 1 : end - pos));
         const int fd = openat(base, piece.c_str(), dir_flags);
         const int saved = errno;
-        if (base != AT_FDCWD) close(base);
+        if (base != AT_FDCWD)
+            close(base);
         if (fd < 0) {
             errno = saved;
             return -1;
@@ -85,7 +87,9 @@ DirListing::~DirListing() {
     }
 }
 
-bool DirListing::is_open() const { return impl_->dir != nullptr; }
+bool DirListing::is_open() const {
+    return impl_->dir != nullptr;
+}
 
 ReadStatus DirListing::next(DirEntry& entry) {
     if (impl_->dir == nullptr) {

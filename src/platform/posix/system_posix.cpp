@@ -74,8 +74,12 @@ void enable_dpi_awareness() {}
 
 void set_app_user_model_id(const std::string&) {}
 
-bool has_recycle_bin() { return true; }
+bool has_recycle_bin() {
+    return true;
+}
 
-bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+bool stderr_is_terminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace dustora::platform

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs, with apt-get, whatever of the build and test dependencies is
+# missing on a Debian 12 machine. Safe to run again: it does nothing when all
+# are present.
+set -eu
+packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+libgtest-dev python3 xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing:$missing"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
