@@ -38,4 +38,25 @@ namespace native = windows;
 namespace native = posix;
 #endif
 
+// The same rules chosen at run time, for rules tested in both forms.
+enum class Style { windows, posix };
+#ifdef _WIN32
+inline constexpr Style native_style = Style::windows;
+#else
+inline constexpr Style native_style = Style::posix;
+#endif
+
+inline char separator(Style style) {
+    return style == Style::windows ? '\\' : '/';
+}
+inline bool is_separator(Style style, char c) {
+    return c == '/' || (style == Style::windows && c == '\\');
+}
+inline std::string normalise(Style style, std::string_view path) {
+    return style == Style::windows ? windows::normalise(path) : posix::normalise(path);
+}
+inline std::string extension(Style style, std::string_view path) {
+    return style == Style::windows ? windows::extension(path) : posix::extension(path);
+}
+
 }  // namespace dustora::paths

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/environment.h"
 
 // The one seam between the program and the operating system. Paths are UTF-8
 // texts (any bytes on POSIX) and pass through unchanged.
@@ -41,6 +45,36 @@ class DirListing {
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Status of a path, links followed.
+struct FileStatus {
+    bool is_dir = false;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    std::optional<std::time_t> created;  // absent where the file system keeps no birth time
+};
+std::optional<FileStatus> file_status(const std::string& path);
+
+// A time as local time in the given strftime format.
+std::string format_local_time(std::time_t when, const char* format);
+
+// The process environment. On POSIX, USERPROFILE (the user's profile folder
+// in the rules) is taken from HOME when it is not set.
+Environment current_environment();
+
+// The raw version resource (VS_VERSIONINFO) of an executable or library, as
+// the version library reads it; nothing when there is none or it cannot be read.
+std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& path);
+// Looks a sub-block such as "\VarFileInfo\Translation" up in a version
+// resource: the value's bytes and its length as the version library reports
+// it (bytes for binary values, UTF-16 units with the NUL for text).
+struct VersionValue {
+    const std::uint8_t* data = nullptr;
+    std::size_t length = 0;
+    std::size_t available_bytes = 0;  // bytes of the resource from `data` to its end
+};
+std::optional<VersionValue> query_version_value(const std::vector<std::uint8_t>& info,
+                                                const std::string& sub_block);
 
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""dustora-cli scan agrees with an independent walk of the same tree, and
-keeps the contract of its exit codes."""
+"""dustora-cli scan agrees with an independent walk of the same tree,
+explain prints the item record, and both keep the contract of their exit codes."""
 import json
 import os
 import subprocess
@@ -77,6 +77,19 @@ def main():
     check(missing.stderr.count(b"\n") == 1, "one-line message for a missing target")
     usage = subprocess.run([CLI, "scan"], capture_output=True)
     check(usage.returncode == 2, "usage error exits 2")
+
+    exe = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "pe", "versioned.exe")
+    record = json.loads(subprocess.run([CLI, "explain", exe], capture_output=True, check=True).stdout)
+    fields = ["name", "path", "exists", "is_dir", "size", "modified", "created", "ext", "type_desc",
+              "category", "category_label", "owner", "owner_note", "publisher", "product",
+              "description", "version", "safe", "safe_text"]
+    check(list(record) == fields, "explain prints the item record's fields in order")
+    check(record["publisher"] == "Acme Tools" and record["size"] == os.path.getsize(exe),
+          "explain reads the file")
+    gone = json.loads(subprocess.run([CLI, "explain", "/nonexistent/x.mp4"], capture_output=True,
+                                     check=True).stdout)
+    check(gone["type_desc"] == "غير موجود ربما حذف" and gone["exists"] is False,
+          "a vanished path is explained, not an error")
 
     for f in failures:
         print("FAIL:", f)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dustora {
+
+// UTF-16 to UTF-8. An unpaired surrogate is written as its own three-byte
+// sequence (WTF-8), so no unit is lost.
+std::string utf16_to_utf8(std::u16string_view text);
+
+}  // namespace dustora

@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace dustora::platform {
+
+std::optional<FileStatus> file_status(const std::string& path) {
+    struct statx st {};
+    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+              &st) != 0) {
+        return std::nullopt;
+    }
+    FileStatus status;
+    status.is_dir = S_ISDIR(st.stx_mode);
+    status.size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
+    status.modified = static_cast<std::time_t>(st.stx_mtime.tv_sec);
+    if (st.stx_mask & STATX_BTIME) {
+        status.created = static_cast<std::time_t>(st.stx_btime.tv_sec);
+    }
+    return status;
+}
+
+std::string format_local_time(std::time_t when, const char* format) {
+    struct tm local {};
+    if (localtime_r(&when, &local) == nullptr)
+        return "-";
+    char text[64];
+    const std::size_t n = strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+Environment current_environment() {
+    std::vector<std::pair<std::string, std::string>> variables;
+    bool has_profile = false;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos)
+            continue;
+        variables.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+        has_profile = has_profile || variables.back().first == "USERPROFILE";
+    }
+    if (!has_profile) {
+        if (const char* home = std::getenv("HOME"))
+            variables.emplace_back("USERPROFILE", home);
+    }
+    return Environment(std::move(variables));
+}
+
+}  // namespace dustora::platform
