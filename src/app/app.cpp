@@ -52,6 +52,7 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir)
     column->setSpacing(0);
     setCentralWidget(central);
     _build_widgets(column);
+    _refresh_drives();
 }
 
 App::~App() {
@@ -232,7 +233,7 @@ QWidget* App::_build_steps() {
 
     row->addWidget(_step_badge(bar, 3, "راجع النتائج واحذف ما لا تحتاجه"));
     row->addStretch(1);
-    row->addWidget(new Btn(bar, "تحديث الاقراص", {}));
+    row->addWidget(new Btn(bar, "تحديث الاقراص", [this] { _refresh_drives(); }));
     return bar;
 }
 
@@ -296,8 +297,8 @@ QWidget* App::_build_main_area() {
     row->addWidget(nb, 1);
     row->addSpacing(10);
     row->addWidget(details_panel);
-    _tab_frame("شجرة المجلدات");
-    _tab_frame("اكبر الملفات");
+    _build_tree_tab();
+    _build_files_tab();
     _tab_frame("الملفات المكررة");
     _tab_frame("المخلفات");
     return area;

@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/ui_seam.h"
+#include "fileinfo/item_analysis.h"
+#include "platform/platform.h"
 #include "scan/scan_engine.h"
 
 class QComboBox;
@@ -18,6 +21,8 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QVBoxLayout;
 
 namespace dustora::app {
@@ -58,8 +63,32 @@ class App : public QMainWindow {
     void _finish_scan(const QString& text, const QString& tone = "muted");
     void _on_scan_done(scan::ScanResult scan_result);
 
+    // Drive panel.
+    void _refresh_drives();
+    QWidget* _drive_card(const std::string& root, const std::string& letter, std::uint64_t total,
+                         std::uint64_t used, std::uint64_t free);
+    // Where the drive panel finds the drives; tests hand in their own.
+    std::function<std::vector<platform::Drive>()> drive_source = platform::list_drives;
+
+    // Folder tree tab.
+    void _populate_tree();
+    void _add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
+                       std::uint64_t grand_total);
+    static std::vector<std::string> _safe_listdir(const std::string& path);
+    void _on_tree_expand(QTreeWidgetItem* node);
+    std::optional<std::string> _tree_sel_path() const;
+
+    // Largest files tab.
+    void _populate_files();
+    static std::string _light_owner(const std::string& path);
+    std::optional<std::string> _files_sel_path() const;
+    QString filter_var() const;
+    // Filter label -> category key; "الكل" (all) has no entry.
+    static const std::vector<std::pair<QString, std::string>> _FILTER_CAT;
+
     // Details panel.
     void _clear_details();
+    void _show_details_for(const std::string& path);
 
     // The scan target: the text of the drive drop-down.
     QString drive_var() const;
@@ -72,6 +101,8 @@ class App : public QMainWindow {
     std::shared_ptr<scan::ScanQueue> progress_q;
     std::optional<scan::ScanResult> result;
     std::optional<std::string> current_root;
+    std::unordered_map<QTreeWidgetItem*, std::string> _tree_nodes;
+    std::unordered_map<std::string, fileinfo::ItemInfo> _info_cache;
     // Each tab's rule for turning its selection into paths, in view order.
     std::array<std::function<std::vector<std::string>()>, 4> tab_selection_rules;
 
@@ -88,6 +119,9 @@ class App : public QMainWindow {
     QWidget* update_box = nullptr;
     QWidget* drives_frame = nullptr;
     TabView* nb = nullptr;
+    QTreeWidget* tree = nullptr;
+    QTreeWidget* files_tree = nullptr;
+    QComboBox* filter_combo = nullptr;
     QWidget* guide = nullptr;
     QTextEdit* details = nullptr;
 
@@ -106,6 +140,8 @@ class App : public QMainWindow {
     QWidget* _build_credits();
     QWidget* _build_main_area();
     QWidget* _build_details_panel(QWidget* parent);
+    void _build_tree_tab();
+    void _build_files_tab();
     QWidget* _build_guide(QWidget* panel);
 
     std::unique_ptr<UiSeam> ui_;

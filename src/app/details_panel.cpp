@@ -5,11 +5,18 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+
 #include "app/app.h"
 #include "app/number_circle.h"
 #include "app/palette.h"
 #include "app/ui_font.h"
+#include "app/view_kit.h"
 #include "app/widget_kit.h"
+#include "fileinfo/size_text.h"
 
 namespace dustora::app {
 
@@ -26,7 +33,13 @@ QWidget* App::_build_details_panel(QWidget* parent) {
     heading->setStyleSheet(heading->styleSheet() + "QLabel { padding: 8px 12px; }");
     column->addWidget(heading);
 
-    guide = _build_guide(frame);
+    // In a short window the guide scrolls instead of being cut off.
+    auto* guide_scroll = new QScrollArea(frame);
+    guide_scroll->setFrameShape(QFrame::NoFrame);
+    guide_scroll->setWidgetResizable(true);
+    guide_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    guide_scroll->setWidget(_build_guide(guide_scroll));
+    guide = guide_scroll;
     guide->hide();
     column->addWidget(guide, 1);
 
@@ -38,8 +51,6 @@ QWidget* App::_build_details_panel(QWidget* parent) {
     details->viewport()->setCursor(Qt::ArrowCursor);
     details->setStyleSheet(
         QString("QTextEdit { background: %1; color: %2; }").arg(palette::card, palette::text));
-    details->document()->setDocumentMargin(0);
-    details->setContentsMargins(12, 10, 12, 10);
     details->hide();
     column->addWidget(details, 1);
     _clear_details();
@@ -99,6 +110,140 @@ QWidget* App::_build_guide(QWidget* panel_frame) {
 void App::_clear_details() {
     details->hide();
     guide->show();
+}
+
+namespace {
+
+struct TextStyle {
+    QFont font;
+    const char* foreground;
+    const char* background;
+    int above;
+    int below;
+};
+
+TextStyle style_named(const QString& name) {
+    if (name == "h")
+        return {ui_font(13, true), palette::navy, nullptr, 0, 2};
+    if (name == "sub")
+        return {ui_font(10, true), palette::blue, nullptr, 0, 0};
+    if (name == "label")
+        return {ui_font(9, true), palette::muted, nullptr, 6, 0};
+    if (name == "path") {
+        QFont mono = ui_font(9);
+        mono.setFamilies({"Consolas", "DejaVu Sans Mono", "Noto Sans Mono", "monospace"});
+        return {mono, palette::muted, nullptr, 0, 0};
+    }
+    if (name == "safe")
+        return {ui_font(11, true), palette::green, palette::green_t, 8, 8};
+    if (name == "review")
+        return {ui_font(11, true), palette::amber, palette::amber_t, 8, 8};
+    if (name == "unsafe")
+        return {ui_font(11, true), palette::red, palette::red_t, 8, 8};
+    return {ui_font(10), palette::text, nullptr, 0, 2};  // value
+}
+
+// Writes the explanation paragraph by paragraph, each right-justified in
+// right-to-left order and in one of the named styles.
+class DetailsWriter {
+  public:
+    explicit DetailsWriter(QTextEdit* area) : cursor_(area->document()) {}
+
+    void line(const QString& text, const QString& style) {
+        const TextStyle s = style_named(style);
+        QTextBlockFormat block;
+        block.setLayoutDirection(Qt::RightToLeft);
+        block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        block.setTopMargin(s.above);
+        block.setBottomMargin(s.below);
+        if (s.background)
+            block.setBackground(QColor(s.background));
+        QTextCharFormat chars;
+        chars.setFont(s.font);
+        chars.setForeground(QColor(s.foreground));
+        if (first_) {
+            cursor_.setBlockFormat(block);
+            cursor_.setBlockCharFormat(chars);
+            first_ = false;
+        } else {
+            cursor_.insertBlock(block, chars);
+        }
+        cursor_.insertText(text, chars);
+    }
+
+    void blank() { line("", "value"); }
+
+    // A labelled row, written only when the value says something.
+    void row(const QString& label, const QString& value) {
+        if (value.isEmpty() || value == "-")
+            return;
+        line(label, "label");
+        line(natural_run(value), "value");
+    }
+
+  private:
+    QTextCursor cursor_;
+    bool first_ = true;
+};
+
+QString text_of(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+void App::_show_details_for(const std::string& path) {
+    if (path.empty())
+        return;
+    auto cached = _info_cache.find(path);
+    if (cached == _info_cache.end()) {
+        cached = _info_cache.emplace(path, fileinfo::analyze(path, platform::current_environment()))
+                     .first;
+    }
+    const fileinfo::ItemInfo& info = cached->second;
+    guide->hide();
+    details->show();
+    details->setReadOnly(false);
+    details->clear();
+    QTextFrameFormat margins = details->document()->rootFrame()->frameFormat();
+    margins.setLeftMargin(12);
+    margins.setRightMargin(12);
+    margins.setTopMargin(10);
+    margins.setBottomMargin(10);
+    details->document()->rootFrame()->setFrameFormat(margins);
+
+    DetailsWriter out(details);
+    out.line(natural_run(display_path(info.name)), "h");
+    out.line(text_of(info.category_label), "sub");
+    out.blank();
+    if (info.is_dir) {
+        if (result) {
+            if (const auto total = result->dir_sizes.find(path); total != result->dir_sizes.end()) {
+                out.row("حجم المجلد",
+                        text_of(fileinfo::ar_size(static_cast<double>(total->second))));
+            }
+        }
+    } else {
+        out.row("الحجم", text_of(fileinfo::ar_size(static_cast<double>(info.size))));
+    }
+    out.row("النوع", text_of(info.type_desc));
+    out.row("تابع لـ", text_of(info.owner));
+    out.row("الناشر", text_of(info.publisher));
+    out.row("المنتج", text_of(info.product));
+    out.row("الوصف", text_of(info.description));
+    out.row("الاصدار", text_of(info.version));
+    out.row("اخر تعديل", text_of(info.modified));
+    out.row("تاريخ الانشاء", text_of(info.created));
+    out.line("المسار", "label");
+    out.line(ltr_run(display_path(info.path)), "path");
+    out.blank();
+    if (!info.owner_note.empty()) {
+        out.row("ملاحظة", text_of(info.owner_note));
+        out.blank();
+    }
+    out.line(text_of(info.safe_text), QString::fromStdString(info.safe));
+    details->setReadOnly(true);
+    details->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace dustora::app

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QTimer>
+#include <QTreeWidget>
 #include <thread>
 
 #include "app/app.h"
@@ -36,6 +37,10 @@ void App::_start_scan() {
     stop_event = std::make_shared<scan::StopFlag>(false);
     progress_q = std::make_shared<scan::ScanQueue>();
     result.reset();
+    tree->clear();
+    _tree_nodes.clear();
+    files_tree->clear();
+    _info_cache.clear();
 
     scan_btn->configure(Btn::State::disabled);
     stop_btn->configure(Btn::State::normal);
@@ -99,6 +104,8 @@ void App::_on_scan_done(scan::ScanResult scan_result) {
                    ar_size_text(top->second);
     }
     _finish_scan(summary, "ok");
+    _populate_tree();
+    _populate_files();
 }
 
 }  // namespace dustora::app

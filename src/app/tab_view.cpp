@@ -81,8 +81,11 @@ void TabView::add(QWidget* frame, const QString& title) {
 void TabView::select(int idx) {
     if (idx == current)
         return;
+    if (current >= 0)
+        frames[current]->hide();
     current = idx;
     pages_->setCurrentIndex(idx);
+    frames[idx]->show();
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         paint_tab(i, false);
     }

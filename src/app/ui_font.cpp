@@ -17,4 +17,15 @@ QString ltr_run(const QString& text) {
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
+QString natural_run(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return QChar(0x2067) + text + QChar(0x2069);
+        if (d == QChar::DirL)
+            break;
+    }
+    return ltr_run(text);
+}
+
 }  // namespace dustora::app

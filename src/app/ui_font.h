@@ -17,5 +17,9 @@ inline constexpr Qt::Alignment align_right = Qt::AlignRight | Qt::AlignAbsolute 
 // Wraps a left-to-right run (a size, a path) in Unicode isolates, so it keeps
 // its own order inside an Arabic sentence.
 QString ltr_run(const QString& text);
+// Wraps a run in an isolate of the direction of its first strong letter
+// (left to right when it has none), so a name, a size or a date keeps its
+// own order in any paragraph.
+QString natural_run(const QString& text);
 
 }  // namespace dustora::app

@@ -76,6 +76,21 @@ struct VersionValue {
 std::optional<VersionValue> query_version_value(const std::vector<std::uint8_t>& info,
                                                 const std::string& sub_block);
 
+// A drive (on POSIX a mounted file system) with its volume's total and free
+// bytes (all free bytes, not only those a per-user quota allows).
+struct Drive {
+    std::string root;    // the path to scan: "C:\\" or a mount point
+    std::string letter;  // the short name of the card: the letter, or the mount's name
+    std::uint64_t total = 0;
+    std::uint64_t free = 0;
+};
+// The drives in their order; a drive whose usage cannot be read is left out.
+std::vector<Drive> list_drives();
+
+// The entry names of a folder, without the status of each; empty when the
+// folder cannot be listed.
+std::vector<std::string> list_names(const std::string& path);
+
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);
 // True when `path` is a folder (links followed).

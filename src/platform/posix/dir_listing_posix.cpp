@@ -130,4 +130,23 @@ ReadStatus DirListing::next(DirEntry& entry) {
     }
 }
 
+std::vector<std::string> list_names(const std::string& path) {
+    std::vector<std::string> names;
+    const int fd = open_dir(path);
+    if (fd < 0)
+        return names;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return names;
+    }
+    while (const dirent* d = readdir(dir)) {
+        const std::string_view name(d->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
 }  // namespace dustora::platform

@@ -1,0 +1,122 @@
+#include "app/drive_panel.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/app.h"
+#include "app/palette.h"
+#include "app/ui_font.h"
+#include "app/widget_kit.h"
+#include "fileinfo/size_text.h"
+
+namespace dustora::app {
+
+double fill_percentage(std::uint64_t total, std::uint64_t used) {
+    return total == 0 ? 0.0 : static_cast<double>(used) / static_cast<double>(total) * 100.0;
+}
+
+FillState fill_state(double percentage) {
+    if (percentage > 90)
+        return {"ممتلئ", palette::red, palette::red_t};
+    if (percentage > 75)
+        return {"شبه ممتلئ", palette::amber, palette::amber_t};
+    return {"جيد", palette::green, palette::green_t};
+}
+
+FillBar::FillBar(QWidget* parent, double percentage, const char* colour, int height)
+    : QWidget(parent), percentage_(percentage), colour_(colour) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FillBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(palette::gray));
+    const double w = width();
+    const double left = w - w * percentage_ / 100.0;
+    p.fillRect(QRectF(left, 0, w - left, height()), colour_);
+}
+
+void App::_refresh_drives() {
+    delete drives_frame->layout();
+    for (QWidget* old : drives_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        delete old;
+    }
+    const std::vector<platform::Drive> drives = drive_source();
+
+    const QString kept = drive_var();
+    drive_combo->clear();
+    for (const platform::Drive& d : drives) {
+        drive_combo->addItem(QString::fromStdString(d.root));
+    }
+    if (kept.isEmpty() && !drives.empty()) {
+        set_drive_var(QString::fromStdString(drives.front().root));
+    } else {
+        set_drive_var(kept);
+    }
+
+    auto* grid = new QGridLayout(drives_frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const int n = std::max(1, std::min(4, static_cast<int>(drives.size())));
+    for (int column = 0; column < 4; ++column) {
+        grid->setColumnStretch(column, column < n ? 1 : 0);
+    }
+    // The grid of the right-to-left window counts its columns from the
+    // right, so the first drive stands rightmost.
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        const platform::Drive& d = drives[i];
+        grid->addWidget(
+            _drive_card(d.root, d.letter, d.total, d.total - std::min(d.free, d.total), d.free),
+            static_cast<int>(i) / n, static_cast<int>(i) % n);
+    }
+}
+
+QWidget* App::_drive_card(const std::string& root, const std::string& letter, std::uint64_t total,
+                          std::uint64_t used, std::uint64_t free) {
+    const double pct = fill_percentage(total, used);
+    const FillState state = fill_state(pct);
+    QFrame* box = card(drives_frame);
+    box->setToolTip(QString::fromStdString(root));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    top->addWidget(make_label(box, "القرص", ui_font(11, true), palette::text));
+    QLabel* name =
+        make_label(box, ltr_run(QString::fromStdString(letter)), ui_font(12, true), palette::blue);
+    place(top, name, 0, 6);
+    top->addStretch(1);
+    QLabel* chip = make_label(box, state.text, ui_font(9, true), state.colour, state.tint);
+    chip->setStyleSheet(chip->styleSheet() + "QLabel { padding: 1px 10px; }");
+    top->addWidget(chip);
+    column->addLayout(top);
+
+    column->addSpacing(7);
+    column->addWidget(new FillBar(box, pct, state.colour, lpx(10)));
+    column->addSpacing(7);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(0);
+    footer->addWidget(make_label(
+        box,
+        "متبقي " + QString::fromStdString(fileinfo::ar_size(static_cast<double>(free))) + " من " +
+            QString::fromStdString(fileinfo::ar_size(static_cast<double>(total))),
+        ui_font(9), palette::muted));
+    footer->addStretch(1);
+    footer->addWidget(make_label(box,
+                                 QString::number(static_cast<long long>(std::nearbyint(pct))) + "%",
+                                 ui_font(10, true), state.colour));
+    column->addLayout(footer);
+    return box;
+}
+
+}  // namespace dustora::app

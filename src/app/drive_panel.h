@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace dustora::app {
+
+// The fill state of a drive: its text, colour and tint.
+struct FillState {
+    QString text;
+    const char* colour;
+    const char* tint;
+};
+
+// used / total × 100, and 0 for a volume of total 0.
+double fill_percentage(std::uint64_t total, std::uint64_t used);
+FillState fill_state(double percentage);
+
+// The fill bar of a drive card: the state colour over `percentage` of the
+// width, from the right edge, redrawn at every size.
+class FillBar : public QWidget {
+  public:
+    FillBar(QWidget* parent, double percentage, const char* colour, int height);
+    double percentage() const { return percentage_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    double percentage_;
+    QColor colour_;
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,120 @@
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/app.h"
+#include "app/palette.h"
+#include "app/ui_font.h"
+#include "app/view_kit.h"
+#include "app/widget_kit.h"
+#include "fileinfo/file_types.h"
+#include "fileinfo/item_analysis.h"
+#include "fileinfo/size_text.h"
+
+namespace dustora::app {
+
+namespace {
+
+enum FilesColumn { size_column, cat_column, owner_column, path_column };
+constexpr int max_rows = 800;
+const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left, cell_left};
+
+}  // namespace
+
+const std::vector<std::pair<QString, std::string>> App::_FILTER_CAT{
+    {"وسائط", "media"},           {"مستندات", "doc"}, {"مضغوط", "archive"},  {"تنفيذي", "exec"},
+    {"نظام او برنامج", "system"}, {"مخلفات", "junk"}, {"غير مصنف", "other"},
+};
+
+void App::_build_files_tab() {
+    QWidget* page = _tab_frame("اكبر الملفات");
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QWidget* bar = _toolbar(page);
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    row->addWidget(make_label(bar, "اعرض:", ui_font(10, true), palette::text, palette::card));
+    filter_combo = new QComboBox(bar);
+    filter_combo->addItem("الكل");
+    for (const auto& [label, key] : _FILTER_CAT)
+        filter_combo->addItem(label);
+    filter_combo->setMinimumContentsLength(22);
+    filter_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    place(row, filter_combo, 6, 6);
+    place(row, _hint(bar, "الملفات الاكبر من 5 ميكا"), 10, 10);
+    row->addStretch(1);
+    connect(filter_combo, &QComboBox::activated, this, [this] { _populate_files(); });
+
+    files_tree = _scrolled(page);
+    files_tree->setRootIsDecorated(false);
+    set_columns(files_tree, {"الحجم", "النوع", "تابع لـ", "المسار"}, alignments);
+    const int widths[] = {100, 150, 220, 480};
+    for (int c = 0; c < 4; ++c)
+        files_tree->setColumnWidth(c, lpx(widths[c]));
+    connect(files_tree, &QTreeWidget::itemDoubleClicked, this, [this] { _open_selected(); });
+    connect(files_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (const auto path = _files_sel_path())
+            _show_details_for(*path);
+    });
+    tab_selection_rules[1] = [this] {
+        std::vector<std::string> selected;
+        for (int i = 0; i < files_tree->topLevelItemCount(); ++i) {
+            if (files_tree->topLevelItem(i)->isSelected()) {
+                selected.push_back(row_path(files_tree->topLevelItem(i), path_column));
+            }
+        }
+        return selected;
+    };
+}
+
+QString App::filter_var() const {
+    return filter_combo->currentText();
+}
+
+std::string App::_light_owner(const std::string& path) {
+    const fileinfo::Owner owner = fileinfo::_owner_from_path(path, platform::current_environment());
+    return owner ? owner->first : "-";
+}
+
+void App::_populate_files() {
+    files_tree->clear();
+    if (!result)
+        return;
+    std::optional<std::string> wanted;
+    for (const auto& [label, key] : _FILTER_CAT) {
+        if (label == filter_var())
+            wanted = key;
+    }
+    int shown = 0;
+    for (const auto& [path, size] : result->big_files) {
+        const std::string_view category = fileinfo::category_of(path);
+        if (wanted && category != *wanted)
+            continue;
+        auto* item = new QTreeWidgetItem(files_tree);
+        item->setText(size_column,
+                      QString::fromStdString(fileinfo::human_size(static_cast<double>(size))));
+        align_row(item, alignments);
+        item->setText(cat_column,
+                      natural_run(QString::fromUtf8(fileinfo::_category_label(category))));
+        item->setText(owner_column, natural_run(QString::fromStdString(_light_owner(path))));
+        item->setText(path_column, display_path(path));
+        set_row_path(item, path_column, path);
+        if (shown % 2 == 1)
+            style_row(item, RowStyle::even);
+        if (++shown == max_rows)
+            break;
+    }
+}
+
+std::optional<std::string> App::_files_sel_path() const {
+    for (int i = 0; i < files_tree->topLevelItemCount(); ++i) {
+        if (files_tree->topLevelItem(i)->isSelected())
+            return row_path(files_tree->topLevelItem(i), path_column);
+    }
+    return std::nullopt;
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,156 @@
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/app.h"
+#include "app/ui_font.h"
+#include "app/view_kit.h"
+#include "core/paths.h"
+#include "fileinfo/size_text.h"
+
+namespace dustora::app {
+
+namespace {
+
+enum TreeColumn { name_column, size_column, pct_column };
+constexpr const char* placeholder_text = "...";
+const std::vector<Qt::Alignment> alignments{cell_left, cell_right, cell_left};
+
+QString size_cell(std::uint64_t bytes) {
+    return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
+}
+
+// The final component of a folder's path; the whole path when that is empty.
+std::string display_name(const std::string& path) {
+    std::size_t start = path.size();
+    while (start > 0 && !paths::is_separator(paths::native_style, path[start - 1]))
+        --start;
+    return start == path.size() ? path : path.substr(start);
+}
+
+}  // namespace
+
+void App::_build_tree_tab() {
+    QWidget* page = _tab_frame("شجرة المجلدات");
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QWidget* bar = _toolbar(page);
+    QLabel* hint = _hint(bar, "المجلدات مرتبة من الاكبر للاصغر، افتح اي مجلد لترى ما بداخله");
+    hint->setAlignment(align_right);
+    bar->layout()->addWidget(hint);
+
+    tree = _scrolled(page);
+    set_columns(tree, {"المجلد", "الحجم", "النسبة"}, alignments);
+    tree->setColumnWidth(name_column, lpx(460));
+    tree->setColumnWidth(size_column, lpx(120));
+    tree->setColumnWidth(pct_column, lpx(170));
+    connect(tree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { _on_tree_expand(item); });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { _open_selected(); });
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (const auto path = _tree_sel_path())
+            _show_details_for(*path);
+    });
+    tab_selection_rules[0] = [this] {
+        std::vector<std::string> selected;
+        for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::Selected); *it; ++it) {
+            if (const auto found = _tree_nodes.find(*it); found != _tree_nodes.end()) {
+                selected.push_back(found->second);
+            }
+        }
+        return selected;
+    };
+}
+
+std::vector<std::string> App::_safe_listdir(const std::string& path) {
+    return platform::list_names(path);
+}
+
+void App::_populate_tree() {
+    tree->clear();
+    const std::string& root = *current_root;
+    const auto& sizes = result->dir_sizes;
+    const auto root_entry = sizes.find(root);
+    std::uint64_t grand_total =
+        root_entry != sizes.end() ? root_entry->second : result->total_bytes;
+    if (grand_total == 0)
+        grand_total = 1;
+
+    auto* root_item = new QTreeWidgetItem(tree);
+    root_item->setText(name_column, display_path(root));
+    root_item->setText(size_column, size_cell(root_entry != sizes.end() ? root_entry->second : 0));
+    root_item->setText(pct_column, _bar(100));
+    align_row(root_item, alignments);
+    style_row(root_item, RowStyle::group);
+    _tree_nodes = {{root_item, root}};
+    _add_children(root_item, root, grand_total);
+    root_item->setExpanded(true);
+}
+
+void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
+                        std::uint64_t grand_total) {
+    const auto& sizes = result->dir_sizes;
+    std::vector<std::pair<std::string, std::uint64_t>> children;
+    for (const std::string& name : _safe_listdir(parent_path)) {
+        std::string child = paths::native::join(parent_path, name);
+        const auto found = sizes.find(child);
+        if (found != sizes.end() && platform::is_directory(child)) {
+            children.emplace_back(std::move(child), found->second);
+        }
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [child, total] : children) {
+        if (total == 0)
+            continue;
+        const double pct =
+            grand_total ? static_cast<double>(total) / static_cast<double>(grand_total) * 100 : 0;
+        auto* item = new QTreeWidgetItem(parent_node);
+        item->setText(name_column, natural_run(display_path(display_name(child))));
+        item->setText(size_column, size_cell(total));
+        item->setText(pct_column, _bar(pct));
+        align_row(item, alignments);
+        if (pct >= 20) {
+            style_row(item, RowStyle::big);
+        } else if (pct >= 5) {
+            style_row(item, RowStyle::mid);
+        }
+        _tree_nodes[item] = child;
+        for (const std::string& name : _safe_listdir(child)) {
+            const auto sub = sizes.find(paths::native::join(child, name));
+            if (sub != sizes.end() && sub->second > 0) {
+                new QTreeWidgetItem(item, QStringList{placeholder_text});
+                break;
+            }
+        }
+    }
+}
+
+void App::_on_tree_expand(QTreeWidgetItem* node) {
+    const auto found = _tree_nodes.find(node);
+    if (found == _tree_nodes.end() || !result)
+        return;
+    if (node->childCount() != 1 || node->child(0)->text(name_column) != placeholder_text)
+        return;
+    delete node->takeChild(0);
+    const auto root_entry = result->dir_sizes.find(*current_root);
+    const std::uint64_t grand_total =
+        root_entry != result->dir_sizes.end() && root_entry->second > 0 ? root_entry->second : 1;
+    const std::string path = found->second;
+    _add_children(node, path, grand_total);
+}
+
+std::optional<std::string> App::_tree_sel_path() const {
+    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::Selected); *it; ++it) {
+        const auto found = _tree_nodes.find(*it);
+        return found != _tree_nodes.end() ? std::optional(found->second) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dustora::platform {
+
+// The mount points of real file systems in a /proc/self/mountinfo text, in
+// its order: block devices and network shares, each device once and only
+// where its whole file system is mounted. Kernel and runtime file systems
+// (proc, sysfs, cgroup, tmpfs, devtmpfs, ...), squashfs images and overlay
+// layers are left out.
+std::vector<std::string> real_mount_points(std::string_view mountinfo);
+
+// The short name shown in a drive card's letter slot: the mount point's
+// final component, or the root itself for "/".
+std::string mount_short_name(const std::string& mount_point);
+
+}  // namespace dustora::platform

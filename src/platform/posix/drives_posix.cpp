@@ -1,0 +1,59 @@
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+
+#include "platform/mount_table.h"
+#include "platform/platform.h"
+
+namespace dustora::platform {
+
+namespace {
+
+// A usage query of a network share that no longer answers never returns;
+// such a drive is left out after this long, and its query thread is left
+// to finish on its own.
+constexpr auto usage_timeout = std::chrono::seconds(2);
+
+struct Usage {
+    std::uint64_t total;
+    std::uint64_t free;
+};
+
+std::optional<Usage> query_usage(const std::string& mount_point,
+                                 std::chrono::steady_clock::time_point deadline) {
+    auto promise = std::make_shared<std::promise<std::optional<Usage>>>();
+    auto answer = promise->get_future();
+    std::thread([promise, mount_point] {
+        struct statvfs st {};
+        if (statvfs(mount_point.c_str(), &st) != 0) {
+            promise->set_value(std::nullopt);
+            return;
+        }
+        promise->set_value(Usage{static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize,
+                                 static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize});
+    }).detach();
+    if (answer.wait_until(deadline) != std::future_status::ready)
+        return std::nullopt;
+    return answer.get();
+}
+
+}  // namespace
+
+std::vector<Drive> list_drives() {
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string mountinfo{std::istreambuf_iterator<char>(in), {}};
+    const auto deadline = std::chrono::steady_clock::now() + usage_timeout;
+    std::vector<Drive> drives;
+    for (const std::string& point : real_mount_points(mountinfo)) {
+        if (const auto usage = query_usage(point, deadline)) {
+            drives.push_back({point, mount_short_name(point), usage->total, usage->free});
+        }
+    }
+    return drives;
+}
+
+}  // namespace dustora::platform
