@@ -73,6 +73,7 @@ std::vector<std::string> App::_safe_listdir(const std::string& path) {
 
 void App::_populate_tree() {
     tree->clear();
+    if (!result || !current_root) return;
     const std::string& root = *current_root;
     const auto& sizes = result->dir_sizes;
     const auto root_entry = sizes.find(root);

@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "app/drive_panel.h"
+#include "app/palette.h"
+#include "app/tab_view.h"
+#include "app/view_kit.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::scan::ScanResult;
+using dustora::testing::FakeUi;
+using dustora::testing::FixtureTree;
+
+namespace {
+
+constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+
+struct Window {
+    FakeUi* ui = new FakeUi;
+    App app{std::unique_ptr<UiSeam>(ui), ASSETS_DIR};
+};
+
+// Shows a result as if a scan of `root` had just completed.
+void show_result(App& app, const std::string& root, ScanResult result) {
+    app.current_root = root;
+    app.result = std::move(result);
+    app._populate_tree();
+    app._populate_files();
+}
+
+QStringList child_texts(QTreeWidgetItem* item, int column = 0) {
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(column);
+    return texts;
+}
+
+QString plain(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c.unicode() < 0x2066 || c.unicode() > 0x2069)
+            out += c;
+    }
+    return out;
+}
+
+QStringList plain_texts(QTreeWidgetItem* item, int column = 0) {
+    QStringList texts;
+    for (const QString& t : child_texts(item, column))
+        texts << plain(t);
+    return texts;
+}
+
+}  // namespace
+
+TEST(DrivePanel, FillStates) {
+    const std::pair<double, const char*> cases[] = {
+        {90.4, "ممتلئ"}, {90, "شبه ممتلئ"}, {75.1, "شبه ممتلئ"}, {75, "جيد"}, {0, "جيد"}};
+    for (const auto& [pct, text] : cases) {
+        EXPECT_EQ(fill_state(pct).text, text) << pct;
+    }
+    EXPECT_EQ(fill_percentage(0, 0), 0.0);
+    EXPECT_EQ(fill_percentage(200, 50), 25.0);
+}
+
+TEST(DrivePanel, CardsFillRowsFromTheRight) {
+    Window w;
+    w.app.resize(1200, 700);
+    w.app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app));
+    for (int count : {1, 2, 6}) {
+        std::vector<dustora::platform::Drive> drives;
+        for (int i = 0; i < count; ++i) {
+            drives.push_back({std::string(1, static_cast<char>('C' + i)) + ":\\",
+                              std::string(1, static_cast<char>('C' + i)), 100 * GiB,
+                              static_cast<std::uint64_t>(i) * 10 * GiB});
+        }
+        w.app.set_drive_var("");
+        w.app.drive_source = [drives] { return drives; };
+        w.app._refresh_drives();
+        QTest::qWait(50);
+        const auto cards =
+            w.app.drives_frame->findChildren<QFrame*>("card", Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(cards.size(), count);
+        EXPECT_EQ(w.app.drive_var(), "C:\\");
+        EXPECT_EQ(w.app.drive_combo->count(), count);
+        const int width = w.app.drives_frame->width();
+        const auto x = [&](int i) { return cards[i]->geometry().x(); };
+        if (count == 1) {
+            EXPECT_GT(cards[0]->width(), width * 9 / 10);
+        }
+        if (count == 2) {
+            EXPECT_GT(x(0), x(1));
+            EXPECT_NEAR(cards[0]->width(), cards[1]->width(), 2);
+        }
+        if (count == 6) {
+            EXPECT_GT(x(0), x(1));
+            EXPECT_GT(x(2), x(3));
+            EXPECT_EQ(x(4), x(0)) << "the second row starts at the right";
+            EXPECT_EQ(x(5), x(1));
+            EXPECT_GT(cards[4]->geometry().y(), cards[0]->geometry().y());
+            EXPECT_NEAR(cards[5]->width(), width / 4, 12);
+        }
+    }
+}
+
+TEST(DrivePanel, NoDrivesKeepsTheTargetAndAPickedFolderSurvives) {
+    Window w;
+    w.app.set_drive_var("/home/ann/Films");
+    w.app.drive_source = [] {
+        return std::vector<dustora::platform::Drive>{{"/", "/", GiB, GiB / 2}};
+    };
+    w.app._refresh_drives();
+    EXPECT_EQ(w.app.drive_var(), "/home/ann/Films");
+    w.app.drive_source = [] { return std::vector<dustora::platform::Drive>{}; };
+    w.app._refresh_drives();
+    EXPECT_EQ(w.app.drive_combo->count(), 0);
+    EXPECT_EQ(w.app.drive_var(), "/home/ann/Films");
+    EXPECT_TRUE(w.app.drives_frame->findChildren<QFrame*>("card").isEmpty());
+}
+
+TEST(DrivePanel, CardTextsAndABarThatFollowsTheWidth) {
+    Window w;
+    w.app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app));
+    w.app.drive_source = [] {
+        return std::vector<dustora::platform::Drive>{{"D:\\", "D", 100 * GiB, 9 * GiB}};
+    };
+    w.app._refresh_drives();
+    QStringList texts;
+    for (QLabel* l : w.app.drives_frame->findChildren<QLabel*>())
+        texts << plain(l->text());
+    EXPECT_TRUE(texts.contains("ممتلئ"));
+    EXPECT_TRUE(texts.contains("91%"));
+    EXPECT_TRUE(texts.contains("متبقي 9.0 غيغابايت من 100.0 غيغابايت"));
+    // FillBar has no meta-object of its own, so findChild cannot tell it apart.
+    FillBar* bar = nullptr;
+    for (QWidget* child : w.app.drives_frame->findChildren<QWidget*>()) {
+        if (auto* found = dynamic_cast<FillBar*>(child))
+            bar = found;
+    }
+    ASSERT_NE(bar, nullptr);
+    for (int width : {200, 400}) {
+        bar->resize(width, 10);
+        const QImage image = bar->grab().toImage();
+        EXPECT_EQ(image.pixelColor(width - 2, 5), QColor(palette::red)) << width;
+        EXPECT_EQ(image.pixelColor(width * 5 / 100, 5), QColor(palette::gray)) << width;
+    }
+}
+
+TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
+    FixtureTree t;
+    for (const char* f : {"big", "mid", "plain", "tie_a", "tie_b", "zero", "big/deep/deeper",
+                          "mid/empty_sub", "gone_since"}) {
+        t.folder(f);
+    }
+    std::filesystem::remove(t.path("gone_since"));
+    ScanResult r;
+    r.total_bytes = 100 * GiB;
+    r.dir_sizes = {{t.root(), 100 * GiB},
+                   {t.path("big"), 25 * GiB},
+                   {t.path("mid"), 5 * GiB},
+                   {t.path("plain"), 49 * GiB / 10},
+                   {t.path("tie_a"), GiB},
+                   {t.path("tie_b"), GiB},
+                   {t.path("zero"), 0},
+                   {t.path("big/deep"), 2 * GiB},
+                   {t.path("big/deep/deeper"), GiB},
+                   {t.path("mid/empty_sub"), 0},
+                   {t.path("gone_since"), GiB}};
+    Window w;
+    show_result(w.app, t.root(), r);
+
+    ASSERT_EQ(w.app.tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QString::fromStdString(t.root()));
+    EXPECT_EQ(root->text(1), "100.0 GB");
+    EXPECT_EQ(root->text(2), "########## 100%");
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(root->background(0).color(), QColor(palette::blue_t));
+
+    const QStringList names = plain_texts(root);
+    ASSERT_EQ(names.size(), 5);
+    EXPECT_EQ(names.mid(0, 3), (QStringList{"big", "mid", "plain"}));
+    EXPECT_EQ(root->child(0)->text(2), "##-------- 25%");
+    EXPECT_EQ(root->child(0)->foreground(0).color(), QColor(palette::red));
+    EXPECT_EQ(root->child(1)->foreground(0).color(), QColor(palette::amber));
+    EXPECT_EQ(root->child(2)->foreground(0).style(), Qt::NoBrush);
+
+    EXPECT_EQ(root->child(0)->childCount(), 1) << "a placeholder promises subfolders";
+    EXPECT_EQ(root->child(0)->child(0)->text(0), "...");
+    EXPECT_EQ(root->child(1)->childCount(), 0) << "only empty subfolders: no indicator";
+
+    root->child(0)->setExpanded(true);
+    QTreeWidgetItem* deep = root->child(0)->child(0);
+    EXPECT_EQ(plain(deep->text(0)), "deep");
+    EXPECT_EQ(deep->text(2), "---------- 2%");
+    deep->setExpanded(true);
+    EXPECT_EQ(deep->child(0)->text(2), "---------- 1%") << "a share of the root, not of the parent";
+
+    // Reopening lists nothing again: the rows stay though the folder is gone.
+    std::filesystem::remove_all(t.path("big/deep"));
+    root->child(0)->setExpanded(false);
+    root->child(0)->setExpanded(true);
+    EXPECT_EQ(root->child(0)->childCount(), 1);
+}
+
+TEST(FolderTree, EqualTotalsKeepTheListingOrder) {
+    FixtureTree t;
+    ScanResult r;
+    r.dir_sizes[t.root()] = 10;
+    for (int i = 0; i < 6; ++i) {
+        t.folder("d" + std::to_string(i));
+        r.dir_sizes[t.path("d" + std::to_string(i))] = 1;
+    }
+    Window w;
+    show_result(w.app, t.root(), r);
+    QStringList listed;
+    for (const std::string& name : App::_safe_listdir(t.root()))
+        listed << QString::fromStdString(name);
+    EXPECT_EQ(plain_texts(w.app.tree->topLevelItem(0)), listed);
+}
+
+TEST(FolderTree, ZeroRootAndSelection) {
+    FixtureTree t;
+    t.folder("a");
+    t.folder("b");
+    Window w;
+    ScanResult empty;
+    empty.dir_sizes = {{t.root(), 0}, {t.path("a"), 0}};
+    show_result(w.app, t.root(), empty);
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    EXPECT_EQ(root->text(1), "0.0 B");
+    EXPECT_EQ(root->text(2), "########## 100%");
+    EXPECT_EQ(root->childCount(), 0);
+
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 30}, {t.path("a"), 20}, {t.path("b"), 10}};
+    show_result(w.app, t.root(), r);
+    root = w.app.tree->topLevelItem(0);
+    root->child(1)->setSelected(true);
+    root->setSelected(true);
+    root->child(0)->setSelected(true);
+    EXPECT_EQ(w.app._selected_paths(),
+              (std::vector<std::string>{t.root(), t.path("a"), t.path("b")}));
+    EXPECT_EQ(w.app._tree_sel_path(), t.root());
+
+    w.app.set_drive_var(QString::fromStdString(t.root()));
+    w.app._start_scan();
+    w.app._stop_scan();
+    EXPECT_EQ(w.app.tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(w.app._selected_paths().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 10000));
+    EXPECT_EQ(w.app.tree->topLevelItemCount(), 0) << "a cancelled scan leaves the tree empty";
+}
+
+TEST(LargestFiles, LimitFilterAndStripes) {
+    ScanResult r;
+    for (int i = 0; i < 1000; ++i) {
+        const char* ext = i % 10 == 0   ? ".exe"
+                          : i % 10 == 1 ? ".vhdx"
+                          : i % 10 == 2 ? ".xyz"
+                                        : ".mp4";
+        r.big_files.emplace_back("/data/f" + std::to_string(i) + ext, 10'000'000 - i);
+    }
+    Window w;
+    w.app._populate_files();
+    EXPECT_EQ(w.app.files_tree->topLevelItemCount(), 0) << "no scan, no rows";
+    show_result(w.app, "/data", r);
+    QTreeWidget* files = w.app.files_tree;
+    ASSERT_EQ(files->topLevelItemCount(), 800);
+    EXPECT_EQ(row_path(files->topLevelItem(0), 3), "/data/f0.exe");
+    EXPECT_EQ(files->topLevelItem(0)->text(0), "9.5 MB");
+    EXPECT_EQ(plain(files->topLevelItem(0)->text(1)), "برنامج تنفيذي");
+    EXPECT_EQ(plain(files->topLevelItem(0)->text(2)), "-");
+
+    const auto choose = [&](const QString& label) {
+        w.app.filter_combo->setCurrentText(label);
+        w.app._populate_files();
+    };
+    choose("تنفيذي");
+    ASSERT_EQ(files->topLevelItemCount(), 100);
+    EXPECT_EQ(row_path(files->topLevelItem(1), 3), "/data/f10.exe");
+    EXPECT_EQ(files->topLevelItem(0)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(files->topLevelItem(1)->background(0).color(), QColor(palette::stripe));
+    EXPECT_EQ(files->topLevelItem(2)->background(0).style(), Qt::NoBrush);
+    choose("غير مصنف");
+    ASSERT_EQ(files->topLevelItemCount(), 100);
+    EXPECT_EQ(row_path(files->topLevelItem(0), 3), "/data/f2.xyz");
+    EXPECT_EQ(plain(files->topLevelItem(0)->text(1)), "غير مصنف");
+    for (int i = 0; i < w.app.filter_combo->count(); ++i) {
+        choose(w.app.filter_combo->itemText(i));
+        for (int row = 0; row < files->topLevelItemCount(); ++row) {
+            if (w.app.filter_var() != "الكل") {
+                EXPECT_FALSE(row_path(files->topLevelItem(row), 3).ends_with(".vhdx"))
+                    << "only under all";
+            }
+        }
+    }
+    choose("الكل");
+    files->topLevelItem(5)->setSelected(true);
+    files->topLevelItem(2)->setSelected(true);
+    w.app.nb->select(1);
+    EXPECT_EQ(w.app._selected_paths(), (std::vector<std::string>{"/data/f2.xyz", "/data/f5.mp4"}));
+    EXPECT_EQ(w.app._files_sel_path(), "/data/f2.xyz");
+}
+
+TEST(LargestFiles, OwnerColumnFromTheRulesAlone) {
+    const std::string profile =
+        qEnvironmentVariable("USERPROFILE", qEnvironmentVariable("HOME")).toStdString();
+    EXPECT_EQ(App::_light_owner(profile + "/Downloads/big.iso"), "ملفاتك الشخصية (التنزيلات)");
+    EXPECT_EQ(App::_light_owner("/srv/films/big.mkv"), "-");
+}
+
+TEST(DetailsPanel, FolderFileAndVanishedPath) {
+    FixtureTree t;
+    t.file("docs/report.pdf", 2048);
+    Window w;
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 3 * GiB}, {t.path("docs"), 2048}};
+    show_result(w.app, t.root(), r);
+
+    w.app._show_details_for(t.path("docs"));
+    EXPECT_FALSE(w.app.guide->isVisible() && w.app.isVisible());
+    QString text = plain(w.app.details->toPlainText());
+    EXPECT_TRUE(text.startsWith("docs\nمجلد\n\nحجم المجلد\n2.0 كيلوبايت\nالنوع\nمجلد\n"))
+        << text.toStdString();
+    w.app.result->dir_sizes[t.path("docs")] = 4096;
+    w.app._show_details_for(t.path("docs"));
+    EXPECT_TRUE(plain(w.app.details->toPlainText()).contains("حجم المجلد\n4.0 كيلوبايت"))
+        << "read afresh";
+
+    w.app._show_details_for(t.path("docs/report.pdf"));
+    text = plain(w.app.details->toPlainText());
+    EXPECT_TRUE(text.contains("الحجم\n2.0 كيلوبايت\nالنوع\nمستند بي دي اف\nتابع لـ\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("الناشر"));
+    // The fixture may lie in a temporary folder, which changes the verdict.
+    const auto& record = w.app._info_cache.at(t.path("docs/report.pdf"));
+    EXPECT_TRUE(text.endsWith(QString::fromStdString(record.safe_text)));
+    const QColor tint = record.safe == "safe" ? QColor(palette::green_t) : QColor(palette::amber_t);
+    EXPECT_EQ(
+        QTextCursor(w.app.details->document()->lastBlock()).blockFormat().background().color(),
+        tint);
+
+    const std::string gone = t.path("gone.mp4");
+    w.app._show_details_for(gone);
+    EXPECT_EQ(
+        plain(w.app.details->toPlainText()),
+        QString(
+            "gone.mp4\nغير مصنف\n\nالحجم\n0.0 بايت\nالنوع\nغير موجود ربما حذف\nتابع لـ\nغير معروف\n"
+            "المسار\n%1\n\nراجع قبل الحذف")
+            .arg(QString::fromStdString(gone)));
+    QTextCursor last(w.app.details->document()->lastBlock());
+    EXPECT_EQ(last.blockFormat().background().color(), QColor(palette::amber_t));
+}
+
+TEST(DetailsPanel, CachedUntilTheNextScanAndTheGuideOnTabChange) {
+    FixtureTree t;
+    t.file("clip.mp4", 10);
+    Window w;
+    w.app._show_details_for(t.path("clip.mp4"));
+    std::filesystem::remove(t.path("clip.mp4"));
+    w.app._show_details_for(t.path("clip.mp4"));
+    EXPECT_FALSE(plain(w.app.details->toPlainText()).contains("غير موجود"))
+        << "the cached record is shown";
+
+    w.app.nb->select(1);
+    EXPECT_FALSE(w.app.details->isVisibleTo(&w.app));
+    EXPECT_TRUE(w.app.guide->isVisibleTo(&w.app));
+    w.app._show_details_for("");
+    EXPECT_TRUE(w.app.guide->isVisibleTo(&w.app)) << "an empty path changes nothing";
+
+    w.app.set_drive_var(QString::fromStdString(t.root()));
+    w.app._start_scan();
+    EXPECT_TRUE(w.app._info_cache.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 10000));
+}
