@@ -28,10 +28,7 @@ namespace {
 
 constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 
-struct Window {
-    FakeUi* ui = new FakeUi;
-    App app{std::unique_ptr<UiSeam>(ui), ASSETS_DIR};
-};
+using Window = dustora::testing::TestWindow;
 
 // Shows a result as if a scan of `root` had just completed.
 void show_result(App& app, const std::string& root, ScanResult result) {
@@ -134,8 +131,7 @@ TEST(DrivePanel, NoDrivesKeepsTheTargetAndAPickedFolderSurvives) {
 
 TEST(DrivePanel, CardTextsAndABarThatFollowsTheWidth) {
     Window w;
-    w.app.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.app));
+    ASSERT_TRUE(w.show());
     w.app.drive_source = [] {
         return std::vector<dustora::platform::Drive>{{"D:\\", "D", 100 * GiB, 9 * GiB}};
     };

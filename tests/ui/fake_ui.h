@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QTest>
+
+#include "app/app.h"
 #include "app/ui_seam.h"
 
 namespace dustora::testing {
@@ -46,6 +49,18 @@ class FakeUi : public app::UiSeam {
     bool answer_yes = false;
     std::optional<QString> chosen_folder;
     std::optional<std::string> open_failure;
+};
+
+// A main window whose boxes, chooser and file manager are answered by a FakeUi.
+struct TestWindow {
+    FakeUi* ui = new FakeUi;
+    app::App app{std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR};
+
+    // Shows the window and waits until it is drawn.
+    bool show() {
+        app.show();
+        return QTest::qWaitForWindowExposed(&app);
+    }
 };
 
 }  // namespace dustora::testing

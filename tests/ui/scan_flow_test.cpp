@@ -17,10 +17,7 @@ using dustora::testing::FixtureTree;
 
 namespace {
 
-struct Window {
-    FakeUi* ui = new FakeUi;
-    App app{std::unique_ptr<UiSeam>(ui), ASSETS_DIR};
-};
+using Window = dustora::testing::TestWindow;
 
 bool wait_for_end(App& app) {
     return QTest::qWaitFor([&] { return app.scan_btn->isEnabled(); }, 20000);

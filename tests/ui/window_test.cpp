@@ -21,14 +21,8 @@ using dustora::testing::FixtureTree;
 
 namespace {
 
-struct Window {
-    FakeUi* ui = new FakeUi;
-    App app{std::unique_ptr<UiSeam>(ui), ASSETS_DIR};
-
-    Window() {
-        app.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&app));
-    }
+struct Window : dustora::testing::TestWindow {
+    Window() { EXPECT_TRUE(show()); }
 };
 
 QColor centre_colour(QWidget* w) {
