@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/environment.h"
+#include "core/paths.h"
+
+namespace dustora::fileinfo {
+
+// The user's base folders, protected under the profile and the OneDrive folder.
+inline constexpr std::array<std::string_view, 14> USER_FOLDERS{
+    "Desktop",   "Documents", "Downloads", "Pictures", "Videos",      "Music",    "AppData",
+    "OneDrive",  "Favorites", "Contacts",  "Links",    "Saved Games", "Searches", "3D Objects",
+};
+
+// The case-folded folders that may never be deleted, from an environment.
+std::set<std::string> _protected_paths(const Environment& env,
+                                       paths::Style style = paths::native_style);
+
+// The protected folders of this run, built once from the environment at
+// start; later changes of the environment are not seen.
+const std::set<std::string>& PROTECTED();
+
+// True for a protected folder, a drive root, or a folder above a protected one.
+bool is_protected(std::string_view path, const std::set<std::string>& protected_paths,
+                  paths::Style style = paths::native_style);
+bool is_protected(std::string_view path);
+
+// True for an item below the Windows folder or a "program files" folder that
+// does not lie in a junk location: it is deleted only after an extra yes.
+bool _is_system_file(std::string_view path, const Environment& env,
+                     paths::Style style = paths::native_style);
+
+}  // namespace dustora::fileinfo
