@@ -86,11 +86,13 @@ TEST(Protection, SystemFiles) {
     const Environment other(Variables{{"SystemRoot", "D:\\WIN"}});
     EXPECT_TRUE(_is_system_file("D:\\Windows\\x", other, Style::windows));
     EXPECT_FALSE(_is_system_file("C:\\Windows\\x", other, Style::windows));
-    EXPECT_TRUE(is_protected("C:\\Windows", _protected_paths(other, Style::windows), Style::windows));
+    EXPECT_TRUE(
+        is_protected("C:\\Windows", _protected_paths(other, Style::windows), Style::windows));
 }
 
 TEST(Protection, PosixRootAndHome) {
-    const auto set = _protected_paths(Environment(Variables{{"USERPROFILE", "/home/ann"}}), Style::posix);
+    const auto set =
+        _protected_paths(Environment(Variables{{"USERPROFILE", "/home/ann"}}), Style::posix);
     EXPECT_TRUE(is_protected("/", set, Style::posix));
     EXPECT_TRUE(is_protected("/home", set, Style::posix));
     EXPECT_TRUE(is_protected("/home/ann/Downloads/", set, Style::posix));

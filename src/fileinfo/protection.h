@@ -12,8 +12,8 @@ namespace dustora::fileinfo {
 
 // The user's base folders, protected under the profile and the OneDrive folder.
 inline constexpr std::array<std::string_view, 14> USER_FOLDERS{
-    "Desktop",   "Documents", "Downloads", "Pictures", "Videos",      "Music",    "AppData",
-    "OneDrive",  "Favorites", "Contacts",  "Links",    "Saved Games", "Searches", "3D Objects",
+    "Desktop",  "Documents", "Downloads", "Pictures", "Videos",      "Music",    "AppData",
+    "OneDrive", "Favorites", "Contacts",  "Links",    "Saved Games", "Searches", "3D Objects",
 };
 
 // The case-folded folders that may never be deleted, from an environment.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/environment.h"
@@ -90,6 +91,45 @@ std::vector<Drive> list_drives();
 // The entry names of a folder, without the status of each; empty when the
 // folder cannot be listed.
 std::vector<std::string> list_names(const std::string& path);
+
+// The real location of a path, links and junctions followed; nothing when
+// it cannot be resolved.
+std::optional<std::string> resolve_path(const std::string& path);
+// The system's default temporary folder.
+std::string default_temp_dir();
+
+// Removes files, links and empty folders inside one folder tree relative to
+// open folder handles: every folder between the root and the item is opened
+// without following links, so a folder swapped for a link after it was
+// listed is never followed.
+class TreeRemover {
+  public:
+    enum class Result { ok, access_denied, failed };
+
+    explicit TreeRemover(const std::string& root);
+    ~TreeRemover();
+    TreeRemover(const TreeRemover&) = delete;
+    TreeRemover& operator=(const TreeRemover&) = delete;
+
+    // `path` is the root's path joined with the item's relative path.
+    Result remove_file(const std::string& path);
+    Result remove_empty_dir(const std::string& path);
+    // Clears the read-only attribute where the platform has one.
+    Result clear_readonly(const std::string& path);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// True where files carry a read-only attribute that blocks their deletion
+// (Windows); on POSIX a file's own permission bits do not decide it.
+bool has_readonly_attribute();
+
+// The folders of the freedesktop.org Trash, which stands in for the Recycle
+// Bin on POSIX: the home trash and each mounted volume's .Trash/$uid and
+// .Trash-$uid, whether they exist or not.
+std::vector<std::string> trash_folders(const Environment& env);
 
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);

@@ -1,0 +1,192 @@
+#include "cleaner/cleaner.h"
+
+#include <algorithm>
+#include <set>
+
+#include "cleaner/link_test.h"
+#include "core/case_fold.h"
+#include "platform/platform.h"
+
+namespace dustora::cleaner {
+
+namespace {
+
+constexpr std::uint64_t progress_every = 250;
+
+// Deletes a file; where files carry a read-only attribute, an access denied
+// is answered by clearing it and trying once more.
+bool _unlink(platform::TreeRemover& remover, const std::string& path) {
+    using Result = platform::TreeRemover::Result;
+    const Result first = remover.remove_file(path);
+    if (first == Result::ok)
+        return true;
+    if (first != Result::access_denied || !platform::has_readonly_attribute())
+        return false;
+    return remover.clear_readonly(path) == Result::ok && remover.remove_file(path) == Result::ok;
+}
+
+}  // namespace
+
+void _walk(const std::string& root, const std::vector<std::string>& skip,
+           const std::function<void(const WalkEntry&)>& yield) {
+    std::set<std::string> skipped;
+    for (const std::string& s : skip)
+        skipped.insert(paths::native::case_fold(s));
+    std::vector<std::string> stack{root};
+    std::vector<std::string> found;
+    std::vector<platform::DirEntry> entries;
+    while (!stack.empty()) {
+        const std::string folder = std::move(stack.back());
+        stack.pop_back();
+        entries.clear();
+        {
+            // The whole listing first, so deletions cannot disturb it.
+            platform::DirListing listing(folder);
+            platform::DirEntry entry;
+            while (listing.next(entry) == platform::ReadStatus::entry)
+                entries.push_back(entry);
+        }
+        for (const platform::DirEntry& e : entries) {
+            std::string path = paths::native::join(folder, e.name);
+            if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
+                continue;
+            if (is_link(e)) {
+                yield({"link", std::move(path), 0});
+            } else if (e.kind == platform::EntryKind::folder) {
+                stack.push_back(path);
+                found.push_back(std::move(path));
+            } else if (e.kind == platform::EntryKind::file) {
+                yield({"file", std::move(path), e.size});
+            }
+        }
+    }
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        yield({"dir", std::move(*it), 0});
+    }
+}
+
+std::pair<std::uint64_t, std::uint64_t> measure(const std::string& root,
+                                                const std::vector<std::string>& skip) {
+    std::pair<std::uint64_t, std::uint64_t> total{0, 0};
+    _walk(root, skip, [&](const WalkEntry& e) {
+        if (e.kind == "file") {
+            total.first += e.size;
+            ++total.second;
+        }
+    });
+    return total;
+}
+
+ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
+                  const ClearProgress& progress) {
+    using Result = platform::TreeRemover::Result;
+    ClearResult result;
+    platform::TreeRemover remover(root);
+    _walk(root, skip, [&](const WalkEntry& e) {
+        if (e.kind == "file") {
+            if (!_unlink(remover, e.path)) {
+                ++result.skipped;
+                return;
+            }
+            result.freed += e.size;
+            ++result.deleted;
+            if (progress && result.deleted % progress_every == 0)
+                progress(result.deleted, result.freed);
+        } else if (e.kind == "link") {
+            // Only the link goes: a folder link is removed as a folder, a
+            // file link as a file; its target is never reached.
+            if (remover.remove_empty_dir(e.path) != Result::ok)
+                remover.remove_file(e.path);
+        } else {
+            remover.remove_empty_dir(e.path);
+        }
+    });
+    return result;
+}
+
+std::vector<std::string> default_skip() {
+    return {};
+}
+
+bool looks_like_temp_dir(std::string_view candidate, paths::Style style) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : candidate) {
+        if (paths::is_separator(style, c)) {
+            if (!part.empty())
+                parts.push_back(fold_case(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(fold_case(part));
+    const std::size_t minimum = style == paths::Style::windows ? 3 : 1;
+    if (parts.size() < minimum)
+        return false;
+    const auto is_temp_name = [](const std::string& name) {
+        return std::find(TEMP_NAMES.begin(), TEMP_NAMES.end(), name) != TEMP_NAMES.end();
+    };
+    const std::string& last = parts.back();
+    if (is_temp_name(last))
+        return true;
+    const bool numbered = !last.empty() && std::all_of(last.begin(), last.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+    return numbered && parts.size() >= 2 && is_temp_name(parts[parts.size() - 2]);
+}
+
+std::optional<std::string> temp_dir(const Environment& env) {
+    std::string value = env.get("TEMP").value_or("");
+    if (value.empty())
+        value = env.get("TMP").value_or("");
+    if (value.empty())
+        value = platform::default_temp_dir();
+    const auto resolved = platform::resolve_path(value);
+    if (!resolved)
+        return std::nullopt;
+    const std::string candidate = paths::native::normalise(*resolved);
+    if (!looks_like_temp_dir(candidate) || !platform::is_directory(candidate))
+        return std::nullopt;
+    return candidate;
+}
+
+std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env) {
+    std::pair<std::uint64_t, std::uint64_t> total{0, 0};
+    for (const std::string& trash : platform::trash_folders(env)) {
+        const std::string files = paths::native::join(trash, "files");
+        platform::DirListing listing(files);
+        platform::DirEntry entry;
+        while (listing.next(entry) == platform::ReadStatus::entry) {
+            ++total.second;
+            if (entry.kind == platform::EntryKind::file)
+                total.first += entry.size;
+            if (entry.kind == platform::EntryKind::folder && !is_link(entry)) {
+                total.first += measure(paths::native::join(files, entry.name)).first;
+            }
+        }
+    }
+    return total;
+}
+
+bool empty_recycle_bin(const Environment& env) {
+    bool all = true;
+    for (const std::string& trash : platform::trash_folders(env)) {
+        if (!platform::is_directory(trash))
+            continue;
+        for (const char* part : {"files", "info"}) {
+            const std::string folder = paths::native::join(trash, part);
+            if (platform::is_directory(folder))
+                all = clear(folder).skipped == 0 && all;
+        }
+        const std::string sizes = paths::native::join(trash, "directorysizes");
+        if (platform::exists(sizes)) {
+            all = platform::TreeRemover(trash).remove_file(sizes) ==
+                      platform::TreeRemover::Result::ok &&
+                  all;
+        }
+    }
+    return all;
+}
+
+}  // namespace dustora::cleaner

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/environment.h"
+#include "core/paths.h"
+
+namespace dustora::cleaner {
+
+// Folder names that mark a temporary folder.
+inline constexpr std::array<std::string_view, 2> TEMP_NAMES{"temp", "tmp"};
+
+// One entry of a walk: kind "file", "link" or "dir", the full path, and the
+// size of a file (0 for the other kinds).
+struct WalkEntry {
+    std::string kind;
+    std::string path;
+    std::uint64_t size = 0;
+};
+
+// Everything inside `root`, never following a link and never entering a
+// folder of the skip list: files and links first, folders listed depth first
+// (the last found next), then every folder, children before parents. The
+// root itself is never yielded. Entries go to `yield` as they are found.
+// Sockets, pipes and devices are passed over: a program is using them.
+void _walk(const std::string& root, const std::vector<std::string>& skip,
+           const std::function<void(const WalkEntry&)>& yield);
+
+// (bytes, number) of the files inside `root`.
+std::pair<std::uint64_t, std::uint64_t> measure(const std::string& root,
+                                                const std::vector<std::string>& skip = {});
+
+struct ClearResult {
+    std::uint64_t freed = 0;
+    std::uint64_t deleted = 0;
+    std::uint64_t skipped = 0;
+};
+using ClearProgress = std::function<void(std::uint64_t deleted, std::uint64_t freed)>;
+
+// Deletes everything inside `root` that can go; the root itself stays, and
+// so does every folder above a file that could not be deleted. Progress is
+// reported after every 250 deleted files.
+ClearResult clear(const std::string& root, const std::vector<std::string>& skip = {},
+                  const ClearProgress& progress = {});
+
+// The folders cleaning must leave alone. This program has no self-extracting
+// bundle, so the list is empty.
+std::vector<std::string> default_skip();
+
+// Whether a resolved, normalised candidate looks like a temporary folder:
+// at least three components (a drive counts as one; one on POSIX, where
+// there are no drives, so "/tmp" passes and "/" does not) and a last
+// component "temp" or "tmp", or such a component followed by a number.
+bool looks_like_temp_dir(std::string_view candidate, paths::Style style = paths::native_style);
+
+// The user's temporary folder from TEMP, TMP or the system's default,
+// resolved and normalised, or nothing when it is missing or suspicious.
+std::optional<std::string> temp_dir(const Environment& env);
+
+// (bytes, items) in the Recycle Bin of all drives; (0, 0) when it cannot be queried.
+std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env);
+// Empties the Recycle Bin; true when everything went.
+bool empty_recycle_bin(const Environment& env);
+
+}  // namespace dustora::cleaner

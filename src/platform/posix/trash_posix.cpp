@@ -1,0 +1,31 @@
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "core/paths.h"
+#include "platform/mount_table.h"
+#include "platform/platform.h"
+
+namespace dustora::platform {
+
+std::vector<std::string> trash_folders(const Environment& env) {
+    std::vector<std::string> folders;
+    const std::string data_home = env.get("XDG_DATA_HOME").value_or("");
+    const std::string home = env.get("HOME").value_or("");
+    if (!data_home.empty()) {
+        folders.push_back(paths::posix::join(data_home, "Trash"));
+    } else if (!home.empty()) {
+        folders.push_back(paths::posix::join(home, ".local/share/Trash"));
+    }
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string mountinfo{std::istreambuf_iterator<char>(in), {}};
+    const std::string uid = std::to_string(getuid());
+    for (const std::string& top : real_mount_points(mountinfo)) {
+        folders.push_back(paths::posix::join(top, ".Trash/" + uid));
+        folders.push_back(paths::posix::join(top, ".Trash-" + uid));
+    }
+    return folders;
+}
+
+}  // namespace dustora::platform

@@ -1,0 +1,135 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace dustora::platform {
+
+namespace {
+
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+TreeRemover::Result result_of(int rc) {
+    if (rc == 0)
+        return TreeRemover::Result::ok;
+    return errno == EACCES || errno == EPERM ? TreeRemover::Result::access_denied
+                                             : TreeRemover::Result::failed;
+}
+
+}  // namespace
+
+struct TreeRemover::Impl {
+    std::string root;
+    int root_fd = -1;
+    std::string cached_parent;  // relative path of the folder held in cached_fd
+    int cached_fd = -1;
+
+    void drop_cache() {
+        if (cached_fd >= 0)
+            close(cached_fd);
+        cached_fd = -1;
+        cached_parent.clear();
+    }
+
+    // The open parent folder of `path` and the item's name, or -1.
+    int parent_of(const std::string& path, std::string& name) {
+        std::string prefix = root;
+        if (!prefix.ends_with('/'))
+            prefix += '/';
+        if (root_fd < 0 || !path.starts_with(prefix) || path.size() == prefix.size())
+            return -1;
+        const std::string rel = path.substr(prefix.size());
+        const std::size_t slash = rel.rfind('/');
+        name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return -1;
+        if (slash == std::string::npos)
+            return root_fd;
+        const std::string parent = rel.substr(0, slash);
+        if (cached_fd >= 0 && cached_parent == parent)
+            return cached_fd;
+        drop_cache();
+        int fd = root_fd;
+        std::size_t start = 0;
+        while (start <= parent.size()) {
+            std::size_t stop = parent.find('/', start);
+            if (stop == std::string::npos)
+                stop = parent.size();
+            const std::string part = parent.substr(start, stop - start);
+            start = stop + 1;
+            if (part.empty() || part == ".")
+                continue;
+            const int next =
+                part == ".." ? -1 : openat(fd, part.c_str(), folder_flags | O_NOFOLLOW);
+            if (fd != root_fd)
+                close(fd);
+            if (next < 0)
+                return -1;
+            fd = next;
+        }
+        if (fd == root_fd)
+            return root_fd;
+        cached_parent = parent;
+        cached_fd = fd;
+        return fd;
+    }
+};
+
+TreeRemover::TreeRemover(const std::string& root) : impl_(std::make_unique<Impl>()) {
+    impl_->root = root;
+    impl_->root_fd = open(root.c_str(), folder_flags);
+}
+
+TreeRemover::~TreeRemover() {
+    impl_->drop_cache();
+    if (impl_->root_fd >= 0)
+        close(impl_->root_fd);
+}
+
+TreeRemover::Result TreeRemover::remove_file(const std::string& path) {
+    std::string name;
+    const int fd = impl_->parent_of(path, name);
+    if (fd < 0)
+        return Result::failed;
+    return result_of(unlinkat(fd, name.c_str(), 0));
+}
+
+TreeRemover::Result TreeRemover::remove_empty_dir(const std::string& path) {
+    std::string name;
+    const int fd = impl_->parent_of(path, name);
+    if (fd < 0)
+        return Result::failed;
+    const Result result = result_of(unlinkat(fd, name.c_str(), AT_REMOVEDIR));
+    // The removed folder may be the cached one: never reuse a handle to it.
+    if (result == Result::ok)
+        impl_->drop_cache();
+    return result;
+}
+
+TreeRemover::Result TreeRemover::clear_readonly(const std::string&) {
+    return Result::failed;
+}
+
+bool has_readonly_attribute() {
+    return false;
+}
+
+std::optional<std::string> resolve_path(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+std::string default_temp_dir() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
+}  // namespace dustora::platform
