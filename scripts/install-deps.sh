@@ -4,7 +4,7 @@
 # are present.
 set -eu
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-libgtest-dev python3 xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
+libgtest-dev libsodium-dev python3 coreutils xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
 
 missing=""
 for p in $packages; do
@@ -14,8 +14,5 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing:$missing"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+"$(dirname "$0")/apt-install.sh" $missing

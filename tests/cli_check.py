@@ -91,6 +91,28 @@ def main():
     check(gone["type_desc"] == "غير موجود ربما حذف" and gone["exists"] is False,
           "a vanished path is explained, not an error")
 
+    with tempfile.TemporaryDirectory() as root:
+        data = os.urandom(2 * 1024 * 1024)
+        for rel in ("a/one.bin", "b/two.bin", "three.bin"):
+            os.makedirs(os.path.dirname(os.path.join(root, rel)) or root, exist_ok=True)
+            with open(os.path.join(root, rel), "wb") as f:
+                f.write(data)
+        with open(os.path.join(root, "small.bin"), "wb") as f:
+            f.write(data[:1000])
+        with open(os.path.join(root, "small2.bin"), "wb") as f:
+            f.write(data[:1000])
+        got = json.loads(subprocess.run([CLI, "dupes", root], capture_output=True, check=True).stdout)
+        check(got == {"groups": [{"size": len(data), "count": 3,
+                                  "paths": sorted(os.path.join(root, r) for r in ("a/one.bin", "b/two.bin", "three.bin"))}],
+                      "wasted": 2 * len(data)}, "dupes prints the groups above the default minimum")
+        small = json.loads(subprocess.run([CLI, "dupes", root, "--min", "1000"], capture_output=True,
+                                          check=True).stdout)
+        check(small["wasted"] == 2 * len(data) + 1000, "dupes --min lowers the minimum")
+    check(subprocess.run([CLI, "dupes", "/nonexistent/x"], capture_output=True).returncode == 1,
+          "dupes of a missing folder exits 1")
+    check(subprocess.run([CLI, "dupes", "/tmp", "--min", "-5"], capture_output=True).returncode == 2,
+          "dupes with a bad minimum is a usage error")
+
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

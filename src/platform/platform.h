@@ -131,6 +131,28 @@ bool has_readonly_attribute();
 // .Trash-$uid, whether they exist or not.
 std::vector<std::string> trash_folders(const Environment& env);
 
+// A file opened for reading bytes, closed with the object.
+class InputFile {
+  public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool is_open() const;
+    // Reads up to `size` bytes at `offset`; the count read (0 at the end), or nothing on failure.
+    std::optional<std::size_t> read_at(std::uint64_t offset, std::uint8_t* buffer,
+                                       std::size_t size);
+
+  private:
+    int handle_ = -1;
+};
+
+// The identity of the file a path names, links followed: (volume, file
+// index), the same pair for every hard link of one file; nothing when its
+// status cannot be read.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& path);
+
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);
 // True when `path` is a folder (links followed).

@@ -1,0 +1,290 @@
+#include "duplicates/duplicate_engine.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cleaner/link_test.h"
+#include "core/case_fold.h"
+#include "core/paths.h"
+#include "duplicates/fingerprint.h"
+#include "fileinfo/size_text.h"
+#include "platform/platform.h"
+
+namespace dustora::duplicates {
+
+namespace {
+
+constexpr auto walk_progress_interval = std::chrono::milliseconds(200);
+// More files of one content class than this are fingerprinted one by one
+// rather than compared side by side, which keeps them all open at once.
+constexpr std::size_t max_compared_together = 32;
+
+struct SizeBucket {
+    std::uint64_t size;
+    std::vector<std::string> paths;
+};
+
+// Keys in the order they were first added, each with its paths.
+struct OrderedGroups {
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    std::unordered_map<std::string, std::size_t> index;
+
+    void add(const std::string& key, const std::string& path) {
+        const auto [it, fresh] = index.emplace(key, groups.size());
+        if (fresh)
+            groups.push_back({key, {}});
+        groups[it->second].second.push_back(path);
+    }
+};
+
+// The outcome of one size bucket's fingerprints.
+struct BucketOutcome {
+    bool fingerprinted = false;  // at least two distinct files were left to compare
+    std::vector<std::vector<std::string>> groups;  // equal content, in the order first met
+    std::exception_ptr failure;
+};
+
+// Folders the search never enters: the component store and the Recycle Bin
+// of Windows, and the Trash of POSIX desktops.
+bool skipped_folder(const std::string& path) {
+    const std::string folded = fold_case(path);
+    const auto has = [&](std::string_view part) { return folded.find(part) != std::string::npos; };
+    if (paths::native_style == paths::Style::windows) {
+        return has("\\windows\\winsxs") || has("\\$recycle.bin");
+    }
+    return has("/.local/share/trash") || has("/.trash-") || has("/.trash/") ||
+           folded.ends_with("/.trash");
+}
+
+BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
+    BucketOutcome out;
+    const std::vector<std::string> unique = _unique_files(bucket.paths);
+    if (unique.size() < 2)
+        return out;
+    out.fingerprinted = true;
+    OrderedGroups partial;
+    for (const std::string& path : unique) {
+        if (const auto fp = _hash_file(path, true))
+            partial.add(*fp, path);
+    }
+    OrderedGroups full;
+    for (const auto& [partial_fp, paths] : partial.groups) {
+        if (paths.size() < 2)
+            continue;
+        if (bucket.size <= PARTIAL_BYTES) {
+            // The first 64 KiB were the whole file: the partial fingerprint is the full one.
+            for (const std::string& path : paths)
+                full.add(partial_fp, path);
+            continue;
+        }
+        // A file alone with its last 64 KiB cannot equal another: it is not read whole.
+        OrderedGroups tails;
+        for (const std::string& path : paths) {
+            if (const auto fp = tail_fingerprint(path, bucket.size))
+                tails.add(*fp, path);
+        }
+        std::unordered_set<std::string> shared_tail;
+        for (const auto& [tail_fp, same_tail] : tails.groups) {
+            if (same_tail.size() > 1)
+                shared_tail.insert(same_tail.begin(), same_tail.end());
+        }
+        std::vector<std::string> rest;
+        for (const std::string& path : paths) {
+            if (shared_tail.count(path))
+                rest.push_back(path);
+        }
+        if (rest.size() <= max_compared_together) {
+            // Comparing the bytes gives the groups the full fingerprints would,
+            // reading each file once and hashing nothing.
+            for (const auto& group : equal_content_groups(rest)) {
+                for (const std::string& path : group)
+                    full.add("=" + group.front(), path);
+            }
+            continue;
+        }
+        for (const std::string& path : rest) {
+            if (const auto fp = _hash_file(path))
+                full.add(*fp, path);
+        }
+    }
+    for (auto& [fp, paths] : full.groups)
+        out.groups.push_back(std::move(paths));
+    return out;
+}
+
+// Fingerprints size buckets on a few threads while the caller takes the
+// outcomes strictly in bucket order.
+class BucketPool {
+  public:
+    BucketPool(const std::vector<SizeBucket>& buckets, unsigned threads)
+        : buckets_(buckets), outcomes_(buckets.size()) {
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { work(); });
+    }
+
+    ~BucketPool() {
+        abandoned_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    BucketOutcome take(std::size_t i) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return outcomes_[i].has_value(); });
+        return std::move(*outcomes_[i]);
+    }
+
+  private:
+    void work() {
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            // The stop flag is the caller's to test: a bucket it waits for is always computed.
+            if (i >= buckets_.size() || abandoned_)
+                return;
+            BucketOutcome outcome;
+            try {
+                outcome = fingerprint_bucket(buckets_[i]);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                outcomes_[i] = std::move(outcome);
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const std::vector<SizeBucket>& buckets_;
+    std::vector<std::optional<BucketOutcome>> outcomes_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> abandoned_{false};
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+DuplicateEngine::DuplicateEngine(std::string root_path, std::uint64_t min_size_,
+                                 std::shared_ptr<DupQueue> progress_q,
+                                 std::shared_ptr<StopFlag> stop_event)
+    : root(std::move(root_path)),
+      min_size(min_size_),
+      q(std::move(progress_q)),
+      stop(std::move(stop_event)) {}
+
+void DuplicateEngine::run() {
+    try {
+        _find();
+    } catch (const std::exception& e) {
+        q->post("dup_error", std::string(e.what()));
+    }
+}
+
+void DuplicateEngine::_find() {
+    init_fingerprints();
+
+    // Phase 1: the walk, into buckets of equal size in the order sizes are met.
+    std::vector<SizeBucket> buckets;
+    std::unordered_map<std::uint64_t, std::size_t> bucket_of;
+    std::uint64_t candidates = 0;
+    Clock::time_point last_report = now();
+    std::vector<std::string> stack{root};
+    std::vector<platform::DirEntry> entries;
+    while (!stack.empty()) {
+        if (stopped()) {
+            q->post("dup_cancelled");
+            return;
+        }
+        const std::string folder = std::move(stack.back());
+        stack.pop_back();
+        if (skipped_folder(folder))
+            continue;
+        entries.clear();
+        {
+            platform::DirListing listing(folder);
+            platform::DirEntry entry;
+            while (listing.next(entry) == platform::ReadStatus::entry)
+                entries.push_back(entry);
+        }
+        for (const platform::DirEntry& e : entries) {
+            if (cleaner::is_link(e))
+                continue;
+            std::string path = paths::native::join(folder, e.name);
+            if (e.kind == platform::EntryKind::folder) {
+                stack.push_back(std::move(path));
+                continue;
+            }
+            // Pipes, sockets and devices have no content to compare, and
+            // opening a pipe would wait for a writer.
+            if (e.kind != platform::EntryKind::file || e.size < min_size)
+                continue;
+            const auto [it, fresh] = bucket_of.emplace(e.size, buckets.size());
+            if (fresh)
+                buckets.push_back({e.size, {}});
+            buckets[it->second].paths.push_back(std::move(path));
+            ++candidates;
+            if (now() - last_report > walk_progress_interval) {
+                last_report = now();
+                q->post("dup_progress",
+                        "المسح: " + fileinfo::with_commas(candidates) + " ملف مرشح");
+            }
+        }
+    }
+
+    // Phase 2: fingerprints, computed ahead on a few threads, taken in bucket order.
+    std::vector<SizeBucket> candidate_buckets;
+    for (SizeBucket& b : buckets) {
+        if (b.paths.size() > 1)
+            candidate_buckets.push_back(std::move(b));
+    }
+    const std::size_t total = candidate_buckets.size();
+    std::vector<std::pair<std::uint64_t, std::vector<std::string>>> full_groups;
+    {
+        const unsigned threads =
+            workers ? workers : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        BucketPool pool(candidate_buckets, threads);
+        for (std::size_t i = 0; i < total; ++i) {
+            if (stopped()) {
+                q->post("dup_cancelled");
+                return;
+            }
+            const std::size_t done = i + 1;
+            BucketOutcome outcome = pool.take(i);
+            if (outcome.failure)
+                std::rethrow_exception(outcome.failure);
+            if (!outcome.fingerprinted)
+                continue;
+            for (auto& paths : outcome.groups)
+                full_groups.emplace_back(candidate_buckets[i].size, std::move(paths));
+            if (done % 5 == 0) {
+                q->post("dup_progress", "تحليل البصمات: " + std::to_string(done) + " من " +
+                                            std::to_string(total) + " مجموعة حجم");
+            }
+        }
+    }
+
+    // Phase 3: the groups, largest saving first.
+    DuplicateResult result;
+    for (auto& [size, paths] : full_groups) {
+        if (paths.size() < 2)
+            continue;
+        std::sort(paths.begin(), paths.end());
+        const std::uint64_t count = paths.size();
+        result.wasted += size * (count - 1);
+        result.groups.push_back({size, count, std::move(paths)});
+    }
+    std::stable_sort(result.groups.begin(), result.groups.end(), [](const auto& a, const auto& b) {
+        return a.size * (a.count - 1) > b.size * (b.count - 1);
+    });
+    q->post("dup_done", std::move(result));
+}
+
+}  // namespace dustora::duplicates

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/message_queue.h"
+
+namespace dustora::duplicates {
+
+// One group of files with identical content.
+struct DuplicateGroup {
+    std::uint64_t size = 0;
+    std::uint64_t count = 0;
+    std::vector<std::string> paths;  // sorted by code point, case-sensitive
+
+    bool operator==(const DuplicateGroup&) const = default;
+};
+
+struct DuplicateResult {
+    std::vector<DuplicateGroup> groups;  // largest saving first
+    std::uint64_t wasted = 0;            // what keeping one copy per group frees
+};
+
+// "dup_progress": a status text; "dup_done": DuplicateResult;
+// "dup_cancelled": nothing; "dup_error": the failure's text.
+using DupPayload = std::variant<std::monostate, std::string, DuplicateResult>;
+using DupQueue = MessageQueue<DupPayload>;
+using StopFlag = std::atomic<bool>;
+
+// Finds groups of identical files under a folder in three stages: equal
+// size, equal fingerprint of the first 64 KiB, equal fingerprint of the
+// whole content. Every search ends with exactly one of "dup_done",
+// "dup_cancelled" and "dup_error".
+class DuplicateEngine {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    DuplicateEngine(std::string root_path, std::uint64_t min_size,
+                    std::shared_ptr<DupQueue> progress_q, std::shared_ptr<StopFlag> stop_event);
+
+    void run();
+
+    const std::string root;
+    const std::uint64_t min_size;
+    const std::shared_ptr<DupQueue> q;
+    const std::shared_ptr<StopFlag> stop;
+
+    // The time source of the progress throttle; tests replace it.
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+    // Files fingerprinted at once; the result does not depend on it.
+    unsigned workers = 0;
+
+  private:
+    void _find();
+    bool stopped() const { return stop->load(std::memory_order_relaxed); }
+};
+
+}  // namespace dustora::duplicates

@@ -1,0 +1,159 @@
+#include "duplicates/fingerprint.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "core/case_fold.h"
+#include "core/paths.h"
+#include "platform/platform.h"
+
+namespace dustora::duplicates {
+
+namespace {
+
+constexpr std::size_t digest_bytes = 16;
+
+std::string hex(const unsigned char* digest) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < digest_bytes; ++i) {
+        out += digits[digest[i] >> 4];
+        out += digits[digest[i] & 15];
+    }
+    return out;
+}
+
+// Fingerprint of `length` bytes from `offset`, or of everything from there
+// to the end when `length` is 0 (read in blocks of `chunk`).
+std::optional<std::string> hash_range(const std::string& path, std::uint64_t offset,
+                                      std::size_t length, std::size_t chunk) {
+    platform::InputFile file(path);
+    if (!file.is_open())
+        return std::nullopt;
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, digest_bytes);
+    const std::size_t block = length > 0 ? length : chunk;
+    const auto buffer = std::make_unique<std::uint8_t[]>(block);
+    for (;;) {
+        const auto n = file.read_at(offset, buffer.get(), block);
+        if (!n)
+            return std::nullopt;
+        if (*n == 0)
+            break;
+        crypto_generichash_update(&state, buffer.get(), *n);
+        offset += *n;
+        if (length > 0)
+            break;  // one single read
+    }
+    unsigned char digest[digest_bytes];
+    crypto_generichash_final(&state, digest, digest_bytes);
+    return hex(digest);
+}
+
+}  // namespace
+
+void init_fingerprints() {
+    if (sodium_init() < 0)
+        throw std::runtime_error("the fingerprint library could not start");
+}
+
+std::optional<std::string> _hash_file(const std::string& path, bool partial, std::size_t chunk) {
+    return hash_range(path, 0, partial ? PARTIAL_BYTES : 0, chunk);
+}
+
+std::optional<std::string> tail_fingerprint(const std::string& path, std::uint64_t size) {
+    const std::uint64_t start = size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0;
+    return hash_range(path, start, PARTIAL_BYTES, CHUNK_BYTES);
+}
+
+std::vector<std::vector<std::string>> equal_content_groups(const std::vector<std::string>& paths) {
+    constexpr std::size_t block = 256 * 1024;
+    struct Member {
+        std::size_t index;
+        std::unique_ptr<platform::InputFile> file;
+        std::vector<std::uint8_t> data;
+    };
+    std::vector<std::vector<Member>> classes(1);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto file = std::make_unique<platform::InputFile>(paths[i]);
+        if (file->is_open())
+            classes[0].push_back({i, std::move(file), std::vector<std::uint8_t>(block)});
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    std::uint64_t offset = 0;
+    while (!classes.empty()) {
+        std::vector<std::vector<Member>> next;
+        for (std::vector<Member>& members : classes) {
+            if (members.size() < 2)
+                continue;
+            std::vector<std::vector<Member>> split;
+            std::vector<std::size_t> lengths;
+            bool at_end = true;
+            for (Member& m : members) {
+                const auto n = m.file->read_at(offset, m.data.data(), block);
+                if (!n)
+                    continue;  // unreadable now: it leaves the search
+                at_end = at_end && *n == 0;
+                std::size_t k = 0;
+                while (k < split.size() &&
+                       (lengths[k] != *n ||
+                        std::memcmp(split[k][0].data.data(), m.data.data(), *n) != 0)) {
+                    ++k;
+                }
+                if (k == split.size()) {
+                    split.emplace_back();
+                    lengths.push_back(*n);
+                }
+                split[k].push_back(std::move(m));
+            }
+            for (std::size_t k = 0; k < split.size(); ++k) {
+                if (split[k].size() < 2)
+                    continue;
+                if (lengths[k] == 0 || at_end) {
+                    groups.emplace_back();
+                    for (const Member& m : split[k])
+                        groups.back().push_back(m.index);
+                } else {
+                    next.push_back(std::move(split[k]));
+                }
+            }
+        }
+        classes = std::move(next);
+        offset += block;
+    }
+    std::sort(groups.begin(), groups.end());
+    std::vector<std::vector<std::string>> out;
+    for (const auto& g : groups) {
+        out.emplace_back();
+        for (std::size_t i : g)
+            out.back().push_back(paths[i]);
+    }
+    return out;
+}
+
+std::vector<std::string> _unique_files(const std::vector<std::string>& paths) {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> identities;
+    std::set<std::string> resolved_paths;
+    std::vector<std::string> unique;
+    for (const std::string& path : paths) {
+        const auto id = platform::file_identity(path);
+        if (!id)
+            continue;
+        bool fresh = false;
+        if (id->second != 0) {
+            fresh = identities.insert(*id).second;
+        } else {
+            const auto resolved = platform::resolve_path(path);
+            fresh = resolved_paths.insert(paths::native::case_fold(resolved.value_or(path))).second;
+        }
+        if (fresh)
+            unique.push_back(path);
+    }
+    return unique;
+}
+
+}  // namespace dustora::duplicates

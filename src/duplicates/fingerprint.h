@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dustora::duplicates {
+
+inline constexpr std::size_t PARTIAL_BYTES = 65536;
+inline constexpr std::size_t CHUNK_BYTES = 1048576;
+
+// Makes the fingerprint library ready; call once before hashing. Safe to
+// call again.
+void init_fingerprints();
+
+// BLAKE2b with a 16-byte digest, as 32 lower-case hexadecimal characters, of
+// the file's first 64 KiB (`partial`) or its whole content read in blocks of
+// `chunk` bytes; nothing when the file cannot be opened or read.
+std::optional<std::string> _hash_file(const std::string& path, bool partial = false,
+                                      std::size_t chunk = CHUNK_BYTES);
+
+// The fingerprint of a file's last 64 KiB, a cheap test before reading it
+// whole: files that differ there cannot be equal.
+std::optional<std::string> tail_fingerprint(const std::string& path, std::uint64_t size);
+
+// Splits files of one size into groups of identical content, comparing their
+// bytes side by side: the same groups a full fingerprint gives, at the cost of
+// reading alone. Each group keeps its files in the given order, groups come in
+// the order of their first file, and files alone in their content or that
+// cannot be read are left out. Meant for a few files at once: each is open
+// for the whole comparison.
+std::vector<std::vector<std::string>> equal_content_groups(const std::vector<std::string>& paths);
+
+// The paths without those that name a file already named earlier (hard
+// links, or a path reached twice); a path whose status cannot be read goes too.
+std::vector<std::string> _unique_files(const std::vector<std::string>& paths);
+
+}  // namespace dustora::duplicates
