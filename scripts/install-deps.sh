@@ -4,7 +4,7 @@
 # are present.
 set -eu
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-libgtest-dev libsodium-dev python3 coreutils xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
+libgtest-dev libsodium-dev nlohmann-json3-dev python3 coreutils xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
 
 missing=""
 for p in $packages; do

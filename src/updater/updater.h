@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dustora::updater {
+
+// Where the latest published release is asked for, and the project's page;
+// build settings (see README.md).
+inline constexpr const char* API_URL = DUSTORA_API_URL;
+inline constexpr const char* REPO_URL = DUSTORA_REPO_URL;
+
+// The first three runs of digits of a text, as numbers; empty when it has none.
+using VersionKey = std::vector<unsigned long long>;
+VersionKey parse_version(std::string_view text);
+
+// An HTTP answer: its status and body.
+struct HttpResponse {
+    int status = 0;
+    std::string body;
+};
+// Sends the release request to a URL with a timeout in seconds; nothing when
+// no answer came (no connection, timeout, an address that is not allowed,
+// a body that is too large).
+using Fetch = std::function<std::optional<HttpResponse>(const std::string& url, int timeout)>;
+
+// The outcome of a check: state "newer", "latest", "none" or "offline", with
+// the release's tag and page address for the first two.
+struct CheckOutcome {
+    std::string state;
+    std::string tag;
+    std::string url;
+
+    bool operator==(const CheckOutcome&) const = default;
+};
+
+CheckOutcome check(const std::string& current, const Fetch& fetch, int timeout = 6);
+
+// (tag, url) of a newer published release, or nothing.
+std::optional<std::pair<std::string, std::string>> newer_release(const std::string& current,
+                                                                 const Fetch& fetch);
+
+// True for an address the program may open for a release: https on the
+// host of REPO_URL, with no control characters.
+bool is_release_address(std::string_view url);
+
+}  // namespace dustora::updater

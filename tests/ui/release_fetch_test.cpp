@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "app/release_fetch.h"
+
+using dustora::app::fetch_release;
+using dustora::updater::check;
+using dustora::updater::HttpResponse;
+
+namespace {
+
+// A small HTTP server on 127.0.0.1 answering by path; it runs in the test's
+// thread and is served while the fetch waits in its own event loop.
+class LocalServer {
+  public:
+    LocalServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { answer(socket); });
+            }
+        });
+    }
+
+    std::string url(const char* path) const {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    }
+
+  private:
+    static void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& body,
+                      const QByteArray& extra = {}) {
+        socket->write(
+            "HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    // Sends a body without end, a block whenever the last one has gone.
+    static void stream(QTcpSocket* socket, const QByteArray& head) {
+        socket->write(head);
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0)
+                socket->write(QByteArray(64 * 1024, 'x'));
+        });
+    }
+
+    void answer(QTcpSocket* socket) {
+        const QByteArray request = socket->readAll();
+        const QByteArray path = request.split(' ').value(1);
+        headers_seen = request;
+        if (path == "/ok") {
+            reply(socket, "200 OK",
+                  R"({"tag_name": "v9.1.0", "html_url": "https://example.org/r", "draft": false})");
+        } else if (path == "/missing") {
+            reply(socket, "404 Not Found", R"({"message": "Not Found"})");
+        } else if (path == "/limited") {
+            reply(socket, "403 Forbidden", R"({"message": "rate limit"})");
+        } else if (path == "/html") {
+            reply(socket, "200 OK", "<html><body>hello</body></html>");
+        } else if (path == "/array") {
+            reply(socket, "200 OK", R"([{"tag_name": "v9.1.0"}])");
+        } else if (path == "/to-http") {
+            reply(socket, "302 Found", "",
+                  "Location: " + QByteArray::fromStdString(url("/ok")) + "\r\n");
+        } else if (path == "/huge") {
+            stream(socket, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
+        } else if (path == "/endless") {
+            stream(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n");
+        }
+        // "/silent": accepted, never answered.
+    }
+
+    QTcpServer server_;
+
+  public:
+    QByteArray headers_seen;
+};
+
+std::string state_of(const std::optional<HttpResponse>& response) {
+    return check("2.2.0", [&](const std::string&, int) { return response; }).state;
+}
+
+}  // namespace
+
+TEST(ReleaseFetch, AnswersOfALocalServer) {
+    LocalServer server;
+    const auto ok = fetch_release(server.url("/ok"), 5);
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(state_of(ok), "newer");
+    EXPECT_TRUE(server.headers_seen.contains("Accept: application/vnd.github+json"));
+    EXPECT_TRUE(server.headers_seen.contains("User-Agent: Dustora-update-check"));
+
+    EXPECT_EQ(state_of(fetch_release(server.url("/missing"), 5)), "none");
+    EXPECT_EQ(state_of(fetch_release(server.url("/limited"), 5)), "offline");
+    EXPECT_EQ(state_of(fetch_release(server.url("/html"), 5)), "offline");
+    EXPECT_EQ(state_of(fetch_release(server.url("/array"), 5)), "offline");
+}
+
+TEST(ReleaseFetch, RefusesPlainRedirectsLargeOrEndlessBodiesAndSilence) {
+    LocalServer server;
+    for (const char* path : {"/to-http", "/huge", "/endless", "/silent"}) {
+        EXPECT_FALSE(fetch_release(server.url(path), 2).has_value()) << path;
+    }
+}
