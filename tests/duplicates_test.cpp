@@ -228,3 +228,18 @@ TEST(DuplicateEngine, ManyCopiesOfOneContentAreFingerprinted) {
     EXPECT_EQ(r.groups[0].count, 40u);
     EXPECT_EQ(r.wasted, 39u * 100000);
 }
+
+TEST(DuplicateEngine, AFileThatCannotBeReadLeavesTheSearchSilently) {
+    FixtureTree t;
+    for (const char* p : {"a.bin", "b.bin", "c.bin", "pair1.bin", "pair2.bin"}) {
+        write_file(t.path(p), std::string(p).starts_with("pair") ? 300000 : 200000, 1);
+    }
+    ASSERT_EQ(chmod(t.path("c.bin").c_str(), 0), 0);
+    ASSERT_EQ(chmod(t.path("pair2.bin").c_str(), 0), 0);
+    Search s;
+    dustora::testing::run_unprivileged([&] { s = search(t.root(), 1); });
+    ASSERT_EQ(s.messages.back().kind, "dup_done");
+    ASSERT_EQ(s.result().groups.size(), 1u) << "the pair lost one file and is not reported";
+    EXPECT_EQ(s.result().groups[0].paths,
+              (std::vector<std::string>{t.path("a.bin"), t.path("b.bin")}));
+}
