@@ -17,14 +17,15 @@ class FixtureTree {
 
     // The root's path text, without a trailing separator.
     const std::string& root() const { return root_; }
-    // root() joined with a relative path written with "/".
+    // root() joined with a relative path written with "/" (the platform's
+    // separators on Windows).
     std::string path(const std::string& rel) const;
 
     void folder(const std::string& rel) const;
     // A file of `size` bytes; large sizes are sparse, so they cost no disk space.
     void file(const std::string& rel, std::uint64_t size) const;
     void symlink(const std::string& target, const std::string& rel) const;
-    // A chain of `depth` nested folders named `name` below the root, created
+    // POSIX only: a chain of `depth` nested folders named `name` below the root, created
     // folder by folder so the path may exceed PATH_MAX; a file of `size` bytes
     // named "bottom.bin" lies in the last one. Returns the last folder's path.
     std::string chain(const std::string& name, int depth, std::uint64_t size) const;
@@ -33,7 +34,7 @@ class FixtureTree {
     std::string root_;
 };
 
-// Runs `work` on a thread whose own credentials are those of an unprivileged
+// POSIX only: runs `work` on a thread whose own credentials are those of an unprivileged
 // user, so permission bits deny access even when the tests run as root.
 void run_unprivileged(const std::function<void()>& work);
 

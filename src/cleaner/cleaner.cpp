@@ -152,6 +152,8 @@ std::optional<std::string> temp_dir(const Environment& env) {
 }
 
 std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env) {
+    if (const auto usage = platform::shell_recycle_bin_usage())
+        return *usage;
     std::pair<std::uint64_t, std::uint64_t> total{0, 0};
     for (const std::string& trash : platform::trash_folders(env)) {
         const std::string files = paths::native::join(trash, "files");
@@ -170,6 +172,8 @@ std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env)
 }
 
 bool empty_recycle_bin(const Environment& env) {
+    if (const auto emptied = platform::shell_empty_recycle_bin())
+        return *emptied;
     bool all = true;
     for (const std::string& trash : platform::trash_folders(env)) {
         if (!platform::is_directory(trash))

@@ -2,9 +2,10 @@
 
 namespace dustora::cleaner {
 
+// The listing has already told links from other reparse points (see
+// platform::classify_windows_entry), so the reparse bit alone is not asked.
 bool is_link(const platform::DirEntry& entry) {
-    return !entry.attributes_read || entry.kind == platform::EntryKind::link ||
-           (entry.attributes & REPARSE_POINT) != 0;
+    return !entry.attributes_read || entry.kind == platform::EntryKind::link;
 }
 
 }  // namespace dustora::cleaner

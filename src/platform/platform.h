@@ -126,6 +126,14 @@ class TreeRemover {
 // (Windows); on POSIX a file's own permission bits do not decide it.
 bool has_readonly_attribute();
 
+// The Recycle Bin the shell keeps (Windows): (bytes, items) of all drives,
+// (0, 0) when the query fails; nothing where the platform has no such shell,
+// as on POSIX, where the Trash folders below stand in.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> shell_recycle_bin_usage();
+// Empties it without confirmation, progress window or sound: whether the
+// shell reported success; nothing where the platform has no such shell.
+std::optional<bool> shell_empty_recycle_bin();
+
 // The folders of the freedesktop.org Trash, which stands in for the Recycle
 // Bin on POSIX: the home trash and each mounted volume's .Trash/$uid and
 // .Trash-$uid, whether they exist or not.

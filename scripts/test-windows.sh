@@ -1,0 +1,80 @@
+#!/bin/sh
+# Cross-builds the Qt-free targets (engines, rules, the platform seam, their
+# tests and dustora-cli) for 64-bit Windows with Debian's MinGW-w64 and runs
+# the tests under Wine in a private prefix. Libraries the core needs are built
+# for MinGW from Debian's own sources and kept in build-win/deps.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/build-win"
+deps="$out/deps"
+mkdir -p "$out/src" "$deps/include"
+
+need=""
+for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest dpkg-dev \
+         nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
+done
+[ -z "$need" ] || "$root/scripts/apt-install.sh" $need
+
+if [ ! -f "$deps/lib/libsodium.a" ]; then
+    echo "== libsodium for MinGW, from Debian's source package"
+    if ! apt-get source --print-uris libsodium >/dev/null 2>&1; then
+        sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            $sudo tee /etc/apt/sources.list.d/dustora-deb-src.sources >/dev/null
+        $sudo apt-get update -qq
+    fi
+    (cd "$out/src" && apt-get source -qq libsodium >/dev/null 2>&1)
+    (cd "$out/src"/libsodium-*/ && autoreconf -fi >/dev/null 2>&1 &&
+        ./configure -q --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+            --prefix="$deps" --disable-shared --enable-static --with-pic=no >/dev/null &&
+        make -s -j2 >/dev/null 2>&1 && make -s install >/dev/null)
+fi
+
+if [ ! -f "$deps/lib/libgtest.a" ]; then
+    echo "== GoogleTest for MinGW, from Debian's googletest sources"
+    cmake -S /usr/src/googletest -B "$out/gtest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" -DBUILD_GMOCK=OFF \
+        -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+    cmake --build "$out/gtest" >/dev/null
+    cmake --install "$out/gtest" >/dev/null
+fi
+
+if [ ! -f "$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
+    cp -r /usr/include/nlohmann "$deps/include/"
+    mkdir -p "$deps/lib/cmake/nlohmann_json"
+    cat >"$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" <<CMAKE
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "$deps/include")
+CMAKE
+    echo 'set(PACKAGE_VERSION 3.11.2)
+set(PACKAGE_VERSION_COMPATIBLE TRUE)' >"$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake"
+fi
+
+echo "== Windows build"
+PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" -DDUSTORA_WIN_DEPS="$deps" \
+    -DDUSTORA_BUILD_UI=OFF -DDUSTORA_WERROR=ON >/dev/null
+cmake --build "$out/build"
+
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "== Wine prefix"
+    wineboot -i >/dev/null 2>&1 || true
+fi
+links="$WINEPREFIX/drive_c/dustora-links"
+rm -rf "$links" && mkdir -p "$links/root" "$links/target"
+echo keep >"$links/target/keep.txt"
+ln -s "$links/target" "$links/root/to_target"
+export DUSTORA_LINK_FIXTURE='C:\dustora-links'
+echo "== dustora-cli.exe under Wine against the Linux build"
+linux_cli="$root/build-ci/src/dustora-cli"
+[ -x "$linux_cli" ] || linux_cli="$root/build/src/dustora-cli"
+if [ -x "$linux_cli" ]; then
+    python3 "$root/tests/compare_cli_builds.py" "$linux_cli" "$out/build/src/dustora-cli.exe" \
+        "$WINEPREFIX/drive_c/dustora-compare" 'C:\dustora-compare'
+fi
+
+echo "== Windows tests under Wine"
+ctest --test-dir "$out/build" --output-on-failure

@@ -1,0 +1,168 @@
+#include <io.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/paths.h"
+#include "platform/platform.h"
+#include "platform/win32/wide.h"
+
+namespace dustora::platform {
+
+namespace {
+
+constexpr std::uint32_t invalid_attributes = 0xFFFFFFFF;
+
+// Seconds since 1970 of a FILETIME (100 ns since 1601).
+std::time_t unix_time(const FILETIME& t) {
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    return static_cast<std::time_t>(ticks / 10000000ULL) - 11644473600LL;
+}
+
+// Opens a file or folder (links followed) only to read its information.
+HANDLE open_for_status(const std::string& path) {
+    return CreateFileW(win32::api_path(path).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> information(const std::string& path) {
+    const HANDLE h = open_for_status(path);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+bool exists(const std::string& path) {
+    return GetFileAttributesW(win32::api_path(path).c_str()) != invalid_attributes;
+}
+
+bool is_directory(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(win32::api_path(path).c_str());
+    return attributes != invalid_attributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<FileStatus> file_status(const std::string& path) {
+    const auto info = information(path);
+    if (!info)
+        return std::nullopt;
+    FileStatus status;
+    status.is_dir = info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    status.size = status.is_dir ? 0
+                                : (static_cast<std::uint64_t>(info->nFileSizeHigh) << 32) |
+                                      info->nFileSizeLow;
+    status.modified = unix_time(info->ftLastWriteTime);
+    status.created = unix_time(info->ftCreationTime);
+    return status;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& path) {
+    const auto info = information(path);
+    if (!info)
+        return std::nullopt;
+    return std::pair{
+        static_cast<std::uint64_t>(info->dwVolumeSerialNumber),
+        (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+}
+
+std::string format_local_time(std::time_t when, const char* format) {
+    std::tm local{};
+    if (localtime_s(&local, &when) != 0)
+        return "-";
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
+
+Environment current_environment() {
+    std::vector<std::pair<std::string, std::string>> variables;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* e = block; e != nullptr && *e != 0; e += std::wcslen(e) + 1) {
+        const std::string entry = win32::from_wide(e);
+        // Names such as "=C:" (the current folder of a drive) start with "=".
+        const std::size_t eq = entry.find('=', 1);
+        if (eq != std::string::npos)
+            variables.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    if (block != nullptr)
+        FreeEnvironmentStringsW(block);
+    return Environment(std::move(variables));
+}
+
+std::optional<std::string> resolve_path(const std::string& path) {
+    const HANDLE h = open_for_status(path);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED);
+    if (n >= buffer.size()) {
+        buffer.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(h);
+    if (n == 0 || n >= buffer.size())
+        return std::nullopt;
+    buffer.resize(n);
+    // The plain form: \\?\C:\x -> C:\x, \\?\UNC\server\share -> \\server\share.
+    if (buffer.starts_with(L"\\\\?\\UNC\\")) {
+        buffer = L"\\\\" + buffer.substr(8);
+    } else if (buffer.starts_with(L"\\\\?\\")) {
+        buffer = buffer.substr(4);
+    }
+    return win32::from_wide(buffer.c_str(), buffer.size());
+}
+
+std::string default_temp_dir() {
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
+    std::string path = n ? win32::from_wide(buffer, n) : "C:\\Windows\\Temp";
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+InputFile::InputFile(const std::string& path) {
+    const HANDLE h = CreateFileW(win32::api_path(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    handle_ = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+    if (handle_ < 0 && h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+}
+
+InputFile::~InputFile() {
+    if (handle_ >= 0)
+        _close(handle_);
+}
+
+bool InputFile::is_open() const {
+    return handle_ >= 0;
+}
+
+std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t* buffer,
+                                              std::size_t size) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
+    if (!ReadFile(h, buffer, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), &n, &at)) {
+        return GetLastError() == ERROR_HANDLE_EOF ? std::optional<std::size_t>(0) : std::nullopt;
+    }
+    return n;
+}
+
+bool stderr_is_terminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+}  // namespace dustora::platform

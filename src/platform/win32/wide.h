@@ -1,0 +1,20 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace dustora::platform::win32 {
+
+// A path for the wide API: UTF-16 from WTF-8, backslashes, and the \\?\ form
+// for a long absolute path so that MAX_PATH does not apply.
+std::wstring api_path(const std::string& path);
+// Any text for the wide API (no path handling).
+std::wstring wide_text(const std::string& text);
+// A wide text from the API as WTF-8, so an unpaired surrogate survives.
+std::string from_wide(const wchar_t* text, std::size_t length);
+std::string from_wide(const wchar_t* text);
+// The text of a Win32 error code.
+std::string error_text(DWORD code);
+
+}  // namespace dustora::platform::win32

@@ -1,0 +1,53 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "fixture_tree.h"
+
+namespace dustora::testing {
+
+FixtureTree::~FixtureTree() {
+    // rm copes with trees deeper than PATH_MAX and with unreadable folders.
+    const std::string cmd = "chmod -R u+rwx '" + root_ + "' 2>/dev/null; rm -rf '" + root_ + "'";
+    [[maybe_unused]] const int rc = std::system(cmd.c_str());
+}
+
+std::string FixtureTree::chain(const std::string& name, int depth, std::uint64_t size) const {
+    int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = root_;
+    for (int i = 0; i < depth; ++i) {
+        if (mkdirat(fd, name.c_str(), 0755) != 0) {
+            throw std::runtime_error("mkdirat failed");
+        }
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        path += "/" + name;
+    }
+    const int file = openat(fd, "bottom.bin", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int rc = ftruncate(file, static_cast<off_t>(size));
+    close(file);
+    close(fd);
+    if (file < 0 || rc != 0) {
+        throw std::runtime_error("creating the bottom file failed");
+    }
+    return path;
+}
+
+void run_unprivileged(const std::function<void()>& work) {
+    std::thread worker([&work] {
+        // The raw system call changes this thread only (glibc's wrapper would
+        // change every thread of the process).
+        constexpr long nobody = 65534;
+        syscall(SYS_setresuid, -1L, nobody, -1L);
+        work();
+    });
+    worker.join();
+}
+
+}  // namespace dustora::testing

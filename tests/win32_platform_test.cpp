@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "cleaner/cleaner.h"
+#include "core/paths.h"
+#include "fileinfo/publisher_info.h"
+#include "fixture_tree.h"
+#include "platform/platform.h"
+
+using namespace dustora::platform;
+using dustora::testing::FixtureTree;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, DirEntry> list(const std::string& path) {
+    DirListing listing(path);
+    EXPECT_TRUE(listing.is_open()) << path;
+    std::map<std::string, DirEntry> out;
+    DirEntry e;
+    while (listing.next(e) == ReadStatus::entry)
+        out[e.name] = e;
+    return out;
+}
+
+}  // namespace
+
+TEST(Win32Platform, ListingKindsAndSizes) {
+    FixtureTree t;
+    t.file("f.bin", 1234);
+    t.folder("sub");
+    const auto entries = list(t.root());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.at("f.bin").kind, EntryKind::file);
+    EXPECT_EQ(entries.at("f.bin").size, 1234u);
+    EXPECT_EQ(entries.at("sub").kind, EntryKind::folder);
+}
+
+// Wine makes no folder link through its own API, so scripts/test-windows.sh
+// makes one in the prefix's drive (a host symbolic link, which Wine reports
+// as a reparse point) and names the folder in DUSTORA_LINK_FIXTURE:
+// root\to_target is a link to target\, which holds keep.txt.
+TEST(Win32Platform, FolderLinksAreListedAsLinksAndRemovedAsLinks) {
+    const char* fixture = std::getenv("DUSTORA_LINK_FIXTURE");
+    if (fixture == nullptr)
+        GTEST_SKIP() << "DUSTORA_LINK_FIXTURE is set by scripts/test-windows.sh";
+    const std::string root = dustora::paths::windows::join(fixture, "root");
+    const auto entries = list(root);
+    ASSERT_EQ(entries.count("to_target"), 1u);
+    EXPECT_EQ(entries.at("to_target").kind, EntryKind::link);
+    EXPECT_TRUE(entries.at("to_target").attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(dustora::cleaner::measure(root).second, 0u) << "a link is never followed";
+    // Windows removes a junction with RemoveDirectoryW; Wine cannot remove a
+    // host link at all. Either way the target must keep its contents.
+    dustora::cleaner::clear(root);
+    EXPECT_TRUE(exists(dustora::paths::windows::join(fixture, "target\\keep.txt")));
+}
+
+TEST(Win32Platform, ReadOnlyFilesAreClearedAndDeleted) {
+    FixtureTree t;
+    t.file("root/ro.tmp", 10);
+    ASSERT_TRUE(SetFileAttributesW(fs::path(t.path("root/ro.tmp")).wstring().c_str(),
+                                   FILE_ATTRIBUTE_READONLY));
+    const auto r = dustora::cleaner::clear(t.path("root"));
+    EXPECT_EQ(r.deleted, 1u);
+    EXPECT_EQ(r.skipped, 0u);
+    EXPECT_FALSE(fs::exists(t.path("root/ro.tmp")));
+}
+
+TEST(Win32Platform, LongPathsAndOddNames) {
+    FixtureTree t;
+    std::string deep = t.root();
+    for (int i = 0; i < 8; ++i) {
+        deep = dustora::paths::windows::join(deep, std::string(40, static_cast<char>('a' + i)));
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + fs::path(deep).wstring()).c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    ASSERT_GT(deep.size(), 300u);
+    const std::string arabic = dustora::paths::windows::join(deep, "ملف عربي.txt");
+    {
+        std::ofstream out(
+            fs::path(L"\\\\?\\" + fs::path(std::u8string(arabic.begin(), arabic.end())).wstring()),
+            std::ios::binary);
+        out << "hello";
+    }
+    EXPECT_TRUE(exists(arabic));
+    const auto status = file_status(arabic);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->size, 5u);
+    const auto entries = list(deep);
+    ASSERT_EQ(entries.count("ملف عربي.txt"), 1u);
+    const auto usage = dustora::cleaner::measure(t.root());
+    EXPECT_EQ(usage, (std::pair<std::uint64_t, std::uint64_t>(5, 1)));
+}
+
+TEST(Win32Platform, VersionResourceThroughTheVersionLibrary) {
+    const auto record = dustora::fileinfo::get_publisher_info(PE_FIXTURES "/versioned.exe");
+    EXPECT_EQ(record.at("CompanyName"), "Acme Tools");
+    EXPECT_EQ(record.at("FileVersion"), "1.2.3.4");
+    EXPECT_EQ(
+        dustora::fileinfo::get_publisher_info(PE_FIXTURES "/two_languages.dll").at("CompanyName"),
+        "Erste GmbH");
+}
+
+TEST(Win32Platform, DrivesTempIdentityAndEnvironment) {
+    const auto drives = list_drives();
+    ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(drives.front().root.size(), 3u);
+    EXPECT_EQ(drives.front().root.substr(1), ":\\");
+    EXPECT_GE(drives.front().total, drives.front().free);
+
+    EXPECT_TRUE(is_directory(default_temp_dir()));
+    FixtureTree t;
+    t.file("a", 1);
+    ASSERT_TRUE(CreateHardLinkW(fs::path(t.path("b")).wstring().c_str(),
+                                fs::path(t.path("a")).wstring().c_str(), nullptr));
+    EXPECT_EQ(file_identity(t.path("a")), file_identity(t.path("b")));
+    EXPECT_TRUE(current_environment().get("systemroot").has_value());
+}

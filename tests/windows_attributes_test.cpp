@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "cleaner/link_test.h"
+#include "platform/windows_attributes.h"
+
+using namespace dustora::platform;
+
+TEST(WindowsAttributes, LinksAreNameSurrogatesAndFilesNotOnThisDisk) {
+    constexpr std::uint32_t junction = 0xA0000003, symlink = 0xA000000C, wof = 0x80000017,
+                            dedup = 0x80000013, cloud = 0x9000001A;
+    const struct {
+        std::uint32_t attributes;
+        std::uint32_t tag;
+        EntryKind kind;
+    } cases[] = {
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, junction, EntryKind::link},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, symlink, EntryKind::link},
+        {ATTRIBUTE_REPARSE_POINT, symlink, EntryKind::link},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, 0, EntryKind::link},
+        {ATTRIBUTE_REPARSE_POINT, wof, EntryKind::file},
+        {ATTRIBUTE_REPARSE_POINT, dedup, EntryKind::file},
+        {ATTRIBUTE_REPARSE_POINT, cloud, EntryKind::file},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, cloud, EntryKind::folder},
+        {ATTRIBUTE_REPARSE_POINT | ATTRIBUTE_RECALL_ON_DATA_ACCESS, cloud, EntryKind::link},
+        {ATTRIBUTE_RECALL_ON_OPEN, 0, EntryKind::link},
+        {ATTRIBUTE_OFFLINE, 0, EntryKind::link},
+        {0x20, 0, EntryKind::file},
+        {ATTRIBUTE_DIRECTORY, 0, EntryKind::folder},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classify_windows_entry(c.attributes, c.tag), c.kind)
+            << std::hex << c.attributes << " " << c.tag;
+    }
+}
+
+TEST(LinkTest, ByKindAndReadableAttributes) {
+    DirEntry e;
+    e.attributes_read = true;
+    e.kind = EntryKind::file;
+    e.attributes = dustora::cleaner::REPARSE_POINT;  // a compressed system file, say
+    EXPECT_FALSE(dustora::cleaner::is_link(e));
+    e.kind = EntryKind::link;
+    EXPECT_TRUE(dustora::cleaner::is_link(e));
+    e.kind = EntryKind::folder;
+    e.attributes_read = false;
+    EXPECT_TRUE(dustora::cleaner::is_link(e));
+}
