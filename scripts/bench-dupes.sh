@@ -57,15 +57,7 @@ PY
 fi
 
 out=$(mktemp -d)
-best() {  # best wall time of three runs, in seconds
-    b=""
-    for _ in 1 2 3; do
-        s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
-        t=$(echo "$e - $s" | bc -l)
-        if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-    done
-    echo "$b"
-}
+. "$root/scripts/bench-lib.sh"
 "$cli" dupes "$data" --min 1048576 >"$out/dustora.json"
 jdupes -r -X size+=:1048576 "$data" >"$out/jdupes.txt"
 rdfind -minsize 1048576 -outputname "$out/rdfind.txt" "$data" >/dev/null

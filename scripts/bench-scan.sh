@@ -27,15 +27,7 @@ for i in range(count):
 PY
 fi
 
-best() {  # best wall time of three runs, in seconds
-    b=""
-    for _ in 1 2 3; do
-        s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N)
-        t=$(echo "$e - $s" | bc -l)
-        if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
-    done
-    echo "$b"
-}
+. "$root/scripts/bench-lib.sh"
 
 du -s "$tree" >/dev/null; "$cli" scan "$tree" >/dev/null   # warm the cache
 t_cli=$(best "$cli" scan "$tree")

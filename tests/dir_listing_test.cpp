@@ -5,25 +5,13 @@
 #include <map>
 
 #include "fixture_tree.h"
+#include "list_folder.h"
 #include "platform/platform.h"
 
 using namespace dustora::platform;
 using dustora::testing::FixtureTree;
 
-namespace {
-
-std::map<std::string, DirEntry> list(const std::string& path) {
-    DirListing listing(path);
-    EXPECT_TRUE(listing.is_open()) << path;
-    std::map<std::string, DirEntry> out;
-    DirEntry e;
-    while (listing.next(e) == ReadStatus::entry) {
-        out[e.name] = e;
-    }
-    return out;
-}
-
-}  // namespace
+using dustora::testing::list_folder;
 
 TEST(DirListing, ReportsKindAndSizeWithoutFollowingLinks) {
     FixtureTree t;
@@ -34,7 +22,7 @@ TEST(DirListing, ReportsKindAndSizeWithoutFollowingLinks) {
     t.symlink("/nonexistent/target", "dangling");
     ASSERT_EQ(mkfifo(t.path("pipe").c_str(), 0600), 0);
 
-    const auto entries = list(t.root());
+    const auto entries = list_folder(t.root());
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries.at("f.bin").kind, EntryKind::file);
     EXPECT_EQ(entries.at("f.bin").size, 1234u);
@@ -61,7 +49,7 @@ TEST(DirListing, OpensFoldersDeeperThanPathMax) {
     FixtureTree t;
     const std::string deep = t.chain(std::string(200, 'x'), 30, 7);
     ASSERT_GT(deep.size(), 6000u);
-    const auto entries = list(deep);
+    const auto entries = list_folder(deep);
     ASSERT_EQ(entries.count("bottom.bin"), 1u);
     EXPECT_EQ(entries.at("bottom.bin").size, 7u);
 }

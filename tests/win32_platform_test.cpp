@@ -12,31 +12,20 @@
 #include "core/paths.h"
 #include "fileinfo/publisher_info.h"
 #include "fixture_tree.h"
+#include "list_folder.h"
 #include "platform/platform.h"
 
 using namespace dustora::platform;
 using dustora::testing::FixtureTree;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::map<std::string, DirEntry> list(const std::string& path) {
-    DirListing listing(path);
-    EXPECT_TRUE(listing.is_open()) << path;
-    std::map<std::string, DirEntry> out;
-    DirEntry e;
-    while (listing.next(e) == ReadStatus::entry)
-        out[e.name] = e;
-    return out;
-}
-
-}  // namespace
+using dustora::testing::list_folder;
 
 TEST(Win32Platform, ListingKindsAndSizes) {
     FixtureTree t;
     t.file("f.bin", 1234);
     t.folder("sub");
-    const auto entries = list(t.root());
+    const auto entries = list_folder(t.root());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.at("f.bin").kind, EntryKind::file);
     EXPECT_EQ(entries.at("f.bin").size, 1234u);
@@ -52,7 +41,7 @@ TEST(Win32Platform, FolderLinksAreListedAsLinksAndRemovedAsLinks) {
     if (fixture == nullptr)
         GTEST_SKIP() << "DUSTORA_LINK_FIXTURE is set by scripts/test-windows.sh";
     const std::string root = dustora::paths::windows::join(fixture, "root");
-    const auto entries = list(root);
+    const auto entries = list_folder(root);
     ASSERT_EQ(entries.count("to_target"), 1u);
     EXPECT_EQ(entries.at("to_target").kind, EntryKind::link);
     EXPECT_TRUE(entries.at("to_target").attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -94,7 +83,7 @@ TEST(Win32Platform, LongPathsAndOddNames) {
     const auto status = file_status(arabic);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->size, 5u);
-    const auto entries = list(deep);
+    const auto entries = list_folder(deep);
     ASSERT_EQ(entries.count("ملف عربي.txt"), 1u);
     const auto usage = dustora::cleaner::measure(t.root());
     EXPECT_EQ(usage, (std::pair<std::uint64_t, std::uint64_t>(5, 1)));

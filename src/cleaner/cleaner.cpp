@@ -34,19 +34,11 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
         skipped.insert(paths::native::case_fold(s));
     std::vector<std::string> stack{root};
     std::vector<std::string> found;
-    std::vector<platform::DirEntry> entries;
     while (!stack.empty()) {
         const std::string folder = std::move(stack.back());
         stack.pop_back();
-        entries.clear();
-        {
-            // The whole listing first, so deletions cannot disturb it.
-            platform::DirListing listing(folder);
-            platform::DirEntry entry;
-            while (listing.next(entry) == platform::ReadStatus::entry)
-                entries.push_back(entry);
-        }
-        for (const platform::DirEntry& e : entries) {
+        // The whole listing first, so deletions cannot disturb it.
+        for (const platform::DirEntry& e : platform::read_listing(folder)) {
             std::string path = paths::native::join(folder, e.name);
             if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
                 continue;

@@ -197,7 +197,6 @@ void DuplicateEngine::_find() {
     std::uint64_t candidates = 0;
     Clock::time_point last_report = now();
     std::vector<std::string> stack{root};
-    std::vector<platform::DirEntry> entries;
     while (!stack.empty()) {
         if (stopped()) {
             q->post("dup_cancelled");
@@ -207,14 +206,7 @@ void DuplicateEngine::_find() {
         stack.pop_back();
         if (skipped_folder(folder))
             continue;
-        entries.clear();
-        {
-            platform::DirListing listing(folder);
-            platform::DirEntry entry;
-            while (listing.next(entry) == platform::ReadStatus::entry)
-                entries.push_back(entry);
-        }
-        for (const platform::DirEntry& e : entries) {
+        for (const platform::DirEntry& e : platform::read_listing(folder)) {
             if (cleaner::is_link(e))
                 continue;
             std::string path = paths::native::join(folder, e.name);

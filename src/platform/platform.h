@@ -161,6 +161,11 @@ class InputFile {
 // status cannot be read.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& path);
 
+// A folder's whole listing, read before any entry is handled and with the
+// folder closed again, so that changes made while handling the entries cannot
+// disturb it; empty when the folder cannot be listed.
+std::vector<DirEntry> read_listing(const std::string& path);
+
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);
 // True when `path` is a folder (links followed).

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace dustora::testing {
+
+// A folder's entries by name.
+inline std::map<std::string, platform::DirEntry> list_folder(const std::string& path) {
+    std::map<std::string, platform::DirEntry> out;
+    for (const platform::DirEntry& e : platform::read_listing(path)) {
+        out[e.name] = e;
+    }
+    return out;
+}
+
+}  // namespace dustora::testing
