@@ -68,6 +68,9 @@ rm -rf "$links" && mkdir -p "$links/root" "$links/target"
 echo keep >"$links/target/keep.txt"
 ln -s "$links/target" "$links/root/to_target"
 export DUSTORA_LINK_FIXTURE='C:\dustora-links'
+# Wine keeps its Recycle Bin in the XDG trash: a private one for the tests.
+export XDG_DATA_HOME="$out/wine-data" DUSTORA_PRIVATE_RECYCLE_BIN=1
+mkdir -p "$XDG_DATA_HOME"
 echo "== dustora-cli.exe under Wine against the Linux build"
 linux_cli="$root/build-ci/src/dustora-cli"
 [ -x "$linux_cli" ] || linux_cli="$root/build/src/dustora-cli"

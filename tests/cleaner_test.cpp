@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
@@ -214,4 +215,36 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
     EXPECT_FALSE(fs::exists(t.path("Trash/directorysizes")));
     EXPECT_TRUE(fs::exists(t.path("elsewhere/keep.txt")));
     EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));
+}
+
+TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
+    FixtureTree t;
+    t.file("docs/report 1.txt", 11);
+    t.file("other/report 1.txt", 22);
+    t.file("folder/inner/a.bin", 33);
+    const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
+
+    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/report 1.txt"), env),
+              std::nullopt);
+    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("other/report 1.txt"), env),
+              std::nullopt);
+    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("folder"), env), std::nullopt);
+    EXPECT_FALSE(fs::exists(t.path("docs/report 1.txt")));
+    EXPECT_FALSE(fs::exists(t.path("folder")));
+    EXPECT_EQ(fs::file_size(t.path("data/Trash/files/report 1.txt")), 11u);
+    EXPECT_EQ(fs::file_size(t.path("data/Trash/files/report 1.txt.2")), 22u);
+    std::ifstream info(t.path("data/Trash/info/report 1.txt.trashinfo"));
+    std::string header, path_line, date_line;
+    std::getline(info, header);
+    std::getline(info, path_line);
+    std::getline(info, date_line);
+    EXPECT_EQ(header, "[Trash Info]");
+    EXPECT_EQ(path_line, "Path=" + t.path("docs") + "/report%201.txt");
+    EXPECT_TRUE(date_line.starts_with("DeletionDate=")) << date_line;
+    EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(66, 3)));
+
+    EXPECT_TRUE(dustora::platform::move_to_recycle_bin(t.path("missing"), env).has_value());
+    EXPECT_TRUE(dustora::platform::move_to_recycle_bin("relative/path", env).has_value());
+    EXPECT_TRUE(empty_recycle_bin(env));
+    EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(0, 0)));
 }

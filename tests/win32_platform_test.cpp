@@ -113,3 +113,25 @@ TEST(Win32Platform, DrivesTempIdentityAndEnvironment) {
     EXPECT_EQ(file_identity(t.path("a")), file_identity(t.path("b")));
     EXPECT_TRUE(current_environment().get("systemroot").has_value());
 }
+
+// scripts/test-windows.sh gives Wine a Recycle Bin of its own (a private
+// XDG_DATA_HOME), so emptying it here empties nobody's real bin.
+TEST(Win32Platform, RecycleBinRoundTrip) {
+    if (std::getenv("DUSTORA_PRIVATE_RECYCLE_BIN") == nullptr) {
+        GTEST_SKIP() << "needs the private Recycle Bin of scripts/test-windows.sh";
+    }
+    FixtureTree t;
+    t.file("doomed.txt", 4096);
+    const dustora::Environment env;
+    ASSERT_TRUE(dustora::cleaner::empty_recycle_bin(env));
+    const auto before = dustora::cleaner::recycle_bin_info(env);
+    EXPECT_EQ(move_to_recycle_bin(t.path("doomed.txt"), env), std::nullopt);
+    EXPECT_FALSE(exists(t.path("doomed.txt")));
+    const auto after = dustora::cleaner::recycle_bin_info(env);
+    EXPECT_EQ(after.second, before.second + 1);
+    EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env));
+    EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).second, 0u);
+
+    EXPECT_TRUE(move_to_recycle_bin("relative\\name.txt", env).has_value());
+    EXPECT_TRUE(move_to_recycle_bin(t.path("missing.txt"), env).has_value());
+}

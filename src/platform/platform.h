@@ -134,6 +134,11 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> shell_recycle_bin_usage()
 // shell reported success; nothing where the platform has no such shell.
 std::optional<bool> shell_empty_recycle_bin();
 
+// Moves one file or folder, given by its normalised path, to the Recycle Bin
+// (the freedesktop.org Trash on POSIX, where it can be restored from), or
+// fails with a message text and leaves the item where it is.
+std::optional<std::string> move_to_recycle_bin(const std::string& path, const Environment& env);
+
 // The folders of the freedesktop.org Trash, which stands in for the Recycle
 // Bin on POSIX: the home trash and each mounted volume's .Trash/$uid and
 // .Trash-$uid, whether they exist or not.

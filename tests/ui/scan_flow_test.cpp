@@ -76,7 +76,8 @@ TEST(ScanFlow, ACompletedScanReportsItsSummary) {
 
 TEST(ScanFlow, StopEndsWithStoppedAndNoResult) {
     FixtureTree t;
-    for (int i = 0; i < 300; ++i) {
+    // Enough folders that the walk is still running when the stop comes.
+    for (int i = 0; i < 3000; ++i) {
         t.file("d" + std::to_string(i) + "/f", 1);
     }
     Window w;

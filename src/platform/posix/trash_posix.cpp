@@ -9,9 +9,13 @@
 
 namespace dustora::platform {
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> shell_recycle_bin_usage() { return std::nullopt; }
+std::optional<std::pair<std::uint64_t, std::uint64_t>> shell_recycle_bin_usage() {
+    return std::nullopt;
+}
 
-std::optional<bool> shell_empty_recycle_bin() { return std::nullopt; }
+std::optional<bool> shell_empty_recycle_bin() {
+    return std::nullopt;
+}
 
 std::vector<std::string> trash_folders(const Environment& env) {
     std::vector<std::string> folders;

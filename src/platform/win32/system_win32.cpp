@@ -66,6 +66,54 @@ std::optional<bool> shell_empty_recycle_bin() {
                               SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND) == S_OK;
 }
 
+namespace {
+
+std::uint64_t items_in_bin(const std::wstring& root) {
+    SHQUERYRBINFO info{};
+    info.cbSize = sizeof info;
+    return SHQueryRecycleBinW(root.c_str(), &info) == S_OK
+               ? static_cast<std::uint64_t>(info.i64NumItems)
+               : 0;
+}
+
+}  // namespace
+
+// SHFileOperationW deletes for good, and reports success, what the Recycle
+// Bin cannot take (a path that is not fully qualified, a network drive, a path
+// too long for it); such items are refused first and stay where they are.
+std::optional<std::string> move_to_recycle_bin(const std::string& path, const Environment&) {
+    const std::wstring wide = win32::wide_text(paths::windows::normalise(path));
+    if (wide.size() < 3 || wide[1] != L':' || wide[2] != L'\\')
+        return "المسار غير كامل";
+    if (wide.size() >= MAX_PATH)
+        return "المسار اطول مما تقبله سلة المهملات";
+    const std::wstring root = wide.substr(0, 3);
+    if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) {
+        return "سلة المهملات لا تقبل عناصر من قرص شبكة";
+    }
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return win32::error_text(GetLastError());
+    }
+
+    const std::uint64_t before = items_in_bin(root);
+    std::wstring from = wide;
+    from.push_back(L'\0');  // the list ends with a second NUL
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    const int rc = SHFileOperationW(&op);
+    if (rc != 0)
+        return "فشل النقل الى سلة المهملات (رمز " + std::to_string(rc) + ")";
+    if (op.fAnyOperationsAborted)
+        return "تم الغاء النقل الى سلة المهملات";
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return "بقي العنصر في مكانه";
+    if (items_in_bin(root) <= before)
+        return "حذف العنصر نهائيا لان سلة المهملات لم تقبله";
+    return std::nullopt;
+}
+
 std::vector<std::string> trash_folders(const Environment&) {
     return {};
 }
