@@ -80,4 +80,6 @@ if [ -x "$linux_cli" ]; then
 fi
 
 echo "== Windows tests under Wine"
+# One wine server for all the test processes; it ends a few seconds after the last.
+wineserver -p 5
 ctest --test-dir "$out/build" --output-on-failure
