@@ -80,6 +80,7 @@ if [ -x "$linux_cli" ]; then
 fi
 
 echo "== Windows tests under Wine"
-# One wine server for all the test processes; it ends a few seconds after the last.
-wineserver -p 5
+# One wine server for all the test processes, ending a few seconds after the
+# last (when one already runs, it stays as it is).
+wineserver -p 5 >/dev/null 2>&1 || true
 ctest --test-dir "$out/build" --output-on-failure
