@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/json_writer.h"
+#include "cli/run_to_final.h"
 #include "duplicates/duplicate_engine.h"
 #include "platform/platform.h"
 
@@ -18,38 +19,35 @@ int dupes_command(const std::string& target, std::uint64_t min_size, std::ostrea
     duplicates::DuplicateEngine engine(target, min_size, queue,
                                        std::make_shared<duplicates::StopFlag>(false));
     const bool show_progress = platform::stderr_is_terminal();
-    engine.run();
-    while (auto msg = queue->take()) {
-        if (msg->kind == "dup_progress") {
+    const auto message = run_to_final<duplicates::DupPayload>(
+        [&engine] { engine.run(); }, *queue, "dup_progress",
+        [&](const duplicates::DupPayload& payload) {
             if (show_progress)
-                err << "\r" << std::get<std::string>(msg->payload) << std::flush;
-            continue;
-        }
-        if (show_progress)
-            err << "\n";
-        if (msg->kind != "dup_done") {
-            err << "dustora-cli: duplicate search failed: "
-                << (msg->kind == "dup_error" ? std::get<std::string>(msg->payload) : msg->kind)
-                << "\n";
-            return 1;
-        }
-        const auto& result = std::get<duplicates::DuplicateResult>(msg->payload);
-        out << "{\"groups\": [";
-        for (std::size_t g = 0; g < result.groups.size(); ++g) {
-            const auto& group = result.groups[g];
-            out << (g ? ", " : "") << "{\"size\": " << group.size << ", \"count\": " << group.count
-                << ", \"paths\": [";
-            for (std::size_t p = 0; p < group.paths.size(); ++p) {
-                out << (p ? ", " : "") << json_string(group.paths[p]);
-            }
-            out << "]}";
-        }
-        out << "], \"wasted\": " << result.wasted << "}\n";
-        out.flush();
-        return out.good() ? 0 : 1;
+                err << "\r" << std::get<std::string>(payload) << std::flush;
+        });
+    if (show_progress)
+        err << "\n";
+    if (message->kind != "dup_done") {
+        err << "dustora-cli: duplicate search failed: "
+            << (message->kind == "dup_error" ? std::get<std::string>(message->payload)
+                                             : message->kind)
+            << "\n";
+        return 1;
     }
-    err << "dustora-cli: duplicate search ended without a result\n";
-    return 1;
+    const auto& result = std::get<duplicates::DuplicateResult>(message->payload);
+    out << "{\"groups\": [";
+    for (std::size_t g = 0; g < result.groups.size(); ++g) {
+        const auto& group = result.groups[g];
+        out << (g ? ", " : "") << "{\"size\": " << group.size << ", \"count\": " << group.count
+            << ", \"paths\": [";
+        for (std::size_t p = 0; p < group.paths.size(); ++p) {
+            out << (p ? ", " : "") << json_string(group.paths[p]);
+        }
+        out << "]}";
+    }
+    out << "], \"wasted\": " << result.wasted << "}\n";
+    out.flush();
+    return out.good() ? 0 : 1;
 }
 
 }  // namespace dustora::cli

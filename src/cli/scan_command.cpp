@@ -1,11 +1,10 @@
 #include "cli/scan_command.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "cli/json_writer.h"
+#include "cli/run_to_final.h"
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"
 #include "scan/scan_engine.h"
@@ -52,34 +51,28 @@ int scan_command(const std::string& target, std::ostream& out, std::ostream& err
         return 1;
     }
     auto queue = std::make_shared<scan::ScanQueue>();
-    auto stop = std::make_shared<scan::StopFlag>(false);
-    std::thread worker(
-        [engine = scan::ScanEngine(target, queue, stop)]() mutable { engine.run(); });
+    scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false));
     const bool show_progress = platform::stderr_is_terminal();
-    for (;;) {
-        auto msg = queue->take_for(std::chrono::milliseconds(100));
-        if (!msg)
-            continue;
-        if (msg->kind == "progress") {
-            if (show_progress) {
-                const auto& p = std::get<scan::ScanProgress>(msg->payload);
-                err << "\r" << fileinfo::with_commas(p.file_count) << " files, "
-                    << fileinfo::human_size(static_cast<double>(p.total_bytes)) << std::flush;
-            }
-            continue;
-        }
-        worker.join();
-        if (show_progress)
-            err << "\n";
-        if (msg->kind == "done") {
-            write_result(target, std::get<scan::ScanResult>(msg->payload), out);
-            out.flush();
-            return out.good() ? 0 : 1;
-        }
-        err << "dustora-cli: scan failed: "
-            << (msg->kind == "error" ? std::get<std::string>(msg->payload) : msg->kind) << "\n";
-        return 1;
+    const auto message = run_to_final<scan::ScanPayload>(
+        [&engine] { engine.run(); }, *queue, "progress",
+        [&](const scan::ScanPayload& payload) {
+            if (!show_progress)
+                return;
+            const auto& p = std::get<scan::ScanProgress>(payload);
+            err << "\r" << fileinfo::with_commas(p.file_count) << " files, "
+                << fileinfo::human_size(static_cast<double>(p.total_bytes)) << std::flush;
+        });
+    if (show_progress)
+        err << "\n";
+    if (message->kind == "done") {
+        write_result(target, std::get<scan::ScanResult>(message->payload), out);
+        out.flush();
+        return out.good() ? 0 : 1;
     }
+    err << "dustora-cli: scan failed: "
+        << (message->kind == "error" ? std::get<std::string>(message->payload) : message->kind)
+        << "\n";
+    return 1;
 }
 
 }  // namespace dustora::cli
