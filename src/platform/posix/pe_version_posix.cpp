@@ -2,9 +2,6 @@
 // straight from the file: Linux has no version library, and this lets an
 // executable on a mounted Windows disk be explained too. Every offset and
 // length comes from the file, so each is checked before it is used.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "platform/platform.h"
@@ -18,35 +15,19 @@ constexpr std::uint32_t VS_VERSION_INFO = 1;
 constexpr std::size_t max_resource_bytes = 64u << 20;
 constexpr std::size_t max_version_bytes = 1u << 20;
 
-class File {
-  public:
-    explicit File(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~File() {
-        if (fd_ >= 0)
-            close(fd_);
+// Exactly `length` bytes at `offset`, or nothing.
+std::optional<std::vector<std::uint8_t>> read_exactly(InputFile& file, std::uint64_t offset,
+                                                      std::size_t length) {
+    std::vector<std::uint8_t> bytes(length);
+    std::size_t done = 0;
+    while (done < length) {
+        const auto n = file.read_at(offset + done, bytes.data() + done, length - done);
+        if (!n || *n == 0)
+            return std::nullopt;
+        done += *n;
     }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    bool ok() const { return fd_ >= 0; }
-
-    // Exactly `length` bytes at `offset`, or nothing.
-    std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset, std::size_t length) const {
-        std::vector<std::uint8_t> bytes(length);
-        std::size_t done = 0;
-        while (done < length) {
-            const ssize_t n =
-                pread(fd_, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
-            if (n <= 0)
-                return std::nullopt;
-            done += static_cast<std::size_t>(n);
-        }
-        return bytes;
-    }
-
-  private:
-    int fd_;
-};
+    return bytes;
+}
 
 std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -123,19 +104,19 @@ std::optional<DirEntryRef> pick(const std::vector<DirEntryRef>& entries,
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& path) {
-    File file(path);
-    if (!file.ok())
+    InputFile file(path);
+    if (!file.is_open())
         return std::nullopt;
-    const auto dos = file.read(0, 64);
+    const auto dos = read_exactly(file, 0, 64);
     if (!dos || (*dos)[0] != 'M' || (*dos)[1] != 'Z')
         return std::nullopt;
     const std::uint32_t pe = u32(*dos, 0x3C);
-    const auto coff = file.read(pe, 24);
+    const auto coff = read_exactly(file, pe, 24);
     if (!coff || std::memcmp(coff->data(), "PE\0\0", 4) != 0)
         return std::nullopt;
     const std::uint16_t section_count = u16(*coff, 6);
     const std::uint16_t optional_size = u16(*coff, 20);
-    const auto opt = file.read(static_cast<std::uint64_t>(pe) + 24, optional_size);
+    const auto opt = read_exactly(file, static_cast<std::uint64_t>(pe) + 24, optional_size);
     if (!opt || optional_size < 2)
         return std::nullopt;
     const std::uint16_t magic = u16(*opt, 0);
@@ -147,8 +128,8 @@ std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& pa
         return std::nullopt;
     const std::uint32_t rsrc_rva = u32(*opt, resource_dir);
 
-    const auto table = file.read(static_cast<std::uint64_t>(pe) + 24 + optional_size,
-                                 static_cast<std::size_t>(section_count) * 40);
+    const auto table = read_exactly(file, static_cast<std::uint64_t>(pe) + 24 + optional_size,
+                                    static_cast<std::size_t>(section_count) * 40);
     if (!table)
         return std::nullopt;
     std::vector<Section> sections;
@@ -161,7 +142,7 @@ std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& pa
     const auto rsrc_at = file_offset(sections, rsrc_rva, 16, &room);
     if (!rsrc_at)
         return std::nullopt;
-    const auto rsrc = file.read(*rsrc_at, std::min(room, max_resource_bytes));
+    const auto rsrc = read_exactly(file, *rsrc_at, std::min(room, max_resource_bytes));
     if (!rsrc)
         return std::nullopt;
 
@@ -188,7 +169,7 @@ std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& pa
     const auto data_at = file_offset(sections, data_rva, data_size);
     if (!data_at)
         return std::nullopt;
-    return file.read(*data_at, data_size);
+    return read_exactly(file, *data_at, data_size);
 }
 
 }  // namespace dustora::platform
