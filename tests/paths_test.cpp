@@ -59,4 +59,7 @@ TEST(PosixPaths, NormaliseJoinInside) {
     EXPECT_TRUE(posix::inside("/etc", "/"));
     EXPECT_FALSE(posix::inside("/Home/ann", "/home"));
     EXPECT_FALSE(posix::inside("/homework", "/home"));
+    EXPECT_EQ(posix::parent("/home/ann"), "/home");
+    EXPECT_EQ(posix::parent("/home"), "/");
+    EXPECT_EQ(posix::parent("file"), ".");
 }

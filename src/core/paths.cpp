@@ -163,6 +163,13 @@ std::string extension(std::string_view path) {
     return extension_of(path, is_posix_sep);
 }
 
+std::string parent(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 }  // namespace posix
 
 }  // namespace dustora::paths

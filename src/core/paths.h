@@ -30,6 +30,8 @@ std::string case_fold(std::string_view path);
 std::string join(std::string_view folder, std::string_view name);
 bool inside(std::string_view path, std::string_view folder);
 std::string extension(std::string_view path);
+// The folder part of a path: "/" for an item of the root, "." when it has no "/".
+std::string parent(std::string_view path);
 }  // namespace posix
 
 #ifdef _WIN32

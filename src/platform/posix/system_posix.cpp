@@ -35,15 +35,6 @@ std::optional<std::string> run_and_wait(const std::vector<std::string>& args) {
     return std::nullopt;
 }
 
-std::string parent_of(const std::string& path) {
-    const std::string norm = paths::posix::normalise(path);
-    const std::size_t slash = norm.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : norm.substr(0, slash);
-}
-
 }  // namespace
 
 bool exists(const std::string& path) {
@@ -60,7 +51,8 @@ std::optional<std::string> show_in_file_manager(const std::string& path) {
     // The desktop opener cannot select an item, so a file shows as its
     // folder. An absolute path keeps a name that starts with "-" or holds a
     // colon from being read as an option or an address.
-    std::string target = is_directory(path) ? path : parent_of(path);
+    std::string target =
+        is_directory(path) ? path : paths::posix::parent(paths::posix::normalise(path));
     if (!target.starts_with('/')) {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd) != nullptr) {

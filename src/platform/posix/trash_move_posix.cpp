@@ -14,6 +14,7 @@
 
 #include "core/paths.h"
 #include "platform/platform.h"
+#include "platform/posix/home_trash.h"
 
 namespace dustora::platform {
 
@@ -33,16 +34,11 @@ bool make_private_folder(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && is_directory(path));
 }
 
-std::string parent_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The top folder of the mount that holds `path` (same device, highest up).
 std::string volume_top(const std::string& path, dev_t device) {
     std::string top = path;
     while (top != "/") {
-        const std::string up = parent_of(top);
+        const std::string up = paths::posix::parent(top);
         struct stat st {};
         if (lstat(up.c_str(), &st) != 0 || st.st_dev != device)
             break;
@@ -72,17 +68,13 @@ struct TrashPlace {
     std::string info_path;  // the path written into the info file
 };
 
-std::optional<TrashPlace> trash_for(const std::string& path, dev_t device, const Environment& env) {
-    const std::string data_home = env.get("XDG_DATA_HOME").value_or("");
-    const std::string home = env.get("HOME").value_or("");
-    const std::string home_trash = !data_home.empty() ? paths::posix::join(data_home, "Trash")
-                                   : !home.empty() ? paths::posix::join(home, ".local/share/Trash")
-                                                   : std::string();
+TrashPlace trash_for(const std::string& path, dev_t device, const Environment& env) {
+    const std::string home_trash = home_trash_folder(env);
     if (!home_trash.empty()) {
         // The home trash serves its own device; it may not exist yet.
         std::string probe = home_trash;
         while (!exists(probe) && probe != "/")
-            probe = parent_of(probe);
+            probe = paths::posix::parent(probe);
         struct stat st {};
         if (stat(probe.c_str(), &st) == 0 && st.st_dev == device)
             return TrashPlace{home_trash, path};
@@ -107,19 +99,17 @@ std::optional<std::string> move_to_recycle_bin(const std::string& path, const En
     if (lstat(path.c_str(), &item) != 0)
         return error_text(errno);
     const auto place = trash_for(path, item.st_dev, env);
-    if (!place)
-        return "لا توجد سلة مهملات لهذا القرص";
-    const std::string files = paths::posix::join(place->folder, "files");
-    const std::string info = paths::posix::join(place->folder, "info");
-    std::string parent = parent_of(place->folder);
+    const std::string files = paths::posix::join(place.folder, "files");
+    const std::string info = paths::posix::join(place.folder, "info");
+    std::string parent = paths::posix::parent(place.folder);
     std::vector<std::string> missing;
     while (!exists(parent) && parent != "/") {
         missing.push_back(parent);
-        parent = parent_of(parent);
+        parent = paths::posix::parent(parent);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         mkdir(it->c_str(), 0700);
-    if (!make_private_folder(place->folder) || !make_private_folder(files) ||
+    if (!make_private_folder(place.folder) || !make_private_folder(files) ||
         !make_private_folder(info)) {
         return error_text(errno);
     }
@@ -132,7 +122,7 @@ std::optional<std::string> move_to_recycle_bin(const std::string& path, const En
     localtime_r(&now, &local);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string record =
-        "[Trash Info]\nPath=" + encode(place->info_path) + "\nDeletionDate=" + when + "\n";
+        "[Trash Info]\nPath=" + encode(place.info_path) + "\nDeletionDate=" + when + "\n";
 
     for (int n = 1; n < 10000; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);

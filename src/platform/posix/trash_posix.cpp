@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "platform/mount_table.h"
 #include "platform/platform.h"
+#include "platform/posix/home_trash.h"
 
 namespace dustora::platform {
 
@@ -17,15 +18,18 @@ std::optional<bool> shell_empty_recycle_bin() {
     return std::nullopt;
 }
 
+std::string home_trash_folder(const Environment& env) {
+    const std::string data_home = env.get("XDG_DATA_HOME").value_or("");
+    if (!data_home.empty())
+        return paths::posix::join(data_home, "Trash");
+    const std::string home = env.get("HOME").value_or("");
+    return home.empty() ? std::string() : paths::posix::join(home, ".local/share/Trash");
+}
+
 std::vector<std::string> trash_folders(const Environment& env) {
     std::vector<std::string> folders;
-    const std::string data_home = env.get("XDG_DATA_HOME").value_or("");
-    const std::string home = env.get("HOME").value_or("");
-    if (!data_home.empty()) {
-        folders.push_back(paths::posix::join(data_home, "Trash"));
-    } else if (!home.empty()) {
-        folders.push_back(paths::posix::join(home, ".local/share/Trash"));
-    }
+    if (std::string home = home_trash_folder(env); !home.empty())
+        folders.push_back(std::move(home));
     std::ifstream in("/proc/self/mountinfo");
     const std::string mountinfo{std::istreambuf_iterator<char>(in), {}};
     const std::string uid = std::to_string(getuid());
