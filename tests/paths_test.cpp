@@ -34,6 +34,11 @@ TEST(WindowsPaths, Join) {
     EXPECT_EQ(win::join("C:\\", "Users"), "C:\\Users");
     EXPECT_EQ(win::join("C:", "Users"), "C:Users");
     EXPECT_EQ(win::join("C:\\Users", "Ann"), "C:\\Users\\Ann");
+    using dustora::paths::display_name;
+    using dustora::paths::Style;
+    EXPECT_EQ(display_name(Style::windows, "C:\\Users\\Ann"), "Ann");
+    EXPECT_EQ(display_name(Style::windows, "C:\\"), "C:\\");
+    EXPECT_EQ(display_name(Style::posix, "/"), "/");
 }
 
 TEST(Paths, Extension) {

@@ -24,14 +24,6 @@ QString size_cell(std::uint64_t bytes) {
     return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
 }
 
-// The final component of a folder's path; the whole path when that is empty.
-std::string display_name(const std::string& path) {
-    std::size_t start = path.size();
-    while (start > 0 && !paths::is_separator(paths::native_style, path[start - 1]))
-        --start;
-    return start == path.size() ? path : path.substr(start);
-}
-
 }  // namespace
 
 void App::_build_tree_tab() {
@@ -73,7 +65,8 @@ std::vector<std::string> App::_safe_listdir(const std::string& path) {
 
 void App::_populate_tree() {
     tree->clear();
-    if (!result || !current_root) return;
+    if (!result || !current_root)
+        return;
     const std::string& root = *current_root;
     const auto& sizes = result->dir_sizes;
     const auto root_entry = sizes.find(root);
@@ -112,7 +105,8 @@ void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_
         const double pct =
             grand_total ? static_cast<double>(total) / static_cast<double>(grand_total) * 100 : 0;
         auto* item = new QTreeWidgetItem(parent_node);
-        item->setText(name_column, natural_run(display_path(display_name(child))));
+        item->setText(name_column,
+                      natural_run(display_path(paths::display_name(paths::native_style, child))));
         item->setText(size_column, size_cell(total));
         item->setText(pct_column, _bar(pct));
         align_row(item, alignments);

@@ -172,4 +172,11 @@ std::string parent(std::string_view path) {
 
 }  // namespace posix
 
+std::string display_name(Style style, std::string_view path) {
+    std::size_t start = path.size();
+    while (start > 0 && !is_separator(style, path[start - 1]))
+        --start;
+    return std::string(start == path.size() ? path : path.substr(start));
+}
+
 }  // namespace dustora::paths

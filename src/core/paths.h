@@ -57,6 +57,9 @@ inline bool is_separator(Style style, char c) {
 inline std::string normalise(Style style, std::string_view path) {
     return style == Style::windows ? windows::normalise(path) : posix::normalise(path);
 }
+// A path's display name: its final component, or the whole path when that is
+// empty (a drive root, or a path ending in a separator).
+std::string display_name(Style style, std::string_view path);
 inline std::string extension(Style style, std::string_view path) {
     return style == Style::windows ? windows::extension(path) : posix::extension(path);
 }

@@ -63,13 +63,6 @@ std::string system_root(const Environment& env) {
     return env.get("SystemRoot").value_or(default_system_root);
 }
 
-std::string final_component(const std::string& path, paths::Style style) {
-    std::size_t start = path.size();
-    while (start > 0 && !paths::is_separator(style, path[start - 1]))
-        --start;
-    return start == path.size() ? path : path.substr(start);
-}
-
 }  // namespace
 
 Owner _owner_from_path(std::string_view path, const Environment& env, paths::Style style) {
@@ -161,7 +154,7 @@ std::pair<std::string, std::string> safety_verdict(std::string_view path, std::s
 ItemInfo analyze(const std::string& path, const Environment& env, paths::Style style) {
     ItemInfo info;
     info.path = path;
-    info.name = final_component(path, style);
+    info.name = paths::display_name(style, path);
     info.exists = platform::exists(path);
     info.is_dir = platform::is_directory(path);
     if (!info.exists) {
