@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cleaner/link_test.h"
+#include "platform/explorer_command.h"
 #include "platform/windows_attributes.h"
 
 using namespace dustora::platform;
@@ -44,4 +45,12 @@ TEST(LinkTest, ByKindAndReadableAttributes) {
     e.kind = EntryKind::folder;
     e.attributes_read = false;
     EXPECT_TRUE(dustora::cleaner::is_link(e));
+}
+
+TEST(ExplorerCommand, SelectsTheNormalisedPlainPath) {
+    EXPECT_EQ(explorer_select_command("C:/Users/a/../b/ملف 1.txt"),
+              "explorer.exe /select,\"C:\\Users\\b\\ملف 1.txt\"");
+    // The file manager does not take the \\?\ form, however long the path.
+    const std::string long_path = "C:\\" + std::string(300, 'x');
+    EXPECT_EQ(explorer_select_command(long_path), "explorer.exe /select,\"" + long_path + "\"");
 }

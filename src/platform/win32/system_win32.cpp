@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "core/paths.h"
+#include "platform/explorer_command.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 
@@ -18,8 +19,7 @@ std::optional<std::string> show_in_file_manager(const std::string& path) {
             return win32::error_text(GetLastError());
         return std::nullopt;
     }
-    std::wstring command =
-        L"explorer.exe /select,\"" + win32::api_path(paths::windows::normalise(path)) + L"\"";
+    std::wstring command = win32::wide_text(explorer_select_command(path));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
