@@ -101,7 +101,10 @@ void App::_build_style() {
     if (QStyle* flat = QStyleFactory::create("Fusion")) {
         QApplication::setStyle(flat);
     }
-    setFont(ui_font(10));
+    // The whole program's font, not the window's only: under the window's
+    // style sheet, widgets without a font of their own take the application's
+    // (on Windows the system dialog font, which may lack Arabic).
+    QApplication::setFont(ui_font(10));
 }
 
 QString App::_bar(double pct) {

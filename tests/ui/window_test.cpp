@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "app/btn.h"
 #include "app/palette.h"
 #include "app/tab_view.h"
+#include "app/ui_font.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 
@@ -192,13 +194,38 @@ TEST(Window, OpenSelectedAsksForASelectionThenOpensTheFirstPath) {
     EXPECT_EQ(w.ui->boxes.back().text, "تعذر فتح المسار:\nno file manager");
 }
 
-TEST(Window, PickFolderNormalisesAndCancelKeeps) {
+// The drive field reads left to right inside the right-to-left window, in the
+// program's font (not the system's dialog font): its text is drawn from the
+// field's left edge.
+TEST(Window, DriveFieldShowsItsPathFromTheLeftInTheProgramsFont) {
     Window w;
-    w.ui->chosen_folder = "/tmp//a/./b/../c";
+    ASSERT_FALSE(w.app.drive_var().isEmpty());  // the first drive, set as the window was built
+    QLineEdit* field = w.app.drive_combo->lineEdit();
+    EXPECT_EQ(field->font().family(), FONT);
+    EXPECT_EQ(field->font().pointSize(), 10);
+    const QImage image = field->grab().toImage();
+    int leftmost = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                leftmost = std::min(leftmost, x);
+        }
+    }
+    EXPECT_LT(leftmost, image.width() / 4);
+}
+
+TEST(Window, PickFolderNormalisesAndCancelKeeps) {
+#ifdef _WIN32
+    const char *chosen = "C:/tmp//a/./b/../c", *normal = "C:\\tmp\\a\\c";
+#else
+    const char *chosen = "/tmp//a/./b/../c", *normal = "/tmp/a/c";
+#endif
+    Window w;
+    w.ui->chosen_folder = chosen;
     w.app._pick_folder();
     EXPECT_EQ(w.ui->boxes.back().title, "اختر مجلدا للفحص");
-    EXPECT_EQ(w.app.drive_var(), "/tmp/a/c");
+    EXPECT_EQ(w.app.drive_var(), normal);
     w.ui->chosen_folder.reset();
     w.app._pick_folder();
-    EXPECT_EQ(w.app.drive_var(), "/tmp/a/c");
+    EXPECT_EQ(w.app.drive_var(), normal);
 }
