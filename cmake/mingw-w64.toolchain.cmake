@@ -1,5 +1,7 @@
-# Cross-building the Qt-free targets for 64-bit Windows with Debian's MinGW-w64
-# (posix threads). Libraries built for it live under DUSTORA_WIN_DEPS.
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (posix threads),
+# chained by the Qt kit's qt-cmake. Libraries built for it live under
+# DUSTORA_WIN_DEPS. The programs use the MinGW runtime DLLs, as the Qt DLLs do,
+# so one C++ runtime serves the whole process.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -11,8 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-# The MinGW runtime is linked in, so the programs run without its DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # GCC 12 reports false positives inside libstdc++'s string code at -O2 for
 # this target (-Wrestrict, -Wmaybe-uninitialized); they are not about our code.
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict -Wno-maybe-uninitialized")

@@ -31,7 +31,7 @@ class Btn;
 class TabView;
 
 inline constexpr const char* APP_NAME = "Dustora";
-inline constexpr const char* APP_VERSION = "2.2.0";
+inline constexpr const char* APP_VERSION = DUSTORA_VERSION;
 
 // The path of an asset file in the "assets" folder beside the program.
 QString resource(const QString& name);

@@ -2,7 +2,7 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "app/screenshot_hook.h"
+#include "app/unattended_run.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
 
     dustora::app::App window;
     window.show();
-    dustora::app::install_screenshot_hook(window);
+    dustora::app::install_unattended_run(window);
     return QApplication::exec();
 }
