@@ -1,0 +1,59 @@
+#!/bin/sh
+# Gathers the Windows build into a portable folder and zip beside it:
+#   package-windows.sh BUILD_DIR OUT_DIR   ->  OUT_DIR/dustora-<version>-windows-x64{,.zip}
+# The programs, the Qt and MinGW runtime DLLs they load (followed from their
+# imports, so nothing they do not load), the Qt plugins they need, the assets
+# folder, README and LICENSE.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$1
+out=$2
+qt=${QT_MINGW_PREFIX:-/opt/qt6-mingw}
+objdump=x86_64-w64-mingw32-objdump
+runtime_dirs="$qt/bin $(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+/usr/x86_64-w64-mingw32/lib"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+name="dustora-$version-windows-x64"
+pkg="$out/$name"
+rm -rf "$pkg" "$pkg.zip"
+mkdir -p "$pkg"
+
+# Copies into the package each DLL that $1 imports from the Qt kit or the
+# MinGW runtime, and what those import in turn; system DLLs stay behind.
+add_imports() {
+    for dll in $($objdump -p "$1" | awk '/DLL Name:/ {print $3}'); do
+        [ -f "$pkg/$dll" ] && continue
+        for dir in $runtime_dirs; do
+            if [ -f "$dir/$dll" ]; then
+                cp "$dir/$dll" "$pkg/"
+                add_imports "$pkg/$dll"
+                break
+            fi
+        done
+    done
+}
+
+add_plugin() {
+    mkdir -p "$pkg/$(dirname "$1")"
+    cp "$qt/plugins/$1" "$pkg/$1"
+    add_imports "$pkg/$1"
+}
+
+cp "$build/src/app/dustora.exe" "$build/src/dustora-cli.exe" "$pkg/"
+add_imports "$pkg/dustora.exe"
+add_imports "$pkg/dustora-cli.exe"
+# The window's platform and the icon's format; the window draws with Qt's
+# built-in Fusion style, so no style plugin is needed.
+add_plugin platforms/qwindows.dll
+add_plugin imageformats/qico.dll
+# HTTPS through the system's TLS, for as long as the program uses the network.
+[ -f "$pkg/Qt6Network.dll" ] && add_plugin tls/qschannelbackend.dll
+mkdir -p "$pkg/assets"
+cp "$root"/assets/icon.ico "$root"/assets/logo_*.png "$pkg/assets/"
+cp "$root/README.md" "$root/LICENSE" "$pkg/"
+# Symbols are of no use to the people who run it.
+find "$pkg" -name "*.exe" -o -name "*.dll" | xargs x86_64-w64-mingw32-strip
+
+(cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
+echo "$pkg.zip"

@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""The Windows zip, unpacked into an empty Wine prefix, on a virtual display:
+the window comes up, is photographed and ends cleanly when closed; a scan of a
+folder with Arabic letters and spaces ends with the expected summary; without
+its assets folder the program still starts.
+   wine_package_check.py ZIP WORK_FOLDER SCREENSHOT_PNG
+Needs Xvfb, xdotool, ImageMagick's import and python3-xlib (Debian's python)."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+
+from Xlib import X, display
+from Xlib.protocol import event
+
+zip_path, work, screenshot = (os.path.abspath(a) for a in sys.argv[1:4])
+prefix = os.path.join(work, "prefix")
+drive_c = os.path.join(prefix, "drive_c")
+failures = []
+
+
+def check(ok, what):
+    print(("ok   " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def start_display():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    return server, ":" + number
+
+
+def wait_for_window(name, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", f"^{name}$"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return int(found[0])
+        time.sleep(0.5)
+    return None
+
+
+def close_window(window_id):
+    """Asks the window to close, as its close button does."""
+    d = display.Display()
+    window = d.create_resource_object("window", window_id)
+    message = event.ClientMessage(
+        window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+    window.send_event(message, event_mask=X.NoEventMask)
+    d.close()
+
+
+def log_file(name):
+    return open(os.path.join(work, name + ".log"), "w")
+
+
+def run_unattended(name, exe, **variables):
+    """Runs the program with the unattended-run variables; returns its exit code."""
+    env = dict(os.environ, **variables)
+    with log_file(name) as log:
+        try:
+            return subprocess.run(["wine", exe], env=env, timeout=180, stdout=log,
+                                  stderr=subprocess.STDOUT).returncode
+        except subprocess.TimeoutExpired:
+            return None
+
+
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                  LC_ALL="C.UTF-8")
+os.environ.pop("WINEPATH", None)
+xvfb, os.environ["DISPLAY"] = start_display()
+try:
+    subprocess.run(["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with zipfile.ZipFile(zip_path) as z:
+        z.extractall(drive_c)
+    folder_name = os.path.basename(zip_path)[:-len(".zip")]
+    exe = os.path.join(drive_c, folder_name, "dustora.exe")
+    for name in os.listdir(os.path.join(drive_c, folder_name)):
+        if name.endswith(".exe"):
+            os.chmod(os.path.join(drive_c, folder_name, name), 0o755)
+
+    # The window comes up, is photographed, and ends cleanly when closed.
+    program = subprocess.Popen(["wine", exe], stdout=log_file("window"), stderr=subprocess.STDOUT)
+    window = wait_for_window("Dustora", 120)
+    check(window is not None, "the window comes up")
+    if window is not None:
+        time.sleep(3)  # let the drive panel and the guide settle
+        subprocess.run(["import", "-window", "root", screenshot], check=False)
+        check(os.path.getsize(screenshot) > 0 if os.path.exists(screenshot) else False,
+              f"screenshot saved: {screenshot}")
+        close_window(window)
+    try:
+        code = program.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        code = None
+    check(code == 0, f"the program ends cleanly when its window is closed (exit {code})")
+
+    # The companion runs from the zip too, and reads the window's version resource.
+    package = "C:\\" + folder_name
+    explained = subprocess.run(["wine", os.path.join(drive_c, folder_name, "dustora-cli.exe"),
+                                "explain", package + "\\dustora.exe"], capture_output=True)
+    try:
+        record = json.loads(explained.stdout.decode("utf-8"))
+    except ValueError:
+        record = {}
+    version = folder_name.split("-")[1]
+    found = (record.get("product"), record.get("version"), record.get("publisher"))
+    check(found == ("Dustora", version, "korvanth"), f"dustora.exe's version resource: {found}")
+
+    # A scan of a folder with Arabic letters and spaces.
+    target = os.path.join(drive_c, "مجلد الفحص 1")
+    for relative, size in (("صورة 1.jpg", 3000), ("مقطع.mp4", 5000), ("sub dir/ملاحظة.txt", 1000)):
+        path = os.path.join(target, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(os.urandom(size))
+    code = run_unattended("scan", exe, DUSTORA_SCAN="C:\\مجلد الفحص 1", DUSTORA_STATUS_FILE="C:\\status.txt")
+    status_path = os.path.join(drive_c, "status.txt")
+    status = open(status_path, encoding="utf-8").read() if os.path.exists(status_path) else ""
+    # Directional isolates keep numbers and sizes in their order; they are not text.
+    status = "".join(c for c in status if c not in "\u2066\u2067\u2068\u2069")
+    expected = "اكتمل الفحص: 3 ملف بحجم 8.8 كيلوبايت، اكثرها وسائط 7.8 كيلوبايت"
+    check(code == 0 and status == expected, f"scan summary {status!r} (exit {code})")
+
+    # Without its assets folder the program still starts and draws its window.
+    bare = os.path.join(drive_c, "bare")
+    shutil.copytree(os.path.join(drive_c, folder_name), bare,
+                    ignore=shutil.ignore_patterns("assets"))
+    code = run_unattended("bare", os.path.join(bare, "dustora.exe"), DUSTORA_SCREENSHOT="C:\\bare.png")
+    check(code == 0 and os.path.exists(os.path.join(drive_c, "bare.png")),
+          f"starts without its assets folder (exit {code})")
+finally:
+    subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
+    xvfb.terminate()
+    xvfb.wait()
+
+if failures:
+    print(f"The programs' output is in {work}/*.log")
+sys.exit(1 if failures else 0)
