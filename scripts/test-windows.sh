@@ -1,17 +1,20 @@
 #!/bin/sh
-# Cross-builds the Qt-free targets (engines, rules, the platform seam, their
-# tests and dustora-cli) for 64-bit Windows with Debian's MinGW-w64 and runs
-# the tests under Wine in a private prefix. Libraries the core needs are built
-# for MinGW from Debian's own sources and kept in build-win/deps.
+# Cross-builds every target, the window included, for 64-bit Windows with the
+# Qt kit for MinGW-w64 and Debian's MinGW-w64; runs the tests under Wine in a
+# private prefix; packages the portable zip and checks it under Wine on a
+# virtual display. Libraries the core needs are built for MinGW from Debian's
+# own sources and kept in build-win/deps.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-win"
 deps="$out/deps"
+qt=/opt/qt6-mingw
 mkdir -p "$out/src" "$deps/include"
 
 need=""
 for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest dpkg-dev \
-         nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool; do
+         nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool xz-utils \
+         qt6-base-dev qt6-base-dev-tools xvfb xauth xdotool imagemagick python3 python3-xlib; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
 done
 [ -z "$need" ] || "$root/scripts/apt-install.sh" $need
@@ -51,18 +54,37 @@ CMAKE
 set(PACKAGE_VERSION_COMPATIBLE TRUE)' >"$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake"
 fi
 
-echo "== Windows build"
-PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" -DDUSTORA_WIN_DEPS="$deps" \
-    -DDUSTORA_BUILD_UI=OFF -DDUSTORA_WERROR=ON >/dev/null
-cmake --build "$out/build"
+if [ ! -x "$qt/bin/qt-cmake" ]; then
+    # The kit, built from Debian's qt6-base source for MinGW-w64, expects /opt.
+    kit=${DUSTORA_QT_KIT:-}
+    for k in "$root/../shared/toolchains/qt6-mingw64.tar.xz" /work/shared/toolchains/qt6-mingw64.tar.xz; do
+        [ -z "$kit" ] && [ -f "$k" ] && kit=$k
+    done
+    if [ -z "$kit" ]; then
+        echo "The Qt kit for MinGW-w64 (qt6-mingw64.tar.xz) was not found; name it in DUSTORA_QT_KIT." >&2
+        exit 1
+    fi
+    echo "== Qt kit for MinGW-w64 into /opt"
+    sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo tar xJf "$kit" -C /opt
+fi
 
+# Tests and test discovery run under Wine in a private prefix, finding the Qt
+# and MinGW runtime DLLs where they are installed.
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib;Z:$qt/bin"
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== Wine prefix"
     wineboot -i >/dev/null 2>&1 || true
 fi
+
+echo "== Windows build"
+PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" "$qt/bin/qt-cmake" -S "$root" -B "$out/build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" \
+    -DDUSTORA_WIN_DEPS="$deps" -DDUSTORA_WERROR=ON >/dev/null
+cmake --build "$out/build"
 links="$WINEPREFIX/drive_c/dustora-links"
 rm -rf "$links" && mkdir -p "$links/root" "$links/target"
 echo keep >"$links/target/keep.txt"
@@ -80,7 +102,9 @@ if [ -x "$linux_cli" ]; then
 fi
 
 echo "== Windows tests under Wine"
-# One wine server for all the test processes, ending a few seconds after the
-# last (when one already runs, it stays as it is).
-wineserver -p 5 >/dev/null 2>&1 || true
 ctest --test-dir "$out/build" --output-on-failure
+
+echo "== The portable zip, unpacked into an empty Wine prefix on a virtual display"
+zip=$("$root/scripts/package-windows.sh" "$out/build" "$out")
+# Debian's python, which has python3-xlib.
+/usr/bin/python3 "$root/tests/wine_package_check.py" "$zip" "$out/package-check" "$out/dustora-wine.png"

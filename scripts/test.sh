@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test twice: with
 # warnings as errors, and with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then cross-builds for Windows and runs those tests under Wine.
+# then cross-builds everything for Windows, runs those tests under Wine and
+# checks the packaged zip under Wine on a virtual display.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,6 +14,5 @@ for preset in asan ci; do
     echo "== $preset tests"
     ctest --preset "$preset" -j2
 done
-# The Windows build of the Qt-free targets, tested under Wine; its ctest
-# summary closes the run.
+# The Windows build, tested under Wine; the check of its zip closes the run.
 scripts/test-windows.sh
