@@ -81,6 +81,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 echo "== Windows build"
+# A build folder configured before the kit (without Qt) starts again.
+grep -q "qt.toolchain.cmake" "$out/build/CMakeCache.txt" 2>/dev/null || rm -rf "$out/build"
 PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" "$qt/bin/qt-cmake" -S "$root" -B "$out/build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.toolchain.cmake" \
     -DDUSTORA_WIN_DEPS="$deps" -DDUSTORA_WERROR=ON >/dev/null
