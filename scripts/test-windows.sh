@@ -104,7 +104,9 @@ if [ -x "$linux_cli" ]; then
 fi
 
 echo "== Windows tests under Wine"
-ctest --test-dir "$out/build" --output-on-failure
+# Two at a time: the wine server then stays up between tests instead of
+# shutting down after each, which is most of a test's time (5 min -> 1 min).
+ctest --test-dir "$out/build" --output-on-failure -j2
 
 echo "== The portable zip, unpacked into an empty Wine prefix on a virtual display"
 zip=$("$root/scripts/package-windows.sh" "$out/build" "$out")
