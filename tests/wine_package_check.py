@@ -2,12 +2,14 @@
 """The Windows zip, unpacked into an empty Wine prefix, on a virtual display:
 the window comes up, is photographed and ends cleanly when closed; a scan of a
 folder with Arabic letters and spaces ends with the expected summary; without
-its assets folder the program still starts.
+its assets folder the program still starts; at 144 dpi the window is drawn at
+1.5 times its pixels.
    wine_package_check.py ZIP WORK_FOLDER SCREENSHOT_PNG
 Needs Xvfb, xdotool, ImageMagick's import and python3-xlib (Debian's python)."""
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -31,7 +33,7 @@ def check(ok, what):
 def start_display():
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2880x1620x24", "-nolisten", "tcp"],
         pass_fds=[write_end], stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as f:
@@ -59,6 +61,16 @@ def close_window(window_id):
         data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
     window.send_event(message, event_mask=X.NoEventMask)
     d.close()
+
+
+def png_size(path):
+    """(width, height) of a PNG file, or None."""
+    try:
+        with open(path, "rb") as f:
+            header = f.read(24)
+    except OSError:
+        return None
+    return struct.unpack(">II", header[16:24]) if header[:8] == b"\x89PNG\r\n\x1a\n" else None
 
 
 def log_file(name):
@@ -98,7 +110,7 @@ try:
     check(window is not None, "the window comes up")
     if window is not None:
         time.sleep(3)  # let the drive panel and the guide settle
-        subprocess.run(["import", "-window", "root", screenshot], check=False)
+        subprocess.run(["import", "-window", str(window), screenshot], check=False)
         check(os.path.getsize(screenshot) > 0 if os.path.exists(screenshot) else False,
               f"screenshot saved: {screenshot}")
         close_window(window)
@@ -143,6 +155,19 @@ try:
     code = run_unattended("bare", os.path.join(bare, "dustora.exe"), DUSTORA_SCREENSHOT="C:\\bare.png")
     check(code == 0 and os.path.exists(os.path.join(drive_c, "bare.png")),
           f"starts without its assets folder (exit {code})")
+
+    # At 150 % (144 dpi) Qt's own DPI awareness draws the window at 1.5 times
+    # its pixels, rather than Windows stretching a 96-dpi picture.
+    for key in (r"HKCU\Control Panel\Desktop",
+                r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+        subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144",
+                        "/f"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"])
+    code = run_unattended("scaled", exe, DUSTORA_SCREENSHOT="C:\scaled.png")
+    normal = png_size(os.path.join(drive_c, "bare.png"))
+    scaled = png_size(os.path.join(drive_c, "scaled.png"))
+    check(code == 0 and normal and scaled and scaled == tuple(round(n * 1.5) for n in normal),
+          f"at 144 dpi the window is {scaled} pixels, at 96 dpi {normal} (exit {code})")
 finally:
     subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
     xvfb.terminate()
