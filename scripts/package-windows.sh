@@ -8,10 +8,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 out=$2
-qt=${QT_MINGW_PREFIX:-/opt/qt6-mingw}
+. "$root/scripts/windows-dlls.sh"
 objdump=x86_64-w64-mingw32-objdump
-runtime_dirs="$qt/bin $(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-/usr/x86_64-w64-mingw32/lib"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name="dustora-$version-windows-x64"
@@ -24,7 +22,7 @@ mkdir -p "$pkg"
 add_imports() {
     for dll in $($objdump -p "$1" | awk '/DLL Name:/ {print $3}'); do
         [ -f "$pkg/$dll" ] && continue
-        for dir in $runtime_dirs; do
+        for dir in $dll_dirs; do
             if [ -f "$dir/$dll" ]; then
                 cp "$dir/$dll" "$pkg/"
                 add_imports "$pkg/$dll"

@@ -8,7 +8,6 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-win"
 deps="$out/deps"
-qt=/opt/qt6-mingw
 mkdir -p "$out/src" "$deps/include"
 
 need=""
@@ -18,6 +17,7 @@ for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 google
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
 done
 [ -z "$need" ] || "$root/scripts/apt-install.sh" $need
+. "$root/scripts/windows-dlls.sh"
 
 if [ ! -f "$deps/lib/libsodium.a" ]; then
     echo "== libsodium for MinGW, from Debian's source package"
@@ -72,8 +72,9 @@ fi
 # Tests and test discovery run under Wine in a private prefix, finding the Qt
 # and MinGW runtime DLLs where they are installed.
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-export WINEPATH="Z:$runtime;Z:/usr/x86_64-w64-mingw32/lib;Z:$qt/bin"
+WINEPATH=""
+for dir in $dll_dirs; do WINEPATH="$WINEPATH${WINEPATH:+;}Z:$dir"; done
+export WINEPATH
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== Wine prefix"
