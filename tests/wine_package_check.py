@@ -100,9 +100,6 @@ try:
         z.extractall(drive_c)
     folder_name = os.path.basename(zip_path)[:-len(".zip")]
     exe = os.path.join(drive_c, folder_name, "dustora.exe")
-    for name in os.listdir(os.path.join(drive_c, folder_name)):
-        if name.endswith(".exe"):
-            os.chmod(os.path.join(drive_c, folder_name, name), 0o755)
 
     # The window comes up, is photographed, and ends cleanly when closed.
     program = subprocess.Popen(["wine", exe], stdout=log_file("window"), stderr=subprocess.STDOUT)
@@ -111,7 +108,7 @@ try:
     if window is not None:
         time.sleep(3)  # let the drive panel and the guide settle
         subprocess.run(["import", "-window", str(window), screenshot], check=False)
-        check(os.path.getsize(screenshot) > 0 if os.path.exists(screenshot) else False,
+        check(os.path.exists(screenshot) and os.path.getsize(screenshot) > 0,
               f"screenshot saved: {screenshot}")
         close_window(window)
     try:

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QTimer>
 
 #include "app/app.h"
 #include "app/unattended_run.h"
