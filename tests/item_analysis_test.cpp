@@ -65,6 +65,14 @@ TEST(OwnerRules, EnvironmentDefaultsAndMissingProfile) {
     EXPECT_EQ(owner_of("C:\\Windows\\x", other_root), "none");
 }
 
+TEST(OwnerRules, EmptyVariablesCountAsUnset) {
+    const Environment blank(Variables{{"SystemRoot", ""}, {"USERPROFILE", ""}});
+    EXPECT_EQ(owner_of("D:\\Films\\a.mkv", blank), "none");
+    EXPECT_EQ(owner_of("C:\\Windows\\x", blank), owner_of("C:\\Windows\\x"));
+    EXPECT_FALSE(_owner_from_path("/home/ann/notes.txt", blank, Style::posix));
+    EXPECT_EQ(safety_verdict("/home/ann/a.mkv", "media", blank, Style::posix).first, "review");
+}
+
 TEST(OwnerRules, PosixHomeAsProfile) {
     const Environment env(Variables{{"USERPROFILE", "/home/ann/"}});
     const Owner owner = _owner_from_path("/home/ann/Downloads/a.iso", env, Style::posix);

@@ -88,6 +88,9 @@ TEST(Protection, SystemFiles) {
     EXPECT_FALSE(_is_system_file("C:\\Windows\\x", other, Style::windows));
     EXPECT_TRUE(
         is_protected("C:\\Windows", _protected_paths(other, Style::windows), Style::windows));
+    const Environment blank(Variables{{"SystemRoot", ""}});
+    EXPECT_FALSE(_is_system_file("D:\\Films\\a.mkv", blank, Style::windows));
+    EXPECT_FALSE(_is_system_file("/home/ann/a.mkv", blank, Style::posix));
 }
 
 TEST(Protection, PosixRootAndHome) {

@@ -10,7 +10,7 @@ namespace dustora {
 
 // A snapshot of environment variables, handed to the rules that depend on
 // them so that they stay pure functions. Names are looked up without regard
-// to case, as Windows does.
+// to case, as Windows does; a variable set to an empty value counts as unset.
 class Environment {
   public:
     Environment() = default;
