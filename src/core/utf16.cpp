@@ -4,7 +4,11 @@
 
 namespace dustora {
 
-std::string utf16_to_utf8(std::u16string_view text) {
+namespace {
+
+enum class LoneSurrogate { kept, replaced };
+
+std::string from_utf16(std::u16string_view text, LoneSurrogate lone) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -13,10 +17,22 @@ std::string utf16_to_utf8(std::u16string_view text) {
             text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF && lone == LoneSurrogate::replaced) {
+            cp = 0xFFFD;
         }
         append_utf8(out, cp);
     }
     return out;
+}
+
+}  // namespace
+
+std::string utf16_to_utf8(std::u16string_view text) {
+    return from_utf16(text, LoneSurrogate::kept);
+}
+
+std::string utf16_to_display_text(std::u16string_view text) {
+    return from_utf16(text, LoneSurrogate::replaced);
 }
 
 std::u16string utf8_to_utf16(std::string_view text) {

@@ -27,7 +27,7 @@ std::string trimmed_text(const platform::VersionValue& value) {
         ++first;
     while (last > first && blank(text[last - 1]))
         --last;
-    return utf16_to_utf8(std::u16string_view(text).substr(first, last - first));
+    return utf16_to_display_text(std::u16string_view(text).substr(first, last - first));
 }
 
 }  // namespace
