@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 
+#include "fileinfo/item_analysis.h"
 #include "fixture_tree.h"
 #include "list_folder.h"
 #include "platform/platform.h"
@@ -62,4 +64,55 @@ TEST(PlatformStatus, ExistsAndIsDirectory) {
     EXPECT_FALSE(is_directory(t.path("f")));
     EXPECT_TRUE(is_directory(t.path("link_to_root")));
     EXPECT_FALSE(exists(t.path("missing")));
+}
+
+TEST(DirListing, AFoundFolderSwappedBeforeItIsOpenedIsNotEntered) {
+    // The folder "victim" is listed, then replaced before it is opened: by a
+    // link to a folder outside, or by another folder moved into its place.
+    // Opened relative to its parent, or by path where the parent was not
+    // kept open, it must not be entered either way.
+    const std::pair<const char*, bool> cases[] = {
+        {"link", true}, {"link", false}, {"other folder", true}, {"other folder", false}};
+    for (const auto& [swap, relative] : cases) {
+        FixtureTree t;
+        t.file("root/victim/own.txt", 1);
+        t.file("root/untouched/own.txt", 1);
+        t.file("outside/secret.bin", 20);
+        DirListing root(t.path("root"));
+        FoundFolder victim, untouched;
+        DirEntry e;
+        while (root.next(e) == ReadStatus::entry) {
+            FoundFolder found{relative ? root.folder() : nullptr, e.name, e.id};
+            (e.name == "victim" ? victim : untouched) = found;
+        }
+        std::filesystem::rename(t.path("root/victim"), t.path("victim.old"));
+        if (std::string(swap) == "link")
+            t.symlink(t.path("outside"), "root/victim");
+        else
+            std::filesystem::rename(t.path("outside"), t.path("root/victim"));
+
+        EXPECT_FALSE(DirListing(t.path("root/victim"), victim).is_open()) << swap << relative;
+        EXPECT_TRUE(DirListing(t.path("root/untouched"), untouched).is_open()) << swap << relative;
+    }
+}
+
+TEST(PlatformStatus, PathsLongerThanPathMax) {
+    FixtureTree t;
+    const std::string deep = t.chain(std::string(200, 'x'), 30, 7);
+    const std::string file = deep + "/bottom.bin";
+    ASSERT_GT(file.size(), 6000u);
+    EXPECT_TRUE(exists(file));
+    EXPECT_TRUE(is_directory(deep));
+    EXPECT_FALSE(is_directory(file));
+    ASSERT_TRUE(file_status(file).has_value());
+    EXPECT_EQ(file_status(file)->size, 7u);
+    EXPECT_TRUE(file_identity(file).has_value());
+    InputFile in(file);
+    ASSERT_TRUE(in.is_open());
+    std::uint8_t bytes[16];
+    EXPECT_EQ(in.read_at(0, bytes, sizeof bytes), std::optional<std::size_t>(7));
+    EXPECT_FALSE(exists(deep + "/missing"));
+    const auto info = dustora::fileinfo::analyze(file, dustora::Environment());
+    EXPECT_TRUE(info.exists);
+    EXPECT_EQ(info.size, 7u);
 }

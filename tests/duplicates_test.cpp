@@ -62,6 +62,14 @@ void write_file(const std::string& path, std::uint64_t size, unsigned seed,
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
 }
 
+// A file as the walk would have seen it; a missing one with nothing seen.
+Candidate as_walked(const std::string& path) {
+    std::error_code error;
+    const std::uint64_t size = fs::file_size(path, error);
+    const auto id = dustora::platform::file_identity(path);
+    return {path, {error ? 0 : size, id.value_or(dustora::platform::FileId{})}};
+}
+
 }  // namespace
 
 TEST(Fingerprint, MatchesB2sumWithA128BitDigest) {
@@ -211,8 +219,9 @@ TEST(Fingerprint, EqualContentGroupsCompareBytesAcrossBlocks) {
     write_file(t.path("lone"), size, 5, 10);
     write_file(t.path("a2"), size, 5);
     write_file(t.path("c2"), size, 5, 600 * 1024);
-    const std::vector<std::string> in{t.path("c1"),   t.path("a1"), t.path("missing"),
-                                      t.path("lone"), t.path("a2"), t.path("c2")};
+    std::vector<Candidate> in;
+    for (const char* name : {"c1", "a1", "missing", "lone", "a2", "c2"})
+        in.push_back(as_walked(t.path(name)));
     const auto groups = equal_content_groups(in);
     EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{t.path("c1"), t.path("c2")},
                                                              {t.path("a1"), t.path("a2")}}));
@@ -242,4 +251,14 @@ TEST(DuplicateEngine, AFileThatCannotBeReadLeavesTheSearchSilently) {
     ASSERT_EQ(s.result().groups.size(), 1u) << "the pair lost one file and is not reported";
     EXPECT_EQ(s.result().groups[0].paths,
               (std::vector<std::string>{t.path("a.bin"), t.path("b.bin")}));
+}
+
+TEST(DuplicateEngine, FilesDeeperThanPathMaxTakePart) {
+    FixtureTree t;
+    const std::string a = t.chain(std::string(200, 'a'), 30, 2 * MiB) + "/bottom.bin";
+    const std::string b = t.chain(std::string(200, 'b'), 30, 2 * MiB) + "/bottom.bin";
+    ASSERT_GT(a.size(), 6000u);
+    const DuplicateResult r = search(t.root(), MiB).result();
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0].paths, (std::vector<std::string>{a, b}));
 }

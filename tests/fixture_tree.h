@@ -34,6 +34,23 @@ class FixtureTree {
     std::string root_;
 };
 
+// POSIX only: a bind mount of `source` onto `target` (both existing), undone
+// at the end. mounted() is false where the test may not mount (no root, or a
+// container without the right); tests then skip.
+class BindMount {
+  public:
+    BindMount(const std::string& source, const std::string& target);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string target_;
+    bool mounted_ = false;
+};
+
 // POSIX only: runs `work` on a thread whose own credentials are those of an unprivileged
 // user, so permission bits deny access even when the tests run as root.
 void run_unprivileged(const std::function<void()>& work);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -37,6 +38,17 @@ std::string FixtureTree::chain(const std::string& name, int depth, std::uint64_t
         throw std::runtime_error("creating the bottom file failed");
     }
     return path;
+}
+
+BindMount::BindMount(const std::string& source, const std::string& target)
+    : target_(target),
+      mounted_(mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0) {}
+
+BindMount::~BindMount() {
+    // Detached, so a folder still open somewhere cannot keep the mount alive
+    // under the fixture tree that is removed next.
+    if (mounted_)
+        umount2(target_.c_str(), MNT_DETACH);
 }
 
 void run_unprivileged(const std::function<void()>& work) {

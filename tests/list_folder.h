@@ -10,7 +10,7 @@ namespace dustora::testing {
 // A folder's entries by name.
 inline std::map<std::string, platform::DirEntry> list_folder(const std::string& path) {
     std::map<std::string, platform::DirEntry> out;
-    for (const platform::DirEntry& e : platform::read_listing(path)) {
+    for (const platform::DirEntry& e : platform::read_listing(path).entries) {
         out[e.name] = e;
     }
     return out;

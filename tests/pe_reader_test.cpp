@@ -66,7 +66,7 @@ TEST(PublisherInfo, DamagedFilesGiveTheEmptyRecord) {
     const std::size_t info = find(good, utf16("VS_VERSION_INFO")) - 6;
 
     std::vector<std::pair<std::string, std::vector<char>>> damaged;
-    for (std::size_t keep : {std::size_t{100}, good.size() / 2, good.size() - 200}) {
+    for (std::size_t keep : {std::size_t{100}, good.size() / 2}) {
         damaged.emplace_back(
             "truncated", std::vector<char>(good.begin(), good.begin() + static_cast<long>(keep)));
     }
@@ -100,4 +100,29 @@ TEST(PublisherInfo, AValueLengthPastItsBlockStaysInsideTheResource) {
     ASSERT_EQ(record.count("CompanyName"), 1u);
     EXPECT_TRUE(record.at("CompanyName").starts_with("Acme Tools"));
     EXPECT_EQ(record.at("ProductName"), "Acme Cleaner");
+}
+
+TEST(PublisherInfo, SizesTheFileDoesNotHoldAreCutToTheFile) {
+    FixtureTree t;
+    const std::vector<char> good = bytes_of(fixtures + "/versioned.exe");
+    const std::size_t section = find(good, std::string(".rsrc\0\0\0", 8));
+    const Record want = get_publisher_info(fixtures + "/versioned.exe");
+
+    // A resource section claiming 4 GiB of raw data is read as far as the
+    // file goes (before, 64 MiB were allocated for it and the read failed).
+    auto claims_more = good;
+    put_u32(claims_more, section + 16, 0xFFFFFFFF);
+    EXPECT_EQ(get_publisher_info(write(t, "claims.exe", claims_more)), want);
+    // Cut after its version resource: what the file holds is still read.
+    const std::vector<char> cut(good.begin(), good.end() - 200);
+    EXPECT_EQ(get_publisher_info(write(t, "cut.exe", cut)), want);
+}
+
+TEST(PublisherInfo, ALoneSurrogateIsShownAsAReplacementCharacter) {
+    FixtureTree t;
+    auto bytes = bytes_of(fixtures + "/versioned.exe");
+    const std::size_t acme = find(bytes, utf16("Acme Tools"));
+    put_u16(bytes, acme + 2, 0xD800);  // "A\xD800me Tools"
+    const Record record = get_publisher_info(write(t, "lone.exe", bytes));
+    EXPECT_EQ(record.at("CompanyName"), "A\uFFFDme Tools");
 }

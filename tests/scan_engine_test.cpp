@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "fixture_tree.h"
@@ -217,4 +218,28 @@ TEST(ScanEngine, WideAndDeepTreesWithoutRecursion) {
     EXPECT_EQ(r.dir_sizes.size(), 5002u);
     EXPECT_EQ(r.dir_sizes.at(bottom), 42u);
     EXPECT_EQ(r.dir_sizes.at(t.path("d")), 42u);
+}
+
+TEST(ScanEngine, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
+    FixtureTree t;
+    t.file("root/victim/own.txt", 1);
+    t.file("outside/secret.bin", 20 * MiB);
+    auto q = std::make_shared<ScanQueue>();
+    ScanEngine engine(t.path("root"), q, std::make_shared<StopFlag>(false));
+    // The clock is read before the walk and after each folder's listing:
+    // after the root's, "victim" is swapped for a link to a folder outside.
+    int reads = 0;
+    engine.now = [&] {
+        if (++reads == 2) {
+            std::filesystem::rename(t.path("root/victim"), t.path("victim.old"));
+            t.symlink(t.path("outside"), "root/victim");
+        }
+        return ScanEngine::Clock::now();
+    };
+    engine.run();
+    const ScanRun run = drain(*q);
+    ASSERT_EQ(run.final_kind(), "done");
+    ASSERT_GE(reads, 2);
+    EXPECT_EQ(run.result().total_bytes, 0u);
+    EXPECT_TRUE(run.result().big_files.empty());
 }

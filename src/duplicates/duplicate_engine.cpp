@@ -27,19 +27,20 @@ constexpr std::size_t max_compared_together = 32;
 
 struct SizeBucket {
     std::uint64_t size;
-    std::vector<std::string> paths;
+    std::vector<Candidate> files;
 };
 
-// Keys in the order they were first added, each with its paths.
+// Keys in the order they were first added, each with its items.
+template <typename Item>
 struct OrderedGroups {
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    std::vector<std::pair<std::string, std::vector<Item>>> groups;
     std::unordered_map<std::string, std::size_t> index;
 
-    void add(const std::string& key, const std::string& path) {
+    void add(const std::string& key, const Item& item) {
         const auto [it, fresh] = index.emplace(key, groups.size());
         if (fresh)
             groups.push_back({key, {}});
-        groups[it->second].second.push_back(path);
+        groups[it->second].second.push_back(item);
     }
 };
 
@@ -64,40 +65,40 @@ bool skipped_folder(const std::string& path) {
 
 BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
     BucketOutcome out;
-    const std::vector<std::string> unique = _unique_files(bucket.paths);
+    const std::vector<Candidate> unique = _unique_files(bucket.files);
     if (unique.size() < 2)
         return out;
     out.fingerprinted = true;
-    OrderedGroups partial;
-    for (const std::string& path : unique) {
-        if (const auto fp = _hash_file(path, true))
-            partial.add(*fp, path);
+    OrderedGroups<Candidate> partial;
+    for (const Candidate& file : unique) {
+        if (const auto fp = _hash_file(file.path, true, CHUNK_BYTES, file.seen))
+            partial.add(*fp, file);
     }
-    OrderedGroups full;
-    for (const auto& [partial_fp, paths] : partial.groups) {
-        if (paths.size() < 2)
+    OrderedGroups<std::string> full;
+    for (const auto& [partial_fp, files] : partial.groups) {
+        if (files.size() < 2)
             continue;
         if (bucket.size <= PARTIAL_BYTES) {
             // The first 64 KiB were the whole file: the partial fingerprint is the full one.
-            for (const std::string& path : paths)
-                full.add(partial_fp, path);
+            for (const Candidate& file : files)
+                full.add(partial_fp, file.path);
             continue;
         }
         // A file alone with its last 64 KiB cannot equal another: it is not read whole.
-        OrderedGroups tails;
-        for (const std::string& path : paths) {
-            if (const auto fp = tail_fingerprint(path, bucket.size))
-                tails.add(*fp, path);
+        OrderedGroups<std::string> tails;
+        for (const Candidate& file : files) {
+            if (const auto fp = tail_fingerprint(file))
+                tails.add(*fp, file.path);
         }
         std::unordered_set<std::string> shared_tail;
         for (const auto& [tail_fp, same_tail] : tails.groups) {
             if (same_tail.size() > 1)
                 shared_tail.insert(same_tail.begin(), same_tail.end());
         }
-        std::vector<std::string> rest;
-        for (const std::string& path : paths) {
-            if (shared_tail.count(path))
-                rest.push_back(path);
+        std::vector<Candidate> rest;
+        for (const Candidate& file : files) {
+            if (shared_tail.count(file.path))
+                rest.push_back(file);
         }
         if (rest.size() <= max_compared_together) {
             // Comparing the bytes gives the groups the full fingerprints would,
@@ -108,9 +109,9 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
             }
             continue;
         }
-        for (const std::string& path : rest) {
-            if (const auto fp = _hash_file(path))
-                full.add(*fp, path);
+        for (const Candidate& file : rest) {
+            if (const auto fp = _hash_file(file.path, false, CHUNK_BYTES, file.seen))
+                full.add(*fp, file.path);
         }
     }
     for (auto& [fp, paths] : full.groups)
@@ -196,22 +197,31 @@ void DuplicateEngine::_find() {
     std::unordered_map<std::uint64_t, std::size_t> bucket_of;
     std::uint64_t candidates = 0;
     Clock::time_point last_report = now();
-    std::vector<std::string> stack{root};
+    struct Pending {
+        std::string path;
+        std::optional<platform::FoundFolder> found;  // none for the root
+    };
+    std::vector<Pending> stack;
+    stack.push_back({root, std::nullopt});
     while (!stack.empty()) {
         if (stopped()) {
             q->post("dup_cancelled");
             return;
         }
-        const std::string folder = std::move(stack.back());
+        const Pending folder = std::move(stack.back());
         stack.pop_back();
-        if (skipped_folder(folder))
+        if (skipped_folder(folder.path))
             continue;
-        for (const platform::DirEntry& e : platform::read_listing(folder)) {
+        const platform::Listing listing = folder.found
+                                              ? platform::read_listing(folder.path, *folder.found)
+                                              : platform::read_listing(folder.path);
+        for (const platform::DirEntry& e : listing.entries) {
             if (cleaner::is_link(e))
                 continue;
-            std::string path = paths::native::join(folder, e.name);
+            std::string path = paths::native::join(folder.path, e.name);
             if (e.kind == platform::EntryKind::folder) {
-                stack.push_back(std::move(path));
+                stack.push_back(
+                    {std::move(path), platform::FoundFolder{listing.folder, e.name, e.id}});
                 continue;
             }
             // Pipes, sockets and devices have no content to compare, and
@@ -221,7 +231,7 @@ void DuplicateEngine::_find() {
             const auto [it, fresh] = bucket_of.emplace(e.size, buckets.size());
             if (fresh)
                 buckets.push_back({e.size, {}});
-            buckets[it->second].paths.push_back(std::move(path));
+            buckets[it->second].files.push_back({std::move(path), {e.size, e.id}});
             ++candidates;
             if (now() - last_report > walk_progress_interval) {
                 last_report = now();
@@ -234,7 +244,7 @@ void DuplicateEngine::_find() {
     // Phase 2: fingerprints, computed ahead on a few threads, taken in bucket order.
     std::vector<SizeBucket> candidate_buckets;
     for (SizeBucket& b : buckets) {
-        if (b.paths.size() > 1)
+        if (b.files.size() > 1)
             candidate_buckets.push_back(std::move(b));
     }
     const std::size_t total = candidate_buckets.size();

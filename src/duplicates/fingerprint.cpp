@@ -29,9 +29,10 @@ std::string hex(const unsigned char* digest) {
 
 // Fingerprint of `length` bytes from `offset`, or of everything from there
 // to the end when `length` is 0 (read in blocks of `chunk`).
-std::optional<std::string> hash_range(const std::string& path, std::uint64_t offset,
-                                      std::size_t length, std::size_t chunk) {
-    platform::InputFile file(path);
+std::optional<std::string> hash_range(const std::string& path,
+                                      const std::optional<platform::SeenFile>& seen,
+                                      std::uint64_t offset, std::size_t length, std::size_t chunk) {
+    platform::InputFile file = seen ? platform::InputFile(path, *seen) : platform::InputFile(path);
     if (!file.is_open())
         return std::nullopt;
     crypto_generichash_state state;
@@ -54,6 +55,26 @@ std::optional<std::string> hash_range(const std::string& path, std::uint64_t off
     return hex(digest);
 }
 
+// The files met so far, by identity.
+class MetFiles {
+  public:
+    // True the first time a file is met; false when it was met before or its
+    // status cannot be read. `known` is the identity a walk saw, if any.
+    bool first_time(const std::string& path, const platform::FileId& known) {
+        const auto id = known.known() ? std::optional(known) : platform::file_identity(path);
+        if (!id)
+            return false;
+        if (id->index != 0)
+            return ids_.insert({id->volume, id->index}).second;
+        const auto resolved = platform::resolve_path(path);
+        return resolved_paths_.insert(paths::native::case_fold(resolved.value_or(path))).second;
+    }
+
+  private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ids_;
+    std::set<std::string> resolved_paths_;
+};
+
 }  // namespace
 
 void init_fingerprints() {
@@ -61,16 +82,18 @@ void init_fingerprints() {
         throw std::runtime_error("the fingerprint library could not start");
 }
 
-std::optional<std::string> _hash_file(const std::string& path, bool partial, std::size_t chunk) {
-    return hash_range(path, 0, partial ? PARTIAL_BYTES : 0, chunk);
+std::optional<std::string> _hash_file(const std::string& path, bool partial, std::size_t chunk,
+                                      const std::optional<platform::SeenFile>& seen) {
+    return hash_range(path, seen, 0, partial ? PARTIAL_BYTES : 0, chunk);
 }
 
-std::optional<std::string> tail_fingerprint(const std::string& path, std::uint64_t size) {
+std::optional<std::string> tail_fingerprint(const Candidate& file) {
+    const std::uint64_t size = file.seen.size;
     const std::uint64_t start = size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0;
-    return hash_range(path, start, PARTIAL_BYTES, CHUNK_BYTES);
+    return hash_range(file.path, file.seen, start, PARTIAL_BYTES, CHUNK_BYTES);
 }
 
-std::vector<std::vector<std::string>> equal_content_groups(const std::vector<std::string>& paths) {
+std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files) {
     constexpr std::size_t block = 256 * 1024;
     struct Member {
         std::size_t index;
@@ -78,8 +101,8 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<std
         std::vector<std::uint8_t> data;
     };
     std::vector<std::vector<Member>> classes(1);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto file = std::make_unique<platform::InputFile>(paths[i]);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto file = std::make_unique<platform::InputFile>(files[i].path, files[i].seen);
         if (file->is_open())
             classes[0].push_back({i, std::move(file), std::vector<std::uint8_t>(block)});
     }
@@ -130,28 +153,27 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<std
     for (const auto& g : groups) {
         out.emplace_back();
         for (std::size_t i : g)
-            out.back().push_back(paths[i]);
+            out.back().push_back(files[i].path);
     }
     return out;
 }
 
 std::vector<std::string> _unique_files(const std::vector<std::string>& paths) {
-    std::set<std::pair<std::uint64_t, std::uint64_t>> identities;
-    std::set<std::string> resolved_paths;
+    MetFiles met;
     std::vector<std::string> unique;
     for (const std::string& path : paths) {
-        const auto id = platform::file_identity(path);
-        if (!id)
-            continue;
-        bool fresh = false;
-        if (id->second != 0) {
-            fresh = identities.insert(*id).second;
-        } else {
-            const auto resolved = platform::resolve_path(path);
-            fresh = resolved_paths.insert(paths::native::case_fold(resolved.value_or(path))).second;
-        }
-        if (fresh)
+        if (met.first_time(path, {}))
             unique.push_back(path);
+    }
+    return unique;
+}
+
+std::vector<Candidate> _unique_files(const std::vector<Candidate>& files) {
+    MetFiles met;
+    std::vector<Candidate> unique;
+    for (const Candidate& file : files) {
+        if (met.first_time(file.path, file.seen.id))
+            unique.push_back(file);
     }
     return unique;
 }

@@ -5,7 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace dustora::duplicates {
+
+// A file the walk found: its path and what the walk saw of it. Readers open
+// only that file (the same identity and size) and never read past that size,
+// so a file swapped for a pipe, a device or a link after the walk is left out.
+struct Candidate {
+    std::string path;
+    platform::SeenFile seen;
+};
 
 inline constexpr std::size_t PARTIAL_BYTES = 65536;
 inline constexpr std::size_t CHUNK_BYTES = 1048576;
@@ -16,13 +26,15 @@ void init_fingerprints();
 
 // BLAKE2b with a 16-byte digest, as 32 lower-case hexadecimal characters, of
 // the file's first 64 KiB (`partial`) or its whole content read in blocks of
-// `chunk` bytes; nothing when the file cannot be opened or read.
+// `chunk` bytes; nothing when the file cannot be opened or read. With `seen`,
+// only the file the walk saw is read, and no further than its size then.
 std::optional<std::string> _hash_file(const std::string& path, bool partial = false,
-                                      std::size_t chunk = CHUNK_BYTES);
+                                      std::size_t chunk = CHUNK_BYTES,
+                                      const std::optional<platform::SeenFile>& seen = std::nullopt);
 
 // The fingerprint of a file's last 64 KiB, a cheap test before reading it
 // whole: files that differ there cannot be equal.
-std::optional<std::string> tail_fingerprint(const std::string& path, std::uint64_t size);
+std::optional<std::string> tail_fingerprint(const Candidate& file);
 
 // Splits files of one size into groups of identical content, comparing their
 // bytes side by side: the same groups a full fingerprint gives, at the cost of
@@ -30,10 +42,13 @@ std::optional<std::string> tail_fingerprint(const std::string& path, std::uint64
 // the order of their first file, and files alone in their content or that
 // cannot be read are left out. Meant for a few files at once: each is open
 // for the whole comparison.
-std::vector<std::vector<std::string>> equal_content_groups(const std::vector<std::string>& paths);
+std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files);
 
 // The paths without those that name a file already named earlier (hard
 // links, or a path reached twice); a path whose status cannot be read goes too.
 std::vector<std::string> _unique_files(const std::vector<std::string>& paths);
+// The same for the walk's files: the identity the walk saw where it tells
+// one, else the file's status.
+std::vector<Candidate> _unique_files(const std::vector<Candidate>& files);
 
 }  // namespace dustora::duplicates

@@ -16,6 +16,16 @@ namespace dustora::platform {
 
 enum class EntryKind { file, folder, link, other };
 
+// The identity of a file: (volume, file index), the same for every hard link
+// of one file. Zero where a listing cannot tell it (Windows listings).
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    bool known() const { return volume != 0 || index != 0; }
+    bool operator==(const FileId&) const = default;
+};
+
 // One entry of a folder enumeration, with everything the walks need, so no
 // per-entry status query is made after the listing.
 struct DirEntry {
@@ -24,16 +34,38 @@ struct DirEntry {
     std::uint64_t size = 0;        // logical length of a file
     std::uint32_t attributes = 0;  // Windows file attributes; 0 where the platform has none
     bool attributes_read = false;  // false when the entry's attributes could not be read
+    FileId id;                     // what the listing saw, where it tells
 };
 
 enum class ReadStatus { entry, end, failed };
 
+// A listed folder kept open after its listing, so that the folders found in
+// it are opened relative to it (POSIX), not through their path again.
+struct OpenFolder;
+using FolderHandle = std::shared_ptr<const OpenFolder>;
+
+// A folder a listing found: the folder it was found in, its name there, and
+// which folder it was.
+struct FoundFolder {
+    FolderHandle parent;
+    std::string name;
+    FileId id;
+};
+
 // One enumeration of one folder, open for the lifetime of the object. Links
-// are reported as links and never followed; on POSIX a folder on another
-// device (a mount point) is reported as a link too.
+// are reported as links and never followed; so are mount points (a folder on
+// another device, or the root of a bind mount of the same file system) and a
+// file mounted over another.
 class DirListing {
   public:
+    // A walk's root, as the caller named it.
     explicit DirListing(const std::string& path);
+    // A folder an earlier listing found, at `path`: opened relative to the
+    // folder it was found in without following a link, and not open when it
+    // is no longer the folder that was listed (swapped for a link or another
+    // folder in between). Where the parent could not be kept open, or the
+    // platform tells no identity, it is opened by `path`.
+    DirListing(const std::string& path, const FoundFolder& found);
     ~DirListing();
     DirListing(const DirListing&) = delete;
     DirListing& operator=(const DirListing&) = delete;
@@ -41,13 +73,16 @@ class DirListing {
     bool is_open() const;
     // Fills `entry` and answers `entry`, or says the listing ended or broke off.
     ReadStatus next(DirEntry& entry);
+    // This folder, kept open for opening the folders found in it later.
+    FolderHandle folder() const;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// Status of a path, links followed.
+// Status of a path, links followed. Like every call here that takes a path,
+// it reaches paths longer than PATH_MAX.
 struct FileStatus {
     bool is_dir = false;
     std::uint64_t size = 0;
@@ -136,40 +171,66 @@ std::optional<bool> shell_empty_recycle_bin();
 
 // Moves one file or folder, given by its normalised path, to the Recycle Bin
 // (the freedesktop.org Trash on POSIX, where it can be restored from), or
-// fails with a message text and leaves the item where it is.
+// fails with a message text and leaves the item where it is: a mount point,
+// or an item whose only trash is not the user's own, is refused.
 std::optional<std::string> move_to_recycle_bin(const std::string& path, const Environment& env);
 
 // The folders of the freedesktop.org Trash, which stands in for the Recycle
 // Bin on POSIX: the home trash and each mounted volume's .Trash/$uid and
-// .Trash-$uid, whether they exist or not.
+// .Trash-$uid, those that exist and are the user's own (no link, no folder
+// of another user or writable by others; a shared .Trash with the sticky bit).
 std::vector<std::string> trash_folders(const Environment& env);
 
-// A file opened for reading bytes, closed with the object.
+// What a walk saw of a file, so that a reader opens only that file and reads
+// no further than the walk saw.
+struct SeenFile {
+    std::uint64_t size = 0;
+    FileId id;  // not checked where it is not known
+};
+
+// A regular file opened for reading bytes, closed with the object. A link at
+// its name is not followed (no reparse point on Windows), opening never waits
+// (a FIFO or a device is refused, not opened), and nothing past its size is
+// read, so a file that grows endlessly cannot keep a reader busy.
 class InputFile {
   public:
+    // Any regular file; its size is the one it has when opened.
     explicit InputFile(const std::string& path);
+    // Only the file the walk saw: the same identity (where known) and size.
+    InputFile(const std::string& path, const SeenFile& seen);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
     bool is_open() const;
-    // Reads up to `size` bytes at `offset`; the count read (0 at the end), or nothing on failure.
+    // The bytes there are to read.
+    std::uint64_t size() const { return size_; }
+    // Reads up to `size` bytes at `offset`, never past size(); the count read
+    // (0 at the end), or nothing on failure.
     std::optional<std::size_t> read_at(std::uint64_t offset, std::uint8_t* buffer,
                                        std::size_t size);
 
   private:
+    void open(const std::string& path, const SeenFile* seen);
+
     int handle_ = -1;
+    std::uint64_t size_ = 0;
 };
 
-// The identity of the file a path names, links followed: (volume, file
-// index), the same pair for every hard link of one file; nothing when its
+// The identity of the file a path names, links followed; nothing when its
 // status cannot be read.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& path);
+std::optional<FileId> file_identity(const std::string& path);
 
 // A folder's whole listing, read before any entry is handled and with the
 // folder closed again, so that changes made while handling the entries cannot
-// disturb it; empty when the folder cannot be listed.
-std::vector<DirEntry> read_listing(const std::string& path);
+// disturb it; no entries when the folder cannot be listed. `folder` is kept
+// open when a folder was found in it.
+struct Listing {
+    std::vector<DirEntry> entries;
+    FolderHandle folder;
+};
+Listing read_listing(const std::string& path);
+Listing read_listing(const std::string& path, const FoundFolder& found);
 
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);

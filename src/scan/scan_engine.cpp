@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "cleaner/link_test.h"
 #include "core/paths.h"
@@ -19,6 +20,8 @@ constexpr std::size_t no_parent = std::numeric_limits<std::size_t>::max();
 struct PendingFolder {
     std::string path;
     std::size_t parent;  // index of the parent in visiting order
+    std::optional<platform::FoundFolder>
+        found;  // where the parent's listing saw it; none for the root
 };
 
 }  // namespace
@@ -46,7 +49,8 @@ void ScanEngine::add_category_bytes(std::string_view category, std::uint64_t siz
 // folder is visited after its parent, one backward pass adds each total into
 // its parent's, children first.
 void ScanEngine::_scan(const std::string& path) {
-    std::vector<PendingFolder> stack{{path, no_parent}};
+    std::vector<PendingFolder> stack;
+    stack.push_back({path, no_parent, std::nullopt});
     std::vector<std::string> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
@@ -64,14 +68,19 @@ void ScanEngine::_scan(const std::string& path) {
         totals.push_back(0);
         const std::string& current = visited.back();
 
-        platform::DirListing listing(current);
-        if (!listing.is_open())
+        std::optional<platform::DirListing> listing;
+        if (folder.found)
+            listing.emplace(current, *folder.found);
+        else
+            listing.emplace(current);
+        if (!listing->is_open())
             continue;
+        platform::FolderHandle handle;
         bool complete = false;
         for (;;) {
             if (stopped())
                 return;
-            const platform::ReadStatus status = listing.next(entry);
+            const platform::ReadStatus status = listing->next(entry);
             if (status != platform::ReadStatus::entry) {
                 complete = status == platform::ReadStatus::end;
                 break;
@@ -79,7 +88,10 @@ void ScanEngine::_scan(const std::string& path) {
             if (cleaner::is_link(entry))
                 continue;
             if (entry.kind == platform::EntryKind::folder) {
-                stack.push_back({paths::native::join(current, entry.name), index});
+                if (!handle)
+                    handle = listing->folder();
+                stack.push_back({paths::native::join(current, entry.name), index,
+                                 platform::FoundFolder{handle, entry.name, entry.id}});
             } else if (entry.kind == platform::EntryKind::file) {
                 totals[index] += entry.size;
                 total_bytes += entry.size;

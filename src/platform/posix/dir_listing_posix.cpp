@@ -1,94 +1,92 @@
 #include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/sysmacros.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/posix/open_at.h"
 
 namespace dustora::platform {
 
 namespace {
 
-constexpr int dir_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// Folders kept open for their children at once. A walk keeps about one per
+// level of depth; past this, in a tree deeper than any real one, children are
+// opened by path (still without following a link, and still checked).
+constexpr int max_kept_open = 256;
+std::atomic<int> kept_open{0};
 
-// Opens a folder whose path may be longer than PATH_MAX by descending in
-// pieces, each cut at a separator and short enough for openat.
-int open_long_dir(std::string_view path) {
-    int base = AT_FDCWD;
-    std::size_t pos = 0;
-    while (pos < path.size()) {
-        std::size_t end = path.size();
-        if (end - pos >= PATH_MAX) {
-            end = path.rfind('/', pos + PATH_MAX - 1);
-            if (end == std::string_view::npos || end <= pos) {
-                if (base != AT_FDCWD)
-                    close(base);
-                errno = ENAMETOOLONG;
-                return -1;
-            }
-        }
-        std::string piece(path.substr(pos, end == pos ? 1 : end - pos));
-        const int fd = openat(base, piece.c_str(), dir_flags);
-        const int saved = errno;
-        if (base != AT_FDCWD)
-            close(base);
-        if (fd < 0) {
-            errno = saved;
-            return -1;
-        }
-        base = fd;
-        pos = end == pos ? end + 1 : end;
-        while (pos < path.size() && path[pos] == '/') {
-            ++pos;
-        }
-    }
-    return base;
-}
-
-int open_dir(const std::string& path) {
-    const int fd = open(path.c_str(), dir_flags);
-    if (fd >= 0 || errno != ENAMETOOLONG) {
-        return fd;
-    }
-    return open_long_dir(path);
+FileId id_of(const struct statx& st) {
+    return {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
 }
 
 }  // namespace
 
+struct OpenFolder {
+    posix::Fd fd;  // not valid when over the limit above
+    ~OpenFolder() {
+        if (fd.valid())
+            --kept_open;
+    }
+};
+
 struct DirListing::Impl {
     DIR* dir = nullptr;
-    dev_t device = 0;
+    FileId self;
+    std::uint64_t mount = 0;
+
+    // Takes `fd` (a folder opened by the caller) and starts the listing.
+    void start(int fd, const FileId* expected) {
+        struct statx st {};
+        if (fd < 0 || !posix::stat_at(fd, "", AT_EMPTY_PATH, st) || !S_ISDIR(st.stx_mode) ||
+            (expected != nullptr && id_of(st) != *expected)) {
+            if (fd >= 0)
+                close(fd);
+            return;
+        }
+        self = id_of(st);
+        mount = posix::mount_id(st);
+        dir = fdopendir(fd);
+        if (dir == nullptr)
+            close(fd);
+    }
 };
 
 DirListing::DirListing(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    const int fd = open_dir(path);
-    if (fd < 0) {
-        return;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return;
-    }
-    impl_->device = st.st_dev;
-    impl_->dir = fdopendir(fd);
-    if (impl_->dir == nullptr) {
-        close(fd);
-    }
+    impl_->start(posix::open_folder(path), nullptr);
+}
+
+DirListing::DirListing(const std::string& path, const FoundFolder& found)
+    : impl_(std::make_unique<Impl>()) {
+    const bool relative = found.parent != nullptr && found.parent->fd.valid();
+    const int fd = relative ? openat(found.parent->fd.get(), found.name.c_str(),
+                                     posix::folder_flags | O_NOFOLLOW)
+                            : posix::open_folder(path, O_NOFOLLOW);
+    impl_->start(fd, &found.id);
 }
 
 DirListing::~DirListing() {
-    if (impl_->dir != nullptr) {
+    if (impl_->dir != nullptr)
         closedir(impl_->dir);
-    }
 }
 
 bool DirListing::is_open() const {
     return impl_->dir != nullptr;
+}
+
+FolderHandle DirListing::folder() const {
+    auto folder = std::make_shared<OpenFolder>();
+    if (impl_->dir == nullptr)
+        return folder;
+    if (kept_open.fetch_add(1) < max_kept_open) {
+        folder->fd = posix::Fd(fcntl(dirfd(impl_->dir), F_DUPFD_CLOEXEC, 0));
+        if (folder->fd.valid())
+            return folder;
+    }
+    --kept_open;
+    return folder;
 }
 
 ReadStatus DirListing::next(DirEntry& entry) {
@@ -108,21 +106,24 @@ ReadStatus DirListing::next(DirEntry& entry) {
         entry.name.assign(name);
         entry.size = 0;
         entry.attributes = 0;
-        struct stat st {};
-        if (fstatat(dirfd(impl_->dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) !=
-            0) {
+        entry.id = {};
+        struct statx st {};
+        if (!posix::stat_at(dirfd(impl_->dir), d->d_name, AT_SYMLINK_NOFOLLOW, st)) {
             entry.attributes_read = false;
             entry.kind = EntryKind::other;
             return ReadStatus::entry;
         }
         entry.attributes_read = true;
-        if (S_ISLNK(st.st_mode)) {
+        entry.id = id_of(st);
+        const bool mounted =
+            entry.id.volume != impl_->self.volume || posix::is_mount_root(st, impl_->mount);
+        if (S_ISLNK(st.stx_mode)) {
             entry.kind = EntryKind::link;
-        } else if (S_ISDIR(st.st_mode)) {
-            entry.kind = st.st_dev == impl_->device ? EntryKind::folder : EntryKind::link;
-        } else if (S_ISREG(st.st_mode)) {
-            entry.kind = EntryKind::file;
-            entry.size = static_cast<std::uint64_t>(st.st_size);
+        } else if (S_ISDIR(st.stx_mode)) {
+            entry.kind = mounted ? EntryKind::link : EntryKind::folder;
+        } else if (S_ISREG(st.stx_mode)) {
+            entry.kind = mounted ? EntryKind::link : EntryKind::file;
+            entry.size = st.stx_size;
         } else {
             entry.kind = EntryKind::other;
         }
@@ -132,7 +133,7 @@ ReadStatus DirListing::next(DirEntry& entry) {
 
 std::vector<std::string> list_names(const std::string& path) {
     std::vector<std::string> names;
-    const int fd = open_dir(path);
+    const int fd = posix::open_folder(path);
     if (fd < 0)
         return names;
     DIR* dir = fdopendir(fd);

@@ -1,16 +1,39 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/platform.h"
+#include "platform/posix/open_at.h"
 
 namespace dustora::platform {
 
-InputFile::InputFile(const std::string& path) : handle_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (handle_ >= 0)
-        posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
+InputFile::InputFile(const std::string& path) {
+    open(path, nullptr);
+}
+
+InputFile::InputFile(const std::string& path, const SeenFile& seen) {
+    open(path, &seen);
+}
+
+void InputFile::open(const std::string& path, const SeenFile* seen) {
+    // O_NONBLOCK: opening a FIFO would wait for a writer, a device for its
+    // hardware; neither is read, but the open must not hang on the way.
+    const posix::PathAt at = posix::path_at(path);
+    if (!at.valid)
+        return;
+    posix::Fd fd(openat(at.dirfd, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct statx st {};
+    if (!fd.valid() || !posix::stat_at(fd.get(), "", AT_EMPTY_PATH, st) || !S_ISREG(st.stx_mode))
+        return;
+    if (seen != nullptr) {
+        const FileId id{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+        if (st.stx_size != seen->size || (seen->id.known() && id != seen->id))
+            return;
+    }
+    size_ = st.stx_size;
+    handle_ = fd.release();
+    posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 InputFile::~InputFile() {
@@ -24,6 +47,9 @@ bool InputFile::is_open() const {
 
 std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t* buffer,
                                               std::size_t size) {
+    if (offset >= size_)
+        return 0;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
     for (;;) {
         const ssize_t n = pread(handle_, buffer, size, static_cast<off_t>(offset));
         if (n >= 0)
@@ -33,11 +59,12 @@ std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t
     }
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
+std::optional<FileId> file_identity(const std::string& path) {
+    const posix::PathAt at = posix::path_at(path);
+    struct statx st {};
+    if (!at.valid || !posix::stat_at(at.dirfd, at.name.c_str(), 0, st))
         return std::nullopt;
-    return std::pair{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileId{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
 }
 
 }  // namespace dustora::platform

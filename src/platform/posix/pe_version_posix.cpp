@@ -2,6 +2,7 @@
 // straight from the file: Linux has no version library, and this lets an
 // executable on a mounted Windows disk be explained too. Every offset and
 // length comes from the file, so each is checked before it is used.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -15,9 +16,12 @@ constexpr std::uint32_t VS_VERSION_INFO = 1;
 constexpr std::size_t max_resource_bytes = 64u << 20;
 constexpr std::size_t max_version_bytes = 1u << 20;
 
-// Exactly `length` bytes at `offset`, or nothing.
+// Exactly `length` bytes at `offset`, or nothing. A length read from the
+// file is checked against the file's real size before anything is allocated.
 std::optional<std::vector<std::uint8_t>> read_exactly(InputFile& file, std::uint64_t offset,
                                                       std::size_t length) {
+    if (offset > file.size() || length > file.size() - offset)
+        return std::nullopt;
     std::vector<std::uint8_t> bytes(length);
     std::size_t done = 0;
     while (done < length) {
@@ -142,7 +146,12 @@ std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& pa
     const auto rsrc_at = file_offset(sections, rsrc_rva, 16, &room);
     if (!rsrc_at)
         return std::nullopt;
-    const auto rsrc = read_exactly(file, *rsrc_at, std::min(room, max_resource_bytes));
+    // A section may claim more raw bytes than the file holds: read what is there.
+    if (*rsrc_at >= file.size())
+        return std::nullopt;
+    const auto rsrc = read_exactly(file, *rsrc_at,
+                                   static_cast<std::size_t>(std::min<std::uint64_t>(
+                                       {room, max_resource_bytes, file.size() - *rsrc_at})));
     if (!rsrc)
         return std::nullopt;
 

@@ -1,21 +1,19 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/posix/open_at.h"
 
 extern char** environ;
 
 namespace dustora::platform {
 
 std::optional<FileStatus> file_status(const std::string& path) {
+    const posix::PathAt at = posix::path_at(path);
     struct statx st {};
-    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
-              &st) != 0) {
+    if (!at.valid || !posix::stat_at(at.dirfd, at.name.c_str(), 0, st))
         return std::nullopt;
-    }
     FileStatus status;
     status.is_dir = S_ISDIR(st.stx_mode);
     status.size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
@@ -45,10 +43,11 @@ Environment current_environment() {
         if (eq == std::string::npos)
             continue;
         variables.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-        has_profile = has_profile || variables.back().first == "USERPROFILE";
+        has_profile = has_profile ||
+                      (variables.back().first == "USERPROFILE" && !variables.back().second.empty());
     }
     if (!has_profile) {
-        if (const char* home = std::getenv("HOME"))
+        if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
             variables.emplace_back("USERPROFILE", home);
     }
     return Environment(std::move(variables));

@@ -1,5 +1,4 @@
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,13 +37,12 @@ std::optional<std::string> run_and_wait(const std::vector<std::string>& args) {
 }  // namespace
 
 bool exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    return file_status(path).has_value();
 }
 
 bool is_directory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const auto status = file_status(path);
+    return status && status->is_dir;
 }
 
 std::optional<std::string> show_in_file_manager(const std::string& path) {

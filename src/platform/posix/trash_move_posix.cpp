@@ -1,46 +1,50 @@
 // Moving an item to the freedesktop.org Trash: the home trash when the item
-// is on the same device, else the trash of the item's volume
-// ($topdir/.Trash/$uid when an administrator made .Trash, else
-// $topdir/.Trash-$uid). The info file is created first and exclusively, so
-// two moves never take the same name.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// is on the same mount, else the trash of the item's volume
+// ($topdir/.Trash/$uid when an administrator made a sticky .Trash, else
+// $topdir/.Trash-$uid). Every trash folder is opened without following a link
+// and must be the user's own (posix/trash_folder.h); when none is, the item
+// stays where it is. The info file is created first and exclusively, so two
+// moves never take the same name.
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <variant>
+#include <vector>
 
 #include "core/paths.h"
 #include "platform/platform.h"
 #include "platform/posix/home_trash.h"
+#include "platform/posix/trash_folder.h"
 
 namespace dustora::platform {
 
 namespace {
 
+using posix::stat_at;
+
 std::string error_text(int code) {
     return std::strerror(code);
 }
 
-// True when anything, a dangling link included, has this name.
-bool present(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
+// Status of a path, links followed; false when it cannot be read.
+bool status_of(const std::string& path, int flags, struct statx& st) {
+    const posix::PathAt at = posix::path_at(path);
+    return at.valid && stat_at(at.dirfd, at.name.c_str(), flags, st);
 }
 
-bool make_private_folder(const std::string& path) {
-    return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && is_directory(path));
+bool same_mount(const struct statx& a, const struct statx& b) {
+    return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor &&
+           posix::mount_id(a) == posix::mount_id(b);
 }
 
-// The top folder of the mount that holds `path` (same device, highest up).
-std::string volume_top(const std::string& path, dev_t device) {
+// The top folder of the mount that holds `path` (same mount, highest up).
+std::string volume_top(const std::string& path, const struct statx& item) {
     std::string top = path;
     while (top != "/") {
         const std::string up = paths::posix::parent(top);
-        struct stat st {};
-        if (lstat(up.c_str(), &st) != 0 || st.st_dev != device)
+        struct statx st {};
+        if (!status_of(up, AT_SYMLINK_NOFOLLOW, st) || !same_mount(st, item))
             break;
         top = up;
     }
@@ -63,89 +67,120 @@ std::string encode(const std::string& path) {
     return out;
 }
 
+// True when the home trash, or the nearest folder above it that exists, is
+// on the item's mount, so the item can be renamed into it.
+bool home_trash_serves(const std::string& home_trash, const struct statx& item) {
+    std::string probe = home_trash;
+    struct statx st {};
+    while (!status_of(probe, 0, st)) {
+        if (probe == "/")
+            return false;
+        probe = paths::posix::parent(probe);
+    }
+    return same_mount(st, item);
+}
+
+// Makes the folders above the home trash that are missing, private to the user.
+void make_data_home(const std::string& data_home) {
+    std::vector<std::string> missing;
+    std::string folder = data_home;
+    while (folder != "/" && !exists(folder)) {
+        missing.push_back(folder);
+        folder = paths::posix::parent(folder);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        mkdir(it->c_str(), 0700);
+}
+
 struct TrashPlace {
-    std::string folder;     // the trash folder, holding files/ and info/
+    posix::OpenTrash trash;
     std::string info_path;  // the path written into the info file
 };
 
-TrashPlace trash_for(const std::string& path, dev_t device, const Environment& env) {
+const char* const mount_point_refused =
+    "هذا العنصر نقطة تركيب لقرص او مجلد، فلا يمكن نقله الى سلة المهملات";
+const char* const foreign_trash =
+    "سلة المهملات في هذا الموقع ليست مجلدا خاصا بك (رابط او مجلد لمستخدم اخر)، فلم ينقل العنصر";
+
+// The trash for an item, or the reason there is none.
+std::variant<TrashPlace, std::string> trash_for(const std::string& path, const struct statx& item,
+                                                const Environment& env) {
     const std::string home_trash = home_trash_folder(env);
-    if (!home_trash.empty()) {
-        // The home trash serves its own device; it may not exist yet.
-        std::string probe = home_trash;
-        while (!exists(probe) && probe != "/")
-            probe = paths::posix::parent(probe);
-        struct stat st {};
-        if (stat(probe.c_str(), &st) == 0 && st.st_dev == device)
-            return TrashPlace{home_trash, path};
+    if (!home_trash.empty() && home_trash_serves(home_trash, item)) {
+        const std::string data_home = paths::posix::parent(home_trash);
+        make_data_home(data_home);
+        if (auto trash = posix::open_trash(data_home, posix::TrashKind::home, true))
+            return TrashPlace{std::move(*trash), path};
+        return std::string(foreign_trash);
     }
-    const std::string top = volume_top(path, device);
+    const std::string top = volume_top(path, item);
+    if (top == path)
+        return std::string(mount_point_refused);
     const std::string relative = top == "/" ? path.substr(1) : path.substr(top.size() + 1);
-    const std::string uid = std::to_string(getuid());
-    const std::string shared = paths::posix::join(top, ".Trash");
-    struct stat st {};
-    if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        return TrashPlace{paths::posix::join(shared, uid), relative};
+    for (const auto kind : {posix::TrashKind::shared_top, posix::TrashKind::own_top}) {
+        if (auto trash = posix::open_trash(top, kind, true))
+            return TrashPlace{std::move(*trash), relative};
     }
-    return TrashPlace{paths::posix::join(top, ".Trash-" + uid), relative};
+    return std::string(foreign_trash);
 }
 
 }  // namespace
 
-std::optional<std::string> move_to_recycle_bin(const std::string& path, const Environment& env) {
-    if (!path.starts_with('/'))
+std::optional<std::string> move_to_recycle_bin(const std::string& given, const Environment& env) {
+    if (!given.starts_with('/'))
         return "المسار غير كامل";
-    struct stat item {};
-    if (lstat(path.c_str(), &item) != 0)
+    std::string path = given;
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    const posix::PathAt at = posix::path_at(path);
+    struct statx item {};
+    struct statx parent {};
+    if (!at.valid || !stat_at(at.dirfd, at.name.c_str(), AT_SYMLINK_NOFOLLOW, item))
         return error_text(errno);
-    const auto place = trash_for(path, item.st_dev, env);
-    const std::string files = paths::posix::join(place.folder, "files");
-    const std::string info = paths::posix::join(place.folder, "info");
-    std::string parent = paths::posix::parent(place.folder);
-    std::vector<std::string> missing;
-    while (!exists(parent) && parent != "/") {
-        missing.push_back(parent);
-        parent = paths::posix::parent(parent);
+    // A mount point cannot be renamed, and what is mounted there is not the
+    // user's to throw away with the folder it hangs in.
+    if (path == "/" ||
+        (status_of(paths::posix::parent(path), 0, parent) &&
+         (!same_mount(item, parent) || posix::is_mount_root(item, posix::mount_id(parent))))) {
+        return std::string(mount_point_refused);
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        mkdir(it->c_str(), 0700);
-    if (!make_private_folder(place.folder) || !make_private_folder(files) ||
-        !make_private_folder(info)) {
-        return error_text(errno);
-    }
+    auto place = trash_for(path, item, env);
+    if (const auto* refusal = std::get_if<std::string>(&place))
+        return *refusal;
+    const auto& [trash, info_path] = std::get<TrashPlace>(place);
 
-    const std::size_t slash = path.rfind('/');
-    const std::string base = path.substr(slash + 1);
+    const std::string base = path.substr(path.rfind('/') + 1);
     char when[32];
     const std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
     const std::string record =
-        "[Trash Info]\nPath=" + encode(place.info_path) + "\nDeletionDate=" + when + "\n";
+        "[Trash Info]\nPath=" + encode(info_path) + "\nDeletionDate=" + when + "\n";
 
     for (int n = 1; n < 10000; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
-        const std::string info_file = paths::posix::join(info, name + ".trashinfo");
-        const std::string target = paths::posix::join(files, name);
-        const int fd = open(info_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        const std::string info_name = name + ".trashinfo";
+        posix::Fd fd(openat(trash.info.get(), info_name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.valid()) {
             if (errno == EEXIST)
                 continue;
             return error_text(errno);
         }
         const bool written =
-            write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
-        close(fd);
-        if (!written || present(target)) {
-            unlink(info_file.c_str());
+            write(fd.get(), record.data(), record.size()) == static_cast<ssize_t>(record.size());
+        fd.reset();
+        struct statx taken {};
+        if (!written || stat_at(trash.files.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, taken)) {
+            unlinkat(trash.info.get(), info_name.c_str(), 0);
             if (!written)
                 return error_text(EIO);
             continue;
         }
-        if (rename(path.c_str(), target.c_str()) != 0) {
+        if (renameat(at.dirfd, at.name.c_str(), trash.files.get(), name.c_str()) != 0) {
             const int code = errno;
-            unlink(info_file.c_str());
+            unlinkat(trash.info.get(), info_name.c_str(), 0);
             return error_text(code);
         }
         return std::nullopt;

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -7,6 +5,7 @@
 #include "platform/mount_table.h"
 #include "platform/platform.h"
 #include "platform/posix/home_trash.h"
+#include "platform/posix/trash_folder.h"
 
 namespace dustora::platform {
 
@@ -27,15 +26,19 @@ std::string home_trash_folder(const Environment& env) {
 }
 
 std::vector<std::string> trash_folders(const Environment& env) {
+    using posix::TrashKind;
     std::vector<std::string> folders;
-    if (std::string home = home_trash_folder(env); !home.empty())
-        folders.push_back(std::move(home));
+    const auto add = [&](const std::string& parent, TrashKind kind) {
+        if (auto trash = posix::open_trash(parent, kind, false))
+            folders.push_back(std::move(trash->folder));
+    };
+    if (const std::string home = home_trash_folder(env); !home.empty())
+        add(paths::posix::parent(home), TrashKind::home);
     std::ifstream in("/proc/self/mountinfo");
     const std::string mountinfo{std::istreambuf_iterator<char>(in), {}};
-    const std::string uid = std::to_string(getuid());
     for (const std::string& top : real_mount_points(mountinfo)) {
-        folders.push_back(paths::posix::join(top, ".Trash/" + uid));
-        folders.push_back(paths::posix::join(top, ".Trash-" + uid));
+        add(top, TrashKind::shared_top);
+        add(top, TrashKind::own_top);
     }
     return folders;
 }

@@ -1,17 +1,15 @@
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/open_at.h"
 
 namespace dustora::platform {
 
 namespace {
-
-constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 TreeRemover::Result result_of(int rc) {
     if (rc == 0)
@@ -25,6 +23,8 @@ TreeRemover::Result result_of(int rc) {
 struct TreeRemover::Impl {
     std::string root;
     int root_fd = -1;
+    dev_t root_device = 0;
+    std::uint64_t root_mount = 0;
     std::string cached_parent;  // relative path of the folder held in cached_fd
     int cached_fd = -1;
 
@@ -33,6 +33,15 @@ struct TreeRemover::Impl {
             close(cached_fd);
         cached_fd = -1;
         cached_parent.clear();
+    }
+
+    // Nothing is deleted through a mount point, a bind mount of a folder of
+    // the same file system included.
+    bool inside_root_mount(int fd) const {
+        struct statx st {};
+        return posix::stat_at(fd, "", AT_EMPTY_PATH, st) &&
+               makedev(st.stx_dev_major, st.stx_dev_minor) == root_device &&
+               !posix::is_mount_root(st, root_mount);
     }
 
     // The open parent folder of `path` and the item's name, or -1.
@@ -64,12 +73,16 @@ struct TreeRemover::Impl {
             if (part.empty() || part == ".")
                 continue;
             const int next =
-                part == ".." ? -1 : openat(fd, part.c_str(), folder_flags | O_NOFOLLOW);
+                part == ".." ? -1 : openat(fd, part.c_str(), posix::folder_flags | O_NOFOLLOW);
             if (fd != root_fd)
                 close(fd);
             if (next < 0)
                 return -1;
             fd = next;
+            if (!inside_root_mount(fd)) {
+                close(fd);
+                return -1;
+            }
         }
         if (fd == root_fd)
             return root_fd;
@@ -81,7 +94,17 @@ struct TreeRemover::Impl {
 
 TreeRemover::TreeRemover(const std::string& root) : impl_(std::make_unique<Impl>()) {
     impl_->root = root;
-    impl_->root_fd = open(root.c_str(), folder_flags);
+    // The root itself may not be a link either: what it points at is no
+    // tree this remover was asked to empty.
+    impl_->root_fd = posix::open_folder(root, O_NOFOLLOW);
+    struct statx st {};
+    if (impl_->root_fd >= 0 && posix::stat_at(impl_->root_fd, "", AT_EMPTY_PATH, st)) {
+        impl_->root_device = makedev(st.stx_dev_major, st.stx_dev_minor);
+        impl_->root_mount = posix::mount_id(st);
+    } else if (impl_->root_fd >= 0) {
+        close(impl_->root_fd);
+        impl_->root_fd = -1;
+    }
 }
 
 TreeRemover::~TreeRemover() {

@@ -20,20 +20,39 @@ bool is_dot_entry(const wchar_t* name) {
 
 }  // namespace
 
+// Windows listings go by path: there is nothing to keep open.
+struct OpenFolder {};
+
 struct DirListing::Impl {
     HANDLE find = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW data{};
     bool pending = false;  // `data` holds an entry not yet handed out
     bool open = false;
+
+    void start(const std::string& path) {
+        find = find_first(path, data);
+        if (find != INVALID_HANDLE_VALUE) {
+            open = pending = true;
+        } else {
+            // A drive root without any entry has nothing to find, yet is a folder.
+            open = GetLastError() == ERROR_FILE_NOT_FOUND && is_directory(path);
+        }
+    }
 };
 
 DirListing::DirListing(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->find = find_first(path, impl_->data);
-    if (impl_->find != INVALID_HANDLE_VALUE) {
-        impl_->open = impl_->pending = true;
-    } else {
-        // A drive root without any entry has nothing to find, yet is a folder.
-        impl_->open = GetLastError() == ERROR_FILE_NOT_FOUND && is_directory(path);
+    impl_->start(path);
+}
+
+// The listing tells no identity on Windows; a folder that has become a
+// reparse point (a junction or link swapped in) since it was listed is not
+// entered.
+DirListing::DirListing(const std::string& path, const FoundFolder&)
+    : impl_(std::make_unique<Impl>()) {
+    const DWORD attributes = GetFileAttributesW(win32::api_path(path).c_str());
+    if (attributes != INVALID_ATTRIBUTES && (attributes & ATTRIBUTE_DIRECTORY) &&
+        !(attributes & ATTRIBUTE_REPARSE_POINT)) {
+        impl_->start(path);
     }
 }
 
@@ -44,6 +63,10 @@ DirListing::~DirListing() {
 
 bool DirListing::is_open() const {
     return impl_->open;
+}
+
+FolderHandle DirListing::folder() const {
+    return std::make_shared<OpenFolder>();
 }
 
 ReadStatus DirListing::next(DirEntry& entry) {

@@ -1,11 +1,13 @@
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "core/paths.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
+#include "platform/windows_attributes.h"
 
 namespace dustora::platform {
 
@@ -64,13 +66,12 @@ std::optional<FileStatus> file_status(const std::string& path) {
     return status;
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(const std::string& path) {
+std::optional<FileId> file_identity(const std::string& path) {
     const auto info = information(path);
     if (!info)
         return std::nullopt;
-    return std::pair{
-        static_cast<std::uint64_t>(info->dwVolumeSerialNumber),
-        (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+    return FileId{static_cast<std::uint64_t>(info->dwVolumeSerialNumber),
+                  (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
 }
 
 std::string format_local_time(std::time_t when, const char* format) {
@@ -130,13 +131,65 @@ std::string default_temp_dir() {
     return path;
 }
 
+namespace {
+
+FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {static_cast<std::uint64_t>(info.dwVolumeSerialNumber),
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+HANDLE open_for_reading(const std::string& path, DWORD flags) {
+    return CreateFileW(win32::api_path(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
+}
+
+}  // namespace
+
 InputFile::InputFile(const std::string& path) {
-    const HANDLE h = CreateFileW(win32::api_path(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    handle_ = h == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
-    if (handle_ < 0 && h != INVALID_HANDLE_VALUE)
+    open(path, nullptr);
+}
+
+InputFile::InputFile(const std::string& path, const SeenFile& seen) {
+    open(path, &seen);
+}
+
+void InputFile::open(const std::string& path, const SeenFile* seen) {
+    // The reparse point itself is opened, so a link is seen, not followed.
+    HANDLE h = open_for_reading(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileType(h) == FILE_TYPE_DISK &&
+              GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+              GetFileInformationByHandle(h, &info) &&
+              classify_windows_entry(tag.FileAttributes, tag.ReparseTag) == EntryKind::file;
+    if (ok && (tag.FileAttributes & ATTRIBUTE_REPARSE_POINT)) {
+        // Not a link but a file stored through a filter (compressed,
+        // deduplicated): its content is read through the filter, from the
+        // very file that was checked.
+        const HANDLE content = open_for_reading(path, 0);
+        BY_HANDLE_FILE_INFORMATION again{};
+        ok = content != INVALID_HANDLE_VALUE && GetFileInformationByHandle(content, &again) &&
+             id_of(again) == id_of(info);
         CloseHandle(h);
+        h = content;
+    }
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (ok && seen != nullptr)
+        ok = size == seen->size && (!seen->id.known() || id_of(info) == seen->id);
+    if (ok) {
+        handle_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+        ok = handle_ >= 0;
+    }
+    if (!ok) {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        return;
+    }
+    size_ = size;
 }
 
 InputFile::~InputFile() {
@@ -150,6 +203,9 @@ bool InputFile::is_open() const {
 
 std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t* buffer,
                                               std::size_t size) {
+    if (offset >= size_)
+        return 0;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);

@@ -1,0 +1,68 @@
+#include "platform/posix/trash_folder.h"
+
+#include "core/paths.h"
+
+namespace dustora::platform::posix {
+
+namespace {
+
+bool owned_and_private(int fd) {
+    struct statx st {};
+    return stat_at(fd, "", AT_EMPTY_PATH, st) && S_ISDIR(st.stx_mode) && st.stx_uid == geteuid() &&
+           (st.stx_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder `name` in `parent`, made when missing and `create` is set.
+Fd open_private(int parent, const std::string& name, bool create) {
+    if (create)
+        mkdirat(parent, name.c_str(), 0700);
+    Fd fd(openat(parent, name.c_str(), folder_flags | O_NOFOLLOW));
+    if (fd.valid() && !owned_and_private(fd.get()))
+        fd.reset();
+    return fd;
+}
+
+// $topdir/.Trash, made by an administrator for every user: a real folder with the sticky bit.
+Fd open_shared(int top) {
+    Fd fd(openat(top, ".Trash", folder_flags | O_NOFOLLOW));
+    struct statx st {};
+    if (fd.valid() && (!stat_at(fd.get(), "", AT_EMPTY_PATH, st) || (st.stx_mode & S_ISVTX) == 0)) {
+        fd.reset();
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<OpenTrash> open_trash(const std::string& parent, TrashKind kind, bool create) {
+    const Fd base(open_folder(parent));
+    if (!base.valid())
+        return std::nullopt;
+    const std::string uid = std::to_string(geteuid());
+    Fd folder;
+    std::string path;
+    switch (kind) {
+        case TrashKind::home:
+            folder = open_private(base.get(), "Trash", create);
+            path = paths::posix::join(parent, "Trash");
+            break;
+        case TrashKind::shared_top:
+            if (const Fd shared = open_shared(base.get()); shared.valid())
+                folder = open_private(shared.get(), uid, create);
+            path = paths::posix::join(parent, ".Trash/" + uid);
+            break;
+        case TrashKind::own_top:
+            folder = open_private(base.get(), ".Trash-" + uid, create);
+            path = paths::posix::join(parent, ".Trash-" + uid);
+            break;
+    }
+    if (!folder.valid())
+        return std::nullopt;
+    OpenTrash trash{std::move(path), open_private(folder.get(), "files", create),
+                    open_private(folder.get(), "info", create)};
+    if (!trash.files.valid() || !trash.info.valid())
+        return std::nullopt;
+    return trash;
+}
+
+}  // namespace dustora::platform::posix

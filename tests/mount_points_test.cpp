@@ -1,0 +1,95 @@
+// Mount points inside a walked tree, a bind mount of a folder or file of the
+// same file system included, are never entered, counted or deleted through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cleaner/cleaner.h"
+#include "duplicates/duplicate_engine.h"
+#include "fixture_tree.h"
+#include "list_folder.h"
+#include "platform/platform.h"
+#include "scan/scan_engine.h"
+
+using dustora::Environment;
+using dustora::platform::EntryKind;
+using dustora::testing::BindMount;
+using dustora::testing::FixtureTree;
+namespace fs = std::filesystem;
+namespace scan = dustora::scan;
+namespace duplicates = dustora::duplicates;
+
+namespace {
+
+scan::ScanResult scanned(const std::string& root) {
+    auto q = std::make_shared<scan::ScanQueue>();
+    scan::ScanEngine(root, q, std::make_shared<scan::StopFlag>(false)).run();
+    std::optional<dustora::Message<scan::ScanPayload>> last;
+    while (auto m = q->take())
+        last = std::move(m);
+    return std::get<scan::ScanResult>(last->payload);
+}
+
+duplicates::DuplicateResult duplicates_in(const std::string& root) {
+    auto q = std::make_shared<duplicates::DupQueue>();
+    duplicates::DuplicateEngine(root, 1, q, std::make_shared<duplicates::StopFlag>(false)).run();
+    std::optional<dustora::Message<duplicates::DupPayload>> last;
+    while (auto m = q->take())
+        last = std::move(m);
+    return std::get<duplicates::DuplicateResult>(last->payload);
+}
+
+}  // namespace
+
+TEST(MountPoints, ABindMountIsALinkToEveryWalkAndTheRemover) {
+    FixtureTree t;
+    t.file("outside/secret.bin", 4096);
+    t.file("outside/copy.bin", 4096);
+    t.file("lone.txt", 5);
+    t.file("target/own.txt", 10);
+    t.file("target/bound.txt", 0);
+    t.folder("target/inner");
+    const BindMount folder_mount(t.path("outside"), t.path("target/inner"));
+    if (!folder_mount.mounted())
+        GTEST_SKIP() << "bind mounts need root and the right to mount";
+    const BindMount file_mount(t.path("lone.txt"), t.path("target/bound.txt"));
+    ASSERT_TRUE(file_mount.mounted());
+
+    const auto entries = dustora::testing::list_folder(t.path("target"));
+    EXPECT_EQ(entries.at("inner").kind, EntryKind::link);
+    EXPECT_EQ(entries.at("bound.txt").kind, EntryKind::link);
+    EXPECT_EQ(entries.at("own.txt").kind, EntryKind::file);
+
+    const scan::ScanResult r = scanned(t.path("target"));
+    EXPECT_EQ(r.total_bytes, 10u);
+    EXPECT_EQ(r.dir_sizes.count(t.path("target/inner")), 0u);
+    EXPECT_TRUE(duplicates_in(t.path("target")).groups.empty());
+    EXPECT_EQ(dustora::cleaner::measure(t.path("target")),
+              (std::pair<std::uint64_t, std::uint64_t>(10, 1)));
+
+    dustora::platform::TreeRemover remover(t.path("target"));
+    EXPECT_NE(remover.remove_file(t.path("target/inner/secret.bin")),
+              dustora::platform::TreeRemover::Result::ok);
+    const auto cleared = dustora::cleaner::clear(t.path("target"));
+    EXPECT_EQ(cleared.deleted, 1u);
+    for (const char* kept : {"outside/secret.bin", "outside/copy.bin", "lone.txt"})
+        EXPECT_TRUE(fs::exists(t.path(kept))) << kept;
+    EXPECT_FALSE(fs::exists(t.path("target/own.txt")));
+}
+
+TEST(MountPoints, AMountPointIsNotMovedToTheTrash) {
+    FixtureTree t;
+    t.file("outside/secret.bin", 7);
+    t.folder("target/inner");
+    const BindMount mount(t.path("outside"), t.path("target/inner"));
+    if (!mount.mounted())
+        GTEST_SKIP() << "bind mounts need root and the right to mount";
+    const Environment env(
+        std::vector<std::pair<std::string, std::string>>{{"XDG_DATA_HOME", t.path("data")}});
+
+    const auto refusal = dustora::platform::move_to_recycle_bin(t.path("target/inner"), env);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(*refusal, "هذا العنصر نقطة تركيب لقرص او مجلد، فلا يمكن نقله الى سلة المهملات");
+    EXPECT_TRUE(fs::exists(t.path("target/inner/secret.bin")));
+    EXPECT_TRUE(dustora::platform::move_to_recycle_bin("/", env).has_value());
+}
