@@ -38,13 +38,18 @@ class LocalServer {
         socket->disconnectFromHost();
     }
 
-    // Sends a body without end, a block whenever the last one has gone.
-    static void stream(QTcpSocket* socket, const QByteArray& head) {
+    // Sends a body without end, a block whenever the last one has gone,
+    // counting what went.
+    void stream(QTcpSocket* socket, const QByteArray& head, bool chunked) {
         socket->write(head);
-        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
-            if (socket->bytesToWrite() == 0)
-                socket->write(QByteArray(64 * 1024, 'x'));
-        });
+        const QByteArray block = chunked ? "10000\r\n" + QByteArray(64 * 1024, 'x') + "\r\n"
+                                         : QByteArray(64 * 1024, 'x');
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
+                         [this, socket, block](qint64 n) {
+                             body_bytes_sent += n;
+                             if (socket->bytesToWrite() == 0)
+                                 socket->write(block);
+                         });
     }
 
     void answer(QTcpSocket* socket) {
@@ -66,9 +71,14 @@ class LocalServer {
             reply(socket, "302 Found", "",
                   "Location: " + QByteArray::fromStdString(url("/ok")) + "\r\n");
         } else if (path == "/huge") {
-            stream(socket, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
+            stream(socket, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n", false);
+        } else if (path == "/cut") {
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n"
+                R"({"tag_name": "v9.1.0", "html_url": "https://example.org/r"})");
+            socket->disconnectFromHost();
         } else if (path == "/endless") {
-            stream(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n");
+            stream(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true);
         }
         // "/silent": accepted, never answered.
     }
@@ -77,6 +87,7 @@ class LocalServer {
 
   public:
     QByteArray headers_seen;
+    qint64 body_bytes_sent = 0;
 };
 
 std::string state_of(const std::optional<HttpResponse>& response) {
@@ -102,7 +113,19 @@ TEST(ReleaseFetch, AnswersOfALocalServer) {
 
 TEST(ReleaseFetch, RefusesPlainRedirectsLargeOrEndlessBodiesAndSilence) {
     LocalServer server;
-    for (const char* path : {"/to-http", "/huge", "/endless", "/silent"}) {
+    for (const char* path : {"/to-http", "/cut", "/huge", "/endless", "/silent"}) {
         EXPECT_FALSE(fetch_release(server.url(path), 2).has_value()) << path;
+    }
+}
+
+TEST(ReleaseFetch, ABodyOverTheCapIsCutWhereItPassesIt) {
+    // The body's bytes the server got out before the exchange ended: well
+    // under what an endless sender pushes in the timeout, which is the
+    // memory the fetch would otherwise have taken.
+    constexpr qint64 bound = 16 << 20;
+    for (const char* path : {"/huge", "/endless"}) {
+        LocalServer server;
+        EXPECT_FALSE(fetch_release(server.url(path), 6).has_value()) << path;
+        EXPECT_LT(server.body_bytes_sent, bound) << path;
     }
 }
