@@ -93,9 +93,17 @@ TEST(Fingerprint, UniqueFilesDropHardLinksAndVanishedPaths) {
     t.file("b", 10);
     fs::create_hard_link(t.path("a"), t.path("a_link"));
     t.symlink(t.path("b"), "b_symlink");
-    const std::vector<std::string> in{t.path("a"), t.path("missing"), t.path("a_link"), t.path("b"),
-                                      t.path("b_symlink")};
-    EXPECT_EQ(_unique_files(in), (std::vector<std::string>{t.path("a"), t.path("b")}));
+    // Nothing seen by a walk: each file's status decides.
+    std::vector<Candidate> in;
+    for (const char* name : {"a", "missing", "a_link", "b", "b_symlink"})
+        in.push_back({t.path(name), {}});
+    std::vector<std::string> kept;
+    for (const Candidate& c : _unique_files(in))
+        kept.push_back(c.path);
+    EXPECT_EQ(kept, (std::vector<std::string>{t.path("a"), t.path("b")}));
+    // What the walk saw is taken as it is: two paths seen as one file are one.
+    const auto id = dustora::platform::file_identity(t.path("b")).value();
+    EXPECT_EQ(_unique_files({{t.path("a"), {10, id}}, {t.path("b"), {10, id}}}).size(), 1u);
 }
 
 TEST(DuplicateEngine, GroupsSizesAndTheMinimum) {

@@ -158,16 +158,6 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
     return out;
 }
 
-std::vector<std::string> _unique_files(const std::vector<std::string>& paths) {
-    MetFiles met;
-    std::vector<std::string> unique;
-    for (const std::string& path : paths) {
-        if (met.first_time(path, {}))
-            unique.push_back(path);
-    }
-    return unique;
-}
-
 std::vector<Candidate> _unique_files(const std::vector<Candidate>& files) {
     MetFiles met;
     std::vector<Candidate> unique;

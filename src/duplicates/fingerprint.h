@@ -44,11 +44,10 @@ std::optional<std::string> tail_fingerprint(const Candidate& file);
 // for the whole comparison.
 std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files);
 
-// The paths without those that name a file already named earlier (hard
-// links, or a path reached twice); a path whose status cannot be read goes too.
-std::vector<std::string> _unique_files(const std::vector<std::string>& paths);
-// The same for the walk's files: the identity the walk saw where it tells
-// one, else the file's status.
+// The files without those that name a file already named earlier (hard
+// links, or a path reached twice), by the identity the walk saw where it
+// tells one, else by the file's status; a file whose status cannot be read
+// goes too.
 std::vector<Candidate> _unique_files(const std::vector<Candidate>& files);
 
 }  // namespace dustora::duplicates
