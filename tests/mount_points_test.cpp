@@ -21,22 +21,25 @@ namespace duplicates = dustora::duplicates;
 
 namespace {
 
+// The payload of the last message of a finished run.
+template <typename Result, typename Payload>
+Result final_payload(dustora::MessageQueue<Payload>& q) {
+    std::optional<dustora::Message<Payload>> last;
+    while (auto m = q.take())
+        last = std::move(m);
+    return std::get<Result>(last.value().payload);
+}
+
 scan::ScanResult scanned(const std::string& root) {
     auto q = std::make_shared<scan::ScanQueue>();
     scan::ScanEngine(root, q, std::make_shared<scan::StopFlag>(false)).run();
-    std::optional<dustora::Message<scan::ScanPayload>> last;
-    while (auto m = q->take())
-        last = std::move(m);
-    return std::get<scan::ScanResult>(last->payload);
+    return final_payload<scan::ScanResult>(*q);
 }
 
 duplicates::DuplicateResult duplicates_in(const std::string& root) {
     auto q = std::make_shared<duplicates::DupQueue>();
     duplicates::DuplicateEngine(root, 1, q, std::make_shared<duplicates::StopFlag>(false)).run();
-    std::optional<dustora::Message<duplicates::DupPayload>> last;
-    while (auto m = q->take())
-        last = std::move(m);
-    return std::get<duplicates::DuplicateResult>(last->payload);
+    return final_payload<duplicates::DuplicateResult>(*q);
 }
 
 }  // namespace
