@@ -20,16 +20,14 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 
 struct Search {
-    std::vector<dustora::Message<DupPayload>> messages;
+    std::vector<DupMessage> messages;
 
-    const DuplicateResult& result() const {
-        return std::get<DuplicateResult>(messages.back().payload);
-    }
+    const DuplicateResult& result() const { return std::get<DupDone>(messages.back()).result; }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
         for (const auto& m : messages) {
-            if (m.kind == "dup_progress")
-                out.push_back(std::get<std::string>(m.payload));
+            if (const auto* progress = std::get_if<DupProgress>(&m))
+                out.push_back(progress->text);
         }
         return out;
     }
@@ -121,7 +119,7 @@ TEST(DuplicateEngine, GroupsSizesAndTheMinimum) {
     fs::create_hard_link(t.path("edge1.bin"), t.path("edge1_link.bin"));
 
     const Search s = search(t.root(), MiB);
-    ASSERT_EQ(s.messages.back().kind, "dup_done");
+    ASSERT_EQ(dustora::kind_of(s.messages.back()), "dup_done");
     const DuplicateResult& r = s.result();
     ASSERT_EQ(r.groups.size(), 2u);
     EXPECT_EQ(r.groups[0],
@@ -175,7 +173,7 @@ TEST(DuplicateEngine, SkippedFoldersAndUnreadableRoots) {
     for (const std::string& root :
          {t.root(), t.path("home/.local/share/Trash"), t.path("missing")}) {
         const Search s = search(root, 1);
-        ASSERT_EQ(s.messages.back().kind, "dup_done") << root;
+        ASSERT_EQ(dustora::kind_of(s.messages.back()), "dup_done") << root;
         EXPECT_TRUE(s.result().groups.empty()) << root;
         EXPECT_EQ(s.result().wasted, 0u);
     }
@@ -192,8 +190,7 @@ TEST(DuplicateEngine, StopDuringTheWalkCancels) {
         };
     });
     ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].kind, "dup_cancelled");
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(s.messages[0].payload));
+    EXPECT_TRUE(std::holds_alternative<DupCancelled>(s.messages[0]));
 }
 
 TEST(DuplicateEngine, ProgressTexts) {
@@ -216,7 +213,7 @@ TEST(DuplicateEngine, ProgressTexts) {
     EXPECT_EQ(texts[0], "المسح: 1 ملف مرشح");
     EXPECT_EQ(texts[texts.size() - 2], "تحليل البصمات: 5 من 12 مجموعة حجم");
     EXPECT_EQ(texts.back(), "تحليل البصمات: 10 من 12 مجموعة حجم");
-    EXPECT_EQ(s.messages.back().kind, "dup_done");
+    EXPECT_EQ(dustora::kind_of(s.messages.back()), "dup_done");
 }
 
 TEST(Fingerprint, EqualContentGroupsCompareBytesAcrossBlocks) {
@@ -255,7 +252,7 @@ TEST(DuplicateEngine, AFileThatCannotBeReadLeavesTheSearchSilently) {
     ASSERT_EQ(chmod(t.path("pair2.bin").c_str(), 0), 0);
     Search s;
     dustora::testing::run_unprivileged([&] { s = search(t.root(), 1); });
-    ASSERT_EQ(s.messages.back().kind, "dup_done");
+    ASSERT_EQ(dustora::kind_of(s.messages.back()), "dup_done");
     ASSERT_EQ(s.result().groups.size(), 1u) << "the pair lost one file and is not reported";
     EXPECT_EQ(s.result().groups[0].paths,
               (std::vector<std::string>{t.path("a.bin"), t.path("b.bin")}));

@@ -21,25 +21,25 @@ namespace duplicates = dustora::duplicates;
 
 namespace {
 
-// The payload of the last message of a finished run.
-template <typename Result, typename Payload>
-Result final_payload(dustora::MessageQueue<Payload>& q) {
-    std::optional<dustora::Message<Payload>> last;
+// The last message of a finished run, of the kind that ends it well.
+template <typename Done, typename Message>
+Done final_message(dustora::MessageQueue<Message>& q) {
+    std::optional<Message> last;
     while (auto m = q.take())
         last = std::move(m);
-    return std::get<Result>(last.value().payload);
+    return std::get<Done>(last.value());
 }
 
 scan::ScanResult scanned(const std::string& root) {
     auto q = std::make_shared<scan::ScanQueue>();
     scan::ScanEngine(root, q, std::make_shared<scan::StopFlag>(false)).run();
-    return final_payload<scan::ScanResult>(*q);
+    return final_message<scan::ScanDone>(*q).result;
 }
 
 duplicates::DuplicateResult duplicates_in(const std::string& root) {
     auto q = std::make_shared<duplicates::DupQueue>();
     duplicates::DuplicateEngine(root, 1, q, std::make_shared<duplicates::StopFlag>(false)).run();
-    return final_payload<duplicates::DuplicateResult>(*q);
+    return final_message<duplicates::DupDone>(*q).result;
 }
 
 }  // namespace

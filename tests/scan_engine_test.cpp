@@ -16,14 +16,14 @@ namespace {
 constexpr std::uint64_t MiB = 1024 * 1024;
 
 struct ScanRun {
-    std::vector<dustora::Message<ScanPayload>> messages;
+    std::vector<ScanMessage> messages;
 
-    const std::string& final_kind() const { return messages.back().kind; }
-    const ScanResult& result() const { return std::get<ScanResult>(messages.back().payload); }
-    int count(const std::string& kind) const {
+    std::string_view final_kind() const { return dustora::kind_of(messages.back()); }
+    const ScanResult& result() const { return std::get<ScanDone>(messages.back()).result; }
+    int count(std::string_view kind) const {
         int n = 0;
         for (const auto& m : messages)
-            n += m.kind == kind;
+            n += dustora::kind_of(m) == kind;
         return n;
     }
 };
@@ -194,10 +194,10 @@ TEST(ScanEngine, ProgressAfterWholeFoldersAtMostEveryInterval) {
     engine.run();
     const ScanRun run = drain(*q);
     ASSERT_EQ(run.messages.size(), 4u);
-    const auto& first = std::get<ScanProgress>(run.messages[0].payload);
+    const auto& first = std::get<ScanProgress>(run.messages[0]);
     EXPECT_EQ(first.current, t.root());
     EXPECT_EQ(first.file_count, 0u);
-    const auto& last = std::get<ScanProgress>(run.messages[2].payload);
+    const auto& last = std::get<ScanProgress>(run.messages[2]);
     EXPECT_EQ(last.total_bytes, 10u);
     EXPECT_EQ(last.file_count, 2u);
     EXPECT_EQ(run.final_kind(), "done");

@@ -63,22 +63,31 @@ void App::_stop_scan() {
 
 void App::_poll_queue() {
     while (auto message = progress_q->take()) {
-        if (message->kind == "progress") {
-            const auto& p = std::get<scan::ScanProgress>(message->payload);
-            _set_status(
-                "جاري الفحص: " + count_text(p.file_count) + " ملف، " + ar_size_text(p.total_bytes),
-                "busy");
-        } else if (message->kind == "done") {
-            _on_scan_done(std::get<scan::ScanResult>(std::move(message->payload)));
+        const bool final =
+            std::visit(Overloaded{
+                           [this](const scan::ScanProgress& p) {
+                               _set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
+                                               ar_size_text(p.total_bytes),
+                                           "busy");
+                               return false;
+                           },
+                           [this](scan::ScanDone& done) {
+                               _on_scan_done(std::move(done.result));
+                               return true;
+                           },
+                           [this](const scan::ScanCancelled&) {
+                               _finish_scan("تم الايقاف", "warn");
+                               return true;
+                           },
+                           [this](const scan::ScanError& error) {
+                               _finish_scan("خطأ اثناء الفحص", "error");
+                               ui_->error("خطأ", QString::fromStdString(error.text));
+                               return true;
+                           },
+                       },
+                       *message);
+        if (final)
             return;
-        } else if (message->kind == "cancelled") {
-            _finish_scan("تم الايقاف", "warn");
-            return;
-        } else if (message->kind == "error") {
-            _finish_scan("خطأ اثناء الفحص", "error");
-            ui_->error("خطأ", QString::fromStdString(std::get<std::string>(message->payload)));
-            return;
-        }
     }
     QTimer::singleShot(scan_poll_ms, this, [this] { _poll_queue(); });
 }

@@ -19,22 +19,22 @@ int dupes_command(const std::string& target, std::uint64_t min_size, std::ostrea
     duplicates::DuplicateEngine engine(target, min_size, queue,
                                        std::make_shared<duplicates::StopFlag>(false));
     const bool show_progress = platform::stderr_is_terminal();
-    const auto message = run_to_final<duplicates::DupPayload>(
-        [&engine] { engine.run(); }, *queue, "dup_progress",
-        [&](const duplicates::DupPayload& payload) {
-            if (show_progress)
-                err << "\r" << std::get<std::string>(payload) << std::flush;
-        });
+    const duplicates::DupMessage message =
+        run_to_final<duplicates::DupProgress>([&engine] { engine.run(); }, *queue,
+                                              [&](const duplicates::DupProgress& p) {
+                                                  if (show_progress)
+                                                      err << "\r" << p.text << std::flush;
+                                              });
     if (show_progress)
         err << "\n";
-    if (message->kind != "dup_done") {
-        err << "dustora-cli: duplicate search failed: "
-            << (message->kind == "dup_error" ? std::get<std::string>(message->payload)
-                                             : message->kind)
+    const auto* done = std::get_if<duplicates::DupDone>(&message);
+    if (done == nullptr) {
+        const auto* error = std::get_if<duplicates::DupError>(&message);
+        err << "dustora-cli: duplicate search failed: " << (error ? error->text : kind_of(message))
             << "\n";
         return 1;
     }
-    const auto& result = std::get<duplicates::DuplicateResult>(message->payload);
+    const duplicates::DuplicateResult& result = done->result;
     out << "{\"groups\": [";
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
         const auto& group = result.groups[g];

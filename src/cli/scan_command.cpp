@@ -53,25 +53,23 @@ int scan_command(const std::string& target, std::ostream& out, std::ostream& err
     auto queue = std::make_shared<scan::ScanQueue>();
     scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false));
     const bool show_progress = platform::stderr_is_terminal();
-    const auto message = run_to_final<scan::ScanPayload>(
-        [&engine] { engine.run(); }, *queue, "progress",
-        [&](const scan::ScanPayload& payload) {
+    const scan::ScanMessage message = run_to_final<scan::ScanProgress>(
+        [&engine] { engine.run(); }, *queue,
+        [&](const scan::ScanProgress& p) {
             if (!show_progress)
                 return;
-            const auto& p = std::get<scan::ScanProgress>(payload);
             err << "\r" << fileinfo::with_commas(p.file_count) << " files, "
                 << fileinfo::human_size(static_cast<double>(p.total_bytes)) << std::flush;
         });
     if (show_progress)
         err << "\n";
-    if (message->kind == "done") {
-        write_result(target, std::get<scan::ScanResult>(message->payload), out);
+    if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
+        write_result(target, done->result, out);
         out.flush();
         return out.good() ? 0 : 1;
     }
-    err << "dustora-cli: scan failed: "
-        << (message->kind == "error" ? std::get<std::string>(message->payload) : message->kind)
-        << "\n";
+    const auto* error = std::get_if<scan::ScanError>(&message);
+    err << "dustora-cli: scan failed: " << (error ? error->text : kind_of(message)) << "\n";
     return 1;
 }
 

@@ -185,7 +185,7 @@ void DuplicateEngine::run() {
     try {
         _find();
     } catch (const std::exception& e) {
-        q->post("dup_error", std::string(e.what()));
+        q->post(DupError{e.what()});
     }
 }
 
@@ -205,7 +205,7 @@ void DuplicateEngine::_find() {
     stack.push_back({root, std::nullopt});
     while (!stack.empty()) {
         if (stopped()) {
-            q->post("dup_cancelled");
+            q->post(DupCancelled{});
             return;
         }
         const Pending folder = std::move(stack.back());
@@ -235,8 +235,7 @@ void DuplicateEngine::_find() {
             ++candidates;
             if (now() - last_report > walk_progress_interval) {
                 last_report = now();
-                q->post("dup_progress",
-                        "المسح: " + fileinfo::with_commas(candidates) + " ملف مرشح");
+                q->post(DupProgress{"المسح: " + fileinfo::with_commas(candidates) + " ملف مرشح"});
             }
         }
     }
@@ -255,7 +254,7 @@ void DuplicateEngine::_find() {
         BucketPool pool(candidate_buckets, threads);
         for (std::size_t i = 0; i < total; ++i) {
             if (stopped()) {
-                q->post("dup_cancelled");
+                q->post(DupCancelled{});
                 return;
             }
             const std::size_t done = i + 1;
@@ -267,8 +266,8 @@ void DuplicateEngine::_find() {
             for (auto& paths : outcome.groups)
                 full_groups.emplace_back(candidate_buckets[i].size, std::move(paths));
             if (done % 5 == 0) {
-                q->post("dup_progress", "تحليل البصمات: " + std::to_string(done) + " من " +
-                                            std::to_string(total) + " مجموعة حجم");
+                q->post(DupProgress{"تحليل البصمات: " + std::to_string(done) + " من " +
+                                    std::to_string(total) + " مجموعة حجم"});
             }
         }
     }
@@ -286,7 +285,7 @@ void DuplicateEngine::_find() {
     std::stable_sort(result.groups.begin(), result.groups.end(), [](const auto& a, const auto& b) {
         return a.size * (a.count - 1) > b.size * (b.count - 1);
     });
-    q->post("dup_done", std::move(result));
+    q->post(DupDone{std::move(result)});
 }
 
 }  // namespace dustora::duplicates

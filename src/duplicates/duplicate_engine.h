@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,10 +28,25 @@ struct DuplicateResult {
     std::uint64_t wasted = 0;            // what keeping one copy per group frees
 };
 
-// "dup_progress": a status text; "dup_done": DuplicateResult;
-// "dup_cancelled": nothing; "dup_error": the failure's text.
-using DupPayload = std::variant<std::monostate, std::string, DuplicateResult>;
-using DupQueue = MessageQueue<DupPayload>;
+// The messages of a search: progress texts while it runs, then exactly one
+// of the other three.
+struct DupProgress {
+    static constexpr std::string_view kind = "dup_progress";
+    std::string text;  // a ready-made status line
+};
+struct DupDone {
+    static constexpr std::string_view kind = "dup_done";
+    DuplicateResult result;
+};
+struct DupCancelled {
+    static constexpr std::string_view kind = "dup_cancelled";
+};
+struct DupError {
+    static constexpr std::string_view kind = "dup_error";
+    std::string text;
+};
+using DupMessage = std::variant<DupProgress, DupDone, DupCancelled, DupError>;
+using DupQueue = MessageQueue<DupMessage>;
 using StopFlag = std::atomic<bool>;
 
 // Finds groups of identical files under a folder in three stages: equal

@@ -103,7 +103,7 @@ void ScanEngine::_scan(const std::string& path) {
             }
         }
         if (complete && now() - last_report > progress_interval) {
-            q->post("progress", ScanProgress{current, total_bytes, file_count});
+            q->post(ScanProgress{current, total_bytes, file_count});
             last_report = now();
         }
     }
@@ -123,11 +123,11 @@ void ScanEngine::run() {
     try {
         _scan(root_path);
     } catch (const std::exception& e) {
-        q->post("error", std::string(e.what()));
+        q->post(ScanError{e.what()});
         return;
     }
     if (stopped()) {
-        q->post("cancelled");
+        q->post(ScanCancelled{});
         return;
     }
     std::stable_sort(big_files.begin(), big_files.end(),
@@ -141,7 +141,7 @@ void ScanEngine::run() {
     result.total_bytes = total_bytes;
     result.file_count = file_count;
     result.cat_bytes = std::move(cat_bytes);
-    q->post("done", std::move(result));
+    q->post(ScanDone{std::move(result)});
 }
 
 }  // namespace dustora::scan

@@ -13,13 +13,12 @@
 
 namespace dustora::scan {
 
-// "progress": ScanProgress; "done": ScanResult; "cancelled": nothing; "error": the failure's text.
-using ScanPayload = std::variant<std::monostate, ScanProgress, ScanResult, std::string>;
-using ScanQueue = MessageQueue<ScanPayload>;
+using ScanMessage = std::variant<ScanProgress, ScanDone, ScanCancelled, ScanError>;
+using ScanQueue = MessageQueue<ScanMessage>;
 using StopFlag = std::atomic<bool>;
 
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
-// every scan ends with exactly one of "done", "cancelled" and "error".
+// every scan ends with exactly one of ScanDone, ScanCancelled and ScanError.
 class ScanEngine {
   public:
     using Clock = std::chrono::steady_clock;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,11 +24,24 @@ struct ScanResult {
     CategoryBytes cat_bytes;  // keys in order of first occurrence in the walk
 };
 
-// Payload of a "progress" message.
+// The messages of a scan. At most every 0.15 s while it walks:
 struct ScanProgress {
+    static constexpr std::string_view kind = "progress";
     std::string current;
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
+};
+// Then exactly one of these three.
+struct ScanDone {
+    static constexpr std::string_view kind = "done";
+    ScanResult result;
+};
+struct ScanCancelled {
+    static constexpr std::string_view kind = "cancelled";
+};
+struct ScanError {
+    static constexpr std::string_view kind = "error";
+    std::string text;
 };
 
 }  // namespace dustora::scan

@@ -261,7 +261,7 @@ TEST(FolderTree, ZeroRootAndSelection) {
     // The scan of so small a tree could end before a stop reaches it, so the
     // window is handed a cancelled scan's last message directly.
     w.app.progress_q = std::make_shared<dustora::scan::ScanQueue>();
-    w.app.progress_q->post("cancelled");
+    w.app.progress_q->post(dustora::scan::ScanCancelled{});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 10000));
     EXPECT_EQ(w.app.status->text(), "تم الايقاف");
     EXPECT_EQ(w.app.tree->topLevelItemCount(), 0) << "a cancelled scan leaves the tree empty";

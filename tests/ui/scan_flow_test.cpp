@@ -99,13 +99,12 @@ TEST(ScanFlow, StopEndsWithStoppedAndNoResult) {
 TEST(ScanFlow, ProgressAndErrorMessagesFromTheQueue) {
     Window w;
     w.app.scan_btn->configure(Btn::State::disabled);
-    w.app.progress_q->post("progress", dustora::scan::ScanProgress{"/x", 5242880, 1234});
+    w.app.progress_q->post(dustora::scan::ScanProgress{"/x", 5242880, 1234});
     w.app._poll_queue();
     EXPECT_EQ(w.app.status->text(), "جاري الفحص: 1,234 ملف، 5.0 ميغابايت");
     EXPECT_EQ(status_colour(w.app), palette::blue);
 
-    w.app.progress_q->post("unknown", {});
-    w.app.progress_q->post("error", std::string("disk vanished"));
+    w.app.progress_q->post(dustora::scan::ScanError{"disk vanished"});
     w.app._poll_queue();
     EXPECT_EQ(w.app.status->text(), "خطأ اثناء الفحص");
     EXPECT_EQ(status_colour(w.app), palette::red);
