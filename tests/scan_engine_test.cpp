@@ -243,3 +243,23 @@ TEST(ScanEngine, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
     EXPECT_EQ(run.result().total_bytes, 0u);
     EXPECT_TRUE(run.result().big_files.empty());
 }
+
+TEST(ScanEngine, AnyFailureEndsTheScanWithAnError) {
+    FixtureTree t;
+    t.file("a.txt", 1);
+    for (const bool standard : {true, false}) {
+        auto q = std::make_shared<ScanQueue>();
+        ScanEngine engine(t.root(), q, std::make_shared<StopFlag>(false));
+        engine.now = [standard]() -> ScanEngine::Clock::time_point {
+            if (standard)
+                throw std::runtime_error("clock broke");
+            throw 42;
+        };
+        engine.run();
+        const ScanRun run = drain(*q);
+        ASSERT_EQ(run.messages.size(), 1u);
+        ASSERT_EQ(run.final_kind(), "error");
+        EXPECT_EQ(std::get<ScanError>(run.messages[0]).text,
+                  standard ? "clock broke" : "خطأ غير معروف");
+    }
+}

@@ -15,6 +15,7 @@
 #include "duplicates/fingerprint.h"
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"
+#include "scan/scan_result.h"
 
 namespace dustora::duplicates {
 
@@ -186,6 +187,8 @@ void DuplicateEngine::run() {
         _find();
     } catch (const std::exception& e) {
         q->post(DupError{e.what()});
+    } catch (...) {
+        q->post(DupError{scan::UNKNOWN_FAILURE});
     }
 }
 

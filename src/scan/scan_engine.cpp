@@ -119,29 +119,34 @@ void ScanEngine::_scan(const std::string& path) {
     }
 }
 
+// Everything after the walk, the result's sorting and building included, is
+// inside the guard: a worker's failure must reach the window as an error, never
+// end the program.
 void ScanEngine::run() {
     try {
         _scan(root_path);
+        if (stopped()) {
+            q->post(ScanCancelled{});
+            return;
+        }
+        std::stable_sort(
+            big_files.begin(), big_files.end(),
+            [](const SizedPath& a, const SizedPath& b) { return a.second > b.second; });
+        if (big_files.size() > BIG_FILES_KEPT) {
+            big_files.resize(BIG_FILES_KEPT);
+        }
+        ScanResult result;
+        result.dir_sizes = std::move(dir_sizes);
+        result.big_files = std::move(big_files);
+        result.total_bytes = total_bytes;
+        result.file_count = file_count;
+        result.cat_bytes = std::move(cat_bytes);
+        q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
         q->post(ScanError{e.what()});
-        return;
+    } catch (...) {
+        q->post(ScanError{UNKNOWN_FAILURE});
     }
-    if (stopped()) {
-        q->post(ScanCancelled{});
-        return;
-    }
-    std::stable_sort(big_files.begin(), big_files.end(),
-                     [](const SizedPath& a, const SizedPath& b) { return a.second > b.second; });
-    if (big_files.size() > BIG_FILES_KEPT) {
-        big_files.resize(BIG_FILES_KEPT);
-    }
-    ScanResult result;
-    result.dir_sizes = std::move(dir_sizes);
-    result.big_files = std::move(big_files);
-    result.total_bytes = total_bytes;
-    result.file_count = file_count;
-    result.cat_bytes = std::move(cat_bytes);
-    q->post(ScanDone{std::move(result)});
 }
 
 }  // namespace dustora::scan
