@@ -8,17 +8,17 @@ using namespace dustora::fileinfo;
 
 TEST(FileTypes, TableHasEightyRowsWithTheCountsPerCategory) {
     std::map<std::string, int> counts;
-    for (const auto& [ext, type] : _EXT_MAP()) {
+    for (const auto& [ext, type] : EXT_MAP()) {
         ++counts[std::string(type.category)];
     }
     const std::map<std::string, int> want{{"exec", 7},   {"system", 3}, {"junk", 9},
                                           {"media", 27}, {"doc", 12},   {"archive", 7},
                                           {"code", 10},  {"vm", 3},     {"game", 2}};
-    EXPECT_EQ(_EXT_MAP().size(), 80u);
+    EXPECT_EQ(EXT_MAP().size(), 80u);
     EXPECT_EQ(counts, want);
-    EXPECT_EQ(_EXT_MAP().at("ts").description, "فيديو");
-    EXPECT_EQ(_EXT_MAP().at("cpp").description, "كود سي بلس");
-    EXPECT_EQ(_EXT_MAP().at("msi").description, "حزمة تثبيت");
+    EXPECT_EQ(EXT_MAP().at("ts").description, "فيديو");
+    EXPECT_EQ(EXT_MAP().at("cpp").description, "كود سي بلس");
+    EXPECT_EQ(EXT_MAP().at("msi").description, "حزمة تثبيت");
 }
 
 TEST(FileTypes, CategoryOfAName) {

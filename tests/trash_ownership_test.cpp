@@ -76,7 +76,7 @@ TEST(TrashOwnership, AHomeTrashThatIsNotTheUsersOwnIsNeitherFilledNorEmptied) {
     }
 }
 
-TEST(TrashOwnership, AVolumeTrashIsChosenAsTheSpecificationSays) {
+TEST(TrashOwnership, AVolumeTrashIsChosenInTheFreedesktopOrder) {
     const std::string uid = std::to_string(geteuid());
     struct Case {
         const char* what;

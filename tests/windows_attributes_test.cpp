@@ -38,7 +38,7 @@ TEST(LinkTest, ByKindAndReadableAttributes) {
     DirEntry e;
     e.attributes_read = true;
     e.kind = EntryKind::file;
-    e.attributes = dustora::cleaner::REPARSE_POINT;  // a compressed system file, say
+    e.attributes = ATTRIBUTE_REPARSE_POINT;  // a compressed system file, say
     EXPECT_FALSE(dustora::cleaner::is_link(e));
     e.kind = EntryKind::link;
     EXPECT_TRUE(dustora::cleaner::is_link(e));

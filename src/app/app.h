@@ -84,7 +84,7 @@ class App : public QMainWindow {
     std::optional<std::string> _files_sel_path() const;
     QString filter_var() const;
     // Filter label -> category key; "الكل" (all) has no entry.
-    static const std::vector<std::pair<QString, std::string>> _FILTER_CAT;
+    static const std::vector<std::pair<QString, std::string>> FILTER_CAT;
 
     // Details panel.
     void _clear_details();

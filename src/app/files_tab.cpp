@@ -24,7 +24,7 @@ const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left, ce
 
 }  // namespace
 
-const std::vector<std::pair<QString, std::string>> App::_FILTER_CAT{
+const std::vector<std::pair<QString, std::string>> App::FILTER_CAT{
     {"وسائط", "media"},           {"مستندات", "doc"}, {"مضغوط", "archive"},  {"تنفيذي", "exec"},
     {"نظام او برنامج", "system"}, {"مخلفات", "junk"}, {"غير مصنف", "other"},
 };
@@ -39,7 +39,7 @@ void App::_build_files_tab() {
     row->addWidget(make_label(bar, "اعرض:", ui_font(10, true), palette::text, palette::card));
     filter_combo = new QComboBox(bar);
     filter_combo->addItem("الكل");
-    for (const auto& [label, key] : _FILTER_CAT)
+    for (const auto& [label, key] : FILTER_CAT)
         filter_combo->addItem(label);
     filter_combo->setMinimumContentsLength(22);
     filter_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -84,7 +84,7 @@ void App::_populate_files() {
     if (!result)
         return;
     std::optional<std::string> wanted;
-    for (const auto& [label, key] : _FILTER_CAT) {
+    for (const auto& [label, key] : FILTER_CAT) {
         if (label == filter_var())
             wanted = key;
     }

@@ -11,7 +11,7 @@ inline constexpr const char* FONT = "Segoe UI";
 // keep Latin and Arabic text in one clean sans-serif look.
 QFont ui_font(int points, bool bold = false);
 
-// "Right-aligned" in the spec's sense: the right edge whatever the layout direction.
+// Right-aligned as Arabic text is: the right edge whatever the layout direction.
 inline constexpr Qt::Alignment align_right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
 
 // Wraps a left-to-right run (a size, a path) in Unicode isolates, so it keeps

@@ -49,10 +49,12 @@ using DupMessage = std::variant<DupProgress, DupDone, DupCancelled, DupError>;
 using DupQueue = MessageQueue<DupMessage>;
 using StopFlag = std::atomic<bool>;
 
-// Finds groups of identical files under a folder in three stages: equal
-// size, equal fingerprint of the first 64 KiB, equal fingerprint of the
-// whole content. Every search ends with exactly one of "dup_done",
-// "dup_cancelled" and "dup_error".
+// Finds groups of identical files under a folder, each stage cheaper than
+// the next: equal size; equal fingerprint of the first 64 KiB; then, for
+// larger files, equal fingerprint of the last 64 KiB, and equal content,
+// compared side by side for a class of up to 32 files and by whole-content
+// fingerprints for a larger one. Every search ends with exactly one of
+// DupDone, DupCancelled and DupError.
 class DuplicateEngine {
   public:
     using Clock = std::chrono::steady_clock;

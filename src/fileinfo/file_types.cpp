@@ -89,7 +89,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> labels{{
 
 }  // namespace
 
-const std::unordered_map<std::string, FileType>& _EXT_MAP() {
+const std::unordered_map<std::string, FileType>& EXT_MAP() {
     // Never destroyed: a scan thread may still read it while the program exits.
     static const auto* map = build_ext_map();
     return *map;
@@ -105,7 +105,7 @@ std::string_view _category_label(std::string_view category) {
 }
 
 std::string_view category_of(std::string_view name) {
-    const auto& map = _EXT_MAP();
+    const auto& map = EXT_MAP();
     const auto it = map.find(paths::native::extension(name));
     return it == map.end() ? std::string_view("other") : it->second.category;
 }

@@ -13,7 +13,7 @@ struct FileType {
 };
 
 // Extension (lower case, no dot) -> file type; 80 rows.
-const std::unordered_map<std::string, FileType>& _EXT_MAP();
+const std::unordered_map<std::string, FileType>& EXT_MAP();
 
 // Arabic label of a category key; "غير مصنف" for any key without one.
 std::string_view _category_label(std::string_view category);

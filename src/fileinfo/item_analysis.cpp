@@ -173,7 +173,7 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
         info.category_label = "مجلد";
     } else {
         info.ext = paths::extension(style, path);
-        const auto& table = _EXT_MAP();
+        const auto& table = EXT_MAP();
         if (const auto it = table.find(info.ext); it != table.end()) {
             info.type_desc = it->second.description;
             info.category = it->second.category;

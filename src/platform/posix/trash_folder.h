@@ -7,7 +7,7 @@
 
 namespace dustora::platform::posix {
 
-// The three places the freedesktop.org Trash may live.
+// The three places the freedesktop.org Trash may live, in the order they are tried.
 enum class TrashKind {
     home,        // $XDG_DATA_HOME/Trash: the parent given is the data home
     shared_top,  // $topdir/.Trash/$uid: the parent given is the volume's top

@@ -33,8 +33,8 @@ std::optional<std::string> show_in_file_manager(const std::string& path) {
     return std::nullopt;
 }
 
-// The program declares its DPI awareness in its manifest; Qt sets the
-// per-monitor awareness itself and complains when it was set before it.
+// Nothing to do: Qt makes the process per-monitor DPI aware itself and
+// complains when that was set before it, so the manifest declares none either.
 void enable_dpi_awareness() {}
 
 void set_app_user_model_id(const std::string& id) {
