@@ -1,10 +1,16 @@
 #!/bin/sh
 # Installs, with apt-get, whatever of the build and test dependencies is
-# missing on a Debian 12 machine. Safe to run again: it does nothing when all
-# are present.
+# missing on a Debian 12 machine; with the argument "windows", also what the
+# Windows build needs (MinGW-w64, Wine, the host's Qt tools, the virtual
+# display tools of the package check). Safe to run again: it does nothing
+# when all are present.
 set -eu
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
 libgtest-dev libsodium-dev nlohmann-json3-dev python3 coreutils xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
+if [ "${1:-}" = windows ]; then
+    packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+googletest dpkg-dev autoconf automake libtool xz-utils xdotool imagemagick python3-xlib"
+fi
 
 missing=""
 for p in $packages; do

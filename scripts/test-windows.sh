@@ -9,14 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-win"
 deps="$out/deps"
 mkdir -p "$out/src" "$deps/include"
+cd "$root"
 
-need=""
-for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest dpkg-dev \
-         nlohmann-json3-dev cmake ninja-build pkg-config autoconf automake libtool xz-utils \
-         qt6-base-dev qt6-base-dev-tools xvfb xauth xdotool imagemagick python3 python3-xlib; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || need="$need $p"
-done
-[ -z "$need" ] || "$root/scripts/apt-install.sh" $need
+"$root/scripts/install-deps.sh" windows
 . "$root/scripts/windows-dlls.sh"
 
 if [ ! -f "$deps/lib/libsodium.a" ]; then
@@ -43,25 +38,21 @@ if [ ! -f "$deps/lib/libgtest.a" ]; then
     cmake --install "$out/gtest" >/dev/null
 fi
 
-if [ ! -f "$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
+if [ ! -f "$deps/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
+    # The header-only package's own CMake files beside a copy of its headers,
+    # so the cross build finds it under its own root and not in /usr/include.
+    rm -rf "$deps/lib/cmake/nlohmann_json"
     cp -r /usr/include/nlohmann "$deps/include/"
-    mkdir -p "$deps/lib/cmake/nlohmann_json"
-    cat >"$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" <<CMAKE
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "$deps/include")
-CMAKE
-    echo 'set(PACKAGE_VERSION 3.11.2)
-set(PACKAGE_VERSION_COMPATIBLE TRUE)' >"$deps/lib/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake"
+    mkdir -p "$deps/share/cmake"
+    cp -r /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
 fi
 
 if [ ! -x "$qt/bin/qt-cmake" ]; then
     # The kit, built from Debian's qt6-base source for MinGW-w64, expects /opt.
-    kit=${DUSTORA_QT_KIT:-}
-    for k in "$root/../shared/toolchains/qt6-mingw64.tar.xz" /work/shared/toolchains/qt6-mingw64.tar.xz; do
-        [ -z "$kit" ] && [ -f "$k" ] && kit=$k
-    done
-    if [ -z "$kit" ]; then
-        echo "The Qt kit for MinGW-w64 (qt6-mingw64.tar.xz) was not found; name it in DUSTORA_QT_KIT." >&2
+    kit=${DUSTORA_QT_KIT:-$root/../shared/toolchains/qt6-mingw64.tar.xz}
+    if [ ! -f "$kit" ]; then
+        echo "The Qt kit for MinGW-w64 was not found at $kit: put qt6-mingw64.tar.xz in" \
+             "../shared/toolchains/ beside the repository, or name it in DUSTORA_QT_KIT." >&2
         exit 1
     fi
     echo "== Qt kit for MinGW-w64 into /opt"
@@ -97,12 +88,11 @@ export DUSTORA_LINK_FIXTURE='C:\dustora-links'
 export XDG_DATA_HOME="$out/wine-data" DUSTORA_PRIVATE_RECYCLE_BIN=1
 mkdir -p "$XDG_DATA_HOME"
 echo "== dustora-cli.exe under Wine against the Linux build"
-linux_cli="$root/build-ci/src/dustora-cli"
-[ -x "$linux_cli" ] || linux_cli="$root/build/src/dustora-cli"
-if [ -x "$linux_cli" ]; then
-    python3 "$root/tests/compare_cli_builds.py" "$linux_cli" "$out/build/src/dustora-cli.exe" \
-        "$WINEPREFIX/drive_c/dustora-compare" 'C:\dustora-compare'
-fi
+# The Linux program of the ci preset, built here when scripts/test.sh has not.
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target dustora-cli >/dev/null
+python3 "$root/tests/compare_cli_builds.py" "$root/build-ci/src/dustora-cli" \
+    "$out/build/src/dustora-cli.exe" "$WINEPREFIX/drive_c/dustora-compare" 'C:\dustora-compare'
 
 echo "== Windows tests under Wine"
 # Two at a time: the wine server then stays up between tests instead of

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 
-#include "fileinfo/item_analysis.h"
 #include "fixture_tree.h"
 #include "list_folder.h"
 #include "platform/platform.h"
@@ -112,7 +111,4 @@ TEST(PlatformStatus, PathsLongerThanPathMax) {
     std::uint8_t bytes[16];
     EXPECT_EQ(in.read_at(0, bytes, sizeof bytes), std::optional<std::size_t>(7));
     EXPECT_FALSE(exists(deep + "/missing"));
-    const auto info = dustora::fileinfo::analyze(file, dustora::Environment());
-    EXPECT_TRUE(info.exists);
-    EXPECT_EQ(info.size, 7u);
 }

@@ -99,3 +99,12 @@ TEST(InputFile, ExplainingAndFingerprintingAPipeOrADeviceEndAtOnce) {
                                                  SeenFile{1 << 20, {}})
                      .has_value());
 }
+
+TEST(InputFile, ExplainingAFileDeeperThanPathMax) {
+    FixtureTree t;
+    const std::string file = t.chain(std::string(200, 'x'), 30, 7) + "/bottom.bin";
+    ASSERT_GT(file.size(), 6000u);
+    const auto info = dustora::fileinfo::analyze(file, dustora::Environment());
+    EXPECT_TRUE(info.exists);
+    EXPECT_EQ(info.size, 7u);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ui_seam.h"
+#include "core/build_settings.h"
 #include "fileinfo/item_analysis.h"
 #include "platform/platform.h"
 #include "scan/scan_engine.h"
@@ -31,7 +32,7 @@ class Btn;
 class TabView;
 
 inline constexpr const char* APP_NAME = "Dustora";
-inline constexpr const char* APP_VERSION = DUSTORA_VERSION;
+using dustora::APP_VERSION;
 
 // The path of an asset file in the "assets" folder beside the program.
 QString resource(const QString& name);

@@ -7,12 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/build_settings.h"
+
 namespace dustora::updater {
 
-// Where the latest published release is asked for, and the project's page;
-// build settings (see README.md).
-inline constexpr const char* API_URL = DUSTORA_API_URL;
-inline constexpr const char* REPO_URL = DUSTORA_REPO_URL;
+// Where the latest published release is asked for, and the project's page.
+using dustora::API_URL;
+using dustora::REPO_URL;
 
 // The first three runs of digits of a text, as numbers; empty when it has none.
 using VersionKey = std::vector<unsigned long long>;
