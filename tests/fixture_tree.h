@@ -7,6 +7,8 @@
 
 namespace dustora::testing {
 
+inline constexpr std::uint64_t MiB = 1024 * 1024;
+
 // A scratch folder tree under the system's temporary folder, removed at the end.
 class FixtureTree {
   public:

@@ -1,49 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <vector>
+#include <stdexcept>
 
 #include "fixture_tree.h"
-#include "scan/scan_engine.h"
+#include "scan_run.h"
 
 using namespace dustora::scan;
+using dustora::testing::drain;
 using dustora::testing::FixtureTree;
-
-namespace {
-
-constexpr std::uint64_t MiB = 1024 * 1024;
-
-struct ScanRun {
-    std::vector<ScanMessage> messages;
-
-    std::string_view final_kind() const { return dustora::kind_of(messages.back()); }
-    const ScanResult& result() const { return std::get<ScanDone>(messages.back()).result; }
-    int count(std::string_view kind) const {
-        int n = 0;
-        for (const auto& m : messages)
-            n += dustora::kind_of(m) == kind;
-        return n;
-    }
-};
-
-ScanRun drain(ScanQueue& q) {
-    ScanRun run;
-    while (auto m = q.take()) {
-        run.messages.push_back(std::move(*m));
-    }
-    return run;
-}
-
-ScanRun scan(const std::string& root) {
-    auto q = std::make_shared<ScanQueue>();
-    ScanEngine engine(root, q, std::make_shared<StopFlag>(false));
-    engine.run();
-    return drain(*q);
-}
-
-}  // namespace
+using dustora::testing::MiB;
+using dustora::testing::scan;
+using dustora::testing::ScanRun;
 
 TEST(ScanEngine, TotalsAddUpChildrenFirst) {
     FixtureTree t;
@@ -73,15 +40,6 @@ TEST(ScanEngine, TotalsAddUpChildrenFirst) {
     EXPECT_EQ(r.cat_bytes.front().first, "doc") << "the root's own file is met first";
 }
 
-TEST(ScanEngine, RootKeyIsTheTargetAsGiven) {
-    FixtureTree t;
-    t.file("a/f", 5);
-    const std::string target = t.root() + "/";
-    const ScanResult r = scan(target).result();
-    EXPECT_EQ(r.dir_sizes.at(target), 5u);
-    EXPECT_EQ(r.dir_sizes.at(t.root() + "/a"), 5u);
-}
-
 TEST(ScanEngine, BigFilesFromFiveMebibytes) {
     FixtureTree t;
     t.file("exact.bin", 5 * MiB);
@@ -107,35 +65,6 @@ TEST(ScanEngine, KeepsTheThousandLargest) {
     EXPECT_EQ(r.file_count, 1010u);
 }
 
-TEST(ScanEngine, LinksAreNeitherFollowedNorCounted) {
-    FixtureTree t;
-    t.file("real/data.bin", 300);
-    t.folder("links");
-    t.symlink(t.path("real"), "links/to_real");
-    t.symlink(t.path("real/data.bin"), "links/to_file");
-    t.symlink("/", "links/to_system_root");
-    const ScanResult r = scan(t.root()).result();
-    EXPECT_EQ(r.total_bytes, 300u);
-    EXPECT_EQ(r.file_count, 1u);
-    EXPECT_EQ(r.dir_sizes.at(t.path("links")), 0u);
-    EXPECT_EQ(r.dir_sizes.count(t.path("links/to_real")), 0u);
-    EXPECT_EQ(r.dir_sizes.size(), 3u);
-}
-
-TEST(ScanEngine, UnreadableFolderCountsZeroAndTheScanCompletes) {
-    FixtureTree t;
-    t.file("open/a.txt", 10);
-    t.file("locked/inner/b.txt", 20);
-    ASSERT_EQ(chmod(t.path("locked").c_str(), 0), 0);
-    ScanRun run;
-    dustora::testing::run_unprivileged([&] { run = scan(t.root()); });
-    ASSERT_EQ(run.final_kind(), "done");
-    const ScanResult& r = run.result();
-    EXPECT_EQ(r.dir_sizes.at(t.path("locked")), 0u);
-    EXPECT_EQ(r.dir_sizes.count(t.path("locked/inner")), 0u);
-    EXPECT_EQ(r.total_bytes, 10u);
-}
-
 TEST(ScanEngine, EmptyTarget) {
     FixtureTree t;
     t.folder("a/b");
@@ -146,15 +75,6 @@ TEST(ScanEngine, EmptyTarget) {
     for (const auto& [path, size] : run.result().dir_sizes) {
         EXPECT_EQ(size, 0u) << path;
     }
-}
-
-TEST(ScanEngine, NamesThatAreNotUtf8ReachTheResultUnchanged) {
-    FixtureTree t;
-    const std::string odd = "caf\xe9-\xff.bin";
-    t.file(odd, 5 * MiB);
-    const ScanResult r = scan(t.root()).result();
-    ASSERT_EQ(r.big_files.size(), 1u);
-    EXPECT_EQ(r.big_files[0].first, t.path(odd));
 }
 
 TEST(ScanEngine, StopEndsWithCancelledOnly) {
@@ -203,45 +123,6 @@ TEST(ScanEngine, ProgressAfterWholeFoldersAtMostEveryInterval) {
     EXPECT_EQ(run.final_kind(), "done");
 
     EXPECT_EQ(scan(t.root()).count("progress"), 0) << "a quick scan reports no progress";
-}
-
-TEST(ScanEngine, WideAndDeepTreesWithoutRecursion) {
-    FixtureTree t;
-    t.folder("wide");
-    for (int i = 0; i < 100000; ++i) {
-        t.file("wide/" + std::to_string(i), 0);
-    }
-    const std::string bottom = t.chain("d", 5000, 42);
-    const ScanResult r = scan(t.root()).result();
-    EXPECT_EQ(r.file_count, 100001u);
-    EXPECT_EQ(r.total_bytes, 42u);
-    EXPECT_EQ(r.dir_sizes.size(), 5002u);
-    EXPECT_EQ(r.dir_sizes.at(bottom), 42u);
-    EXPECT_EQ(r.dir_sizes.at(t.path("d")), 42u);
-}
-
-TEST(ScanEngine, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
-    FixtureTree t;
-    t.file("root/victim/own.txt", 1);
-    t.file("outside/secret.bin", 20 * MiB);
-    auto q = std::make_shared<ScanQueue>();
-    ScanEngine engine(t.path("root"), q, std::make_shared<StopFlag>(false));
-    // The clock is read before the walk and after each folder's listing:
-    // after the root's, "victim" is swapped for a link to a folder outside.
-    int reads = 0;
-    engine.now = [&] {
-        if (++reads == 2) {
-            std::filesystem::rename(t.path("root/victim"), t.path("victim.old"));
-            t.symlink(t.path("outside"), "root/victim");
-        }
-        return ScanEngine::Clock::now();
-    };
-    engine.run();
-    const ScanRun run = drain(*q);
-    ASSERT_EQ(run.final_kind(), "done");
-    ASSERT_GE(reads, 2);
-    EXPECT_EQ(run.result().total_bytes, 0u);
-    EXPECT_TRUE(run.result().big_files.empty());
 }
 
 TEST(ScanEngine, AnyFailureEndsTheScanWithAnError) {

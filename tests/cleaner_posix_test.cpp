@@ -1,0 +1,217 @@
+// Cleaner cases whose fixtures need POSIX: links, permissions, the freedesktop
+// Trash.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "cleaner/cleaner.h"
+#include "fixture_tree.h"
+#include "platform/platform.h"
+
+using namespace dustora::cleaner;
+using dustora::Environment;
+using dustora::paths::Style;
+using dustora::testing::FixtureTree;
+namespace fs = std::filesystem;
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+std::vector<WalkEntry> walk(const std::string& root, const std::vector<std::string>& skip = {}) {
+    std::vector<WalkEntry> entries;
+    _walk(root, skip, [&](const WalkEntry& e) { entries.push_back(e); });
+    return entries;
+}
+
+std::size_t index_of(const std::vector<WalkEntry>& entries, const std::string& path) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].path == path)
+            return i;
+    }
+    ADD_FAILURE() << "not walked: " << path;
+    return entries.size();
+}
+
+void make_writable_for_all(const std::string& path) {
+    fs::permissions(path, fs::perms::all);
+}
+
+}  // namespace
+
+TEST(CleanerWalk, FilesAndLinksFirstThenFoldersChildrenFirst) {
+    FixtureTree t;
+    t.file("top.txt", 4);
+    t.file("d1/x.txt", 10);
+    t.file("d1/e/y.txt", 20);
+    t.file("d2/z.txt", 30);
+    t.symlink(t.path("d1"), "link_to_d1");
+    const auto entries = walk(t.root());
+
+    ASSERT_EQ(entries.size(), 8u);
+    const auto first_dir =
+        std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.kind == "dir"; });
+    EXPECT_TRUE(std::all_of(first_dir, entries.end(), [](auto& e) { return e.kind == "dir"; }));
+    EXPECT_LT(index_of(entries, t.path("d1/e")), index_of(entries, t.path("d1")));
+    EXPECT_EQ(entries[index_of(entries, t.path("link_to_d1"))].kind, "link");
+    EXPECT_EQ(entries[index_of(entries, t.path("d1/e/y.txt"))].size, 20u);
+    for (const auto& e : entries)
+        EXPECT_NE(e.path, t.root());
+
+    // The subfolder listed last is walked first.
+    const auto names = dustora::platform::list_names(t.root());
+    const bool d2_later =
+        std::find(names.begin(), names.end(), "d2") > std::find(names.begin(), names.end(), "d1");
+    const std::string later = d2_later ? "d2/z.txt" : "d1/x.txt";
+    const std::string earlier = d2_later ? "d1/x.txt" : "d2/z.txt";
+    EXPECT_LT(index_of(entries, t.path(later)), index_of(entries, t.path(earlier)));
+}
+
+TEST(CleanerMeasure, CountsFilesOnlyAndHonoursTheSkipList) {
+    FixtureTree t;
+    t.file("a.bin", 100);
+    t.file("keep/b.bin", 50);
+    t.file("sub/c.bin", 7);
+    t.file("outside/big.bin", 1000);
+    t.folder("root");
+    t.symlink(t.path("outside"), "sub/link");
+    using Total = std::pair<std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(measure(t.root(), {t.path("outside")}), Total(157, 3));
+    EXPECT_EQ(measure(t.root(), {t.path("KEEP"), t.path("outside")}), Total(157, 3))
+        << "POSIX names keep their case";
+    EXPECT_EQ(measure(t.root(), {t.path("keep"), t.path("outside")}), Total(107, 2));
+    EXPECT_EQ(measure(t.path("missing")), Total(0, 0));
+}
+
+TEST(CleanerClear, EmptiesTheRootButKeepsItAndEveryLinkTarget) {
+    FixtureTree t;
+    t.file("target/precious.txt", 9);
+    t.file("target_file.txt", 3);
+    t.file("root/a.tmp", 10);
+    t.file("root/sub/deeper/b.tmp", 20);
+    t.file("root/skipme/c.tmp", 30);
+    t.symlink(t.path("target"), "root/sub/junction");
+    t.symlink(t.path("target_file.txt"), "root/file_link");
+
+    const ClearResult r = clear(t.path("root"), {t.path("root/skipme")});
+    EXPECT_EQ(r.freed, 30u);
+    EXPECT_EQ(r.deleted, 2u);
+    EXPECT_EQ(r.skipped, 0u);
+    EXPECT_TRUE(fs::exists(t.path("root")));
+    EXPECT_FALSE(fs::exists(t.path("root/sub")));
+    EXPECT_FALSE(fs::is_symlink(t.path("root/file_link")));
+    EXPECT_TRUE(fs::exists(t.path("root/skipme/c.tmp")));
+    EXPECT_TRUE(fs::exists(t.path("target/precious.txt")));
+    EXPECT_TRUE(fs::exists(t.path("target_file.txt")));
+
+    const ClearResult none = clear(t.path("missing"));
+    EXPECT_EQ(none.deleted + none.freed + none.skipped, 0u);
+}
+
+TEST(CleanerClear, AFileThatCannotGoIsSkippedAndItsFoldersStay) {
+    FixtureTree t;
+    t.file("root/ok.tmp", 5);
+    t.file("root/a/locked/held.tmp", 7);
+    t.file("root/b/gone.tmp", 1);
+    for (const char* f : {"root", "root/a", "root/b"})
+        make_writable_for_all(t.path(f));
+    ASSERT_EQ(chmod(t.path("root/a/locked").c_str(), 0555), 0);
+
+    ClearResult r;
+    dustora::testing::run_unprivileged([&] { r = clear(t.path("root")); });
+    EXPECT_EQ(r.deleted, 2u);
+    EXPECT_EQ(r.skipped, 1u);
+    EXPECT_EQ(r.freed, 6u);
+    EXPECT_TRUE(fs::exists(t.path("root/a/locked/held.tmp")));
+    EXPECT_FALSE(fs::exists(t.path("root/b")));
+}
+
+TEST(TreeRemover, NeverFollowsAFolderSwappedForALink) {
+    FixtureTree t;
+    t.file("root/a/f.txt", 1);
+    t.file("outside/f.txt", 1);
+    dustora::platform::TreeRemover remover(t.path("root"));
+    fs::remove_all(t.path("root/a"));
+    t.symlink(t.path("outside"), "root/a");
+    EXPECT_NE(remover.remove_file(t.path("root/a/f.txt")),
+              dustora::platform::TreeRemover::Result::ok);
+    EXPECT_TRUE(fs::exists(t.path("outside/f.txt")));
+    EXPECT_NE(remover.remove_file(t.path("elsewhere/x")),
+              dustora::platform::TreeRemover::Result::ok);
+}
+
+TEST(TempDir, ResolvedFromTheEnvironment) {
+    FixtureTree t;
+    t.folder("real/Temp");
+    t.folder("home/ann");
+    t.folder("links");
+    t.symlink(t.path("home/ann"), "links/tmp");
+    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", t.path("real//Temp/")}})),
+              t.path("real/Temp"));
+    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", ""}, {"TMP", t.path("real/Temp")}})),
+              t.path("real/Temp"));
+    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", t.path("links/tmp")}})).has_value())
+        << "judged by the resolved path: a home folder behind a link named tmp";
+    t.folder("tmp");
+    t.symlink(t.path("tmp"), "link2");
+    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", t.path("link2")}})), t.path("tmp"));
+    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", "/"}})).has_value());
+    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", t.path("home/ann")}})).has_value());
+    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", t.path("missing/tmp")}})).has_value());
+}
+
+TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
+    FixtureTree t;
+    t.file("Trash/files/a.txt", 3);
+    t.file("Trash/files/dir/b.txt", 5);
+    t.file("Trash/info/a.txt.trashinfo", 40);
+    t.file("Trash/info/dir.trashinfo", 40);
+    t.file("Trash/directorysizes", 10);
+    t.file("elsewhere/keep.txt", 100);
+    t.symlink(t.path("elsewhere"), "Trash/files/link");
+    const Environment env(Variables{{"XDG_DATA_HOME", t.root()}});
+
+    using Usage = std::pair<std::uint64_t, std::uint64_t>;
+    EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
+    EXPECT_TRUE(empty_recycle_bin(env));
+    EXPECT_TRUE(fs::is_empty(t.path("Trash/files")));
+    EXPECT_TRUE(fs::is_empty(t.path("Trash/info")));
+    EXPECT_FALSE(fs::exists(t.path("Trash/directorysizes")));
+    EXPECT_TRUE(fs::exists(t.path("elsewhere/keep.txt")));
+    EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));
+}
+
+TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
+    FixtureTree t;
+    t.file("docs/report 1.txt", 11);
+    t.file("other/report 1.txt", 22);
+    t.file("folder/inner/a.bin", 33);
+    const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
+
+    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/report 1.txt"), env),
+              std::nullopt);
+    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("other/report 1.txt"), env),
+              std::nullopt);
+    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("folder"), env), std::nullopt);
+    EXPECT_FALSE(fs::exists(t.path("docs/report 1.txt")));
+    EXPECT_FALSE(fs::exists(t.path("folder")));
+    EXPECT_EQ(fs::file_size(t.path("data/Trash/files/report 1.txt")), 11u);
+    EXPECT_EQ(fs::file_size(t.path("data/Trash/files/report 1.txt.2")), 22u);
+    std::ifstream info(t.path("data/Trash/info/report 1.txt.trashinfo"));
+    std::string header, path_line, date_line;
+    std::getline(info, header);
+    std::getline(info, path_line);
+    std::getline(info, date_line);
+    EXPECT_EQ(header, "[Trash Info]");
+    EXPECT_EQ(path_line, "Path=" + t.path("docs") + "/report%201.txt");
+    EXPECT_TRUE(date_line.starts_with("DeletionDate=")) << date_line;
+    EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(66, 3)));
+
+    EXPECT_TRUE(dustora::platform::move_to_recycle_bin(t.path("missing"), env).has_value());
+    EXPECT_TRUE(dustora::platform::move_to_recycle_bin("relative/path", env).has_value());
+    EXPECT_TRUE(empty_recycle_bin(env));
+    EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(0, 0)));
+}

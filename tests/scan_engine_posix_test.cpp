@@ -1,0 +1,103 @@
+// Scan cases whose fixtures need POSIX: links, permissions, names that are
+// not UTF-8, trees deeper than PATH_MAX.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "fixture_tree.h"
+#include "scan_run.h"
+
+using namespace dustora::scan;
+using dustora::testing::drain;
+using dustora::testing::FixtureTree;
+using dustora::testing::MiB;
+using dustora::testing::scan;
+using dustora::testing::ScanRun;
+
+TEST(ScanEngine, RootKeyIsTheTargetAsGiven) {
+    FixtureTree t;
+    t.file("a/f", 5);
+    const std::string target = t.root() + "/";
+    const ScanResult r = scan(target).result();
+    EXPECT_EQ(r.dir_sizes.at(target), 5u);
+    EXPECT_EQ(r.dir_sizes.at(t.root() + "/a"), 5u);
+}
+
+TEST(ScanEngine, LinksAreNeitherFollowedNorCounted) {
+    FixtureTree t;
+    t.file("real/data.bin", 300);
+    t.folder("links");
+    t.symlink(t.path("real"), "links/to_real");
+    t.symlink(t.path("real/data.bin"), "links/to_file");
+    t.symlink("/", "links/to_system_root");
+    const ScanResult r = scan(t.root()).result();
+    EXPECT_EQ(r.total_bytes, 300u);
+    EXPECT_EQ(r.file_count, 1u);
+    EXPECT_EQ(r.dir_sizes.at(t.path("links")), 0u);
+    EXPECT_EQ(r.dir_sizes.count(t.path("links/to_real")), 0u);
+    EXPECT_EQ(r.dir_sizes.size(), 3u);
+}
+
+TEST(ScanEngine, UnreadableFolderCountsZeroAndTheScanCompletes) {
+    FixtureTree t;
+    t.file("open/a.txt", 10);
+    t.file("locked/inner/b.txt", 20);
+    ASSERT_EQ(chmod(t.path("locked").c_str(), 0), 0);
+    ScanRun run;
+    dustora::testing::run_unprivileged([&] { run = scan(t.root()); });
+    ASSERT_EQ(run.final_kind(), "done");
+    const ScanResult& r = run.result();
+    EXPECT_EQ(r.dir_sizes.at(t.path("locked")), 0u);
+    EXPECT_EQ(r.dir_sizes.count(t.path("locked/inner")), 0u);
+    EXPECT_EQ(r.total_bytes, 10u);
+}
+
+TEST(ScanEngine, NamesThatAreNotUtf8ReachTheResultUnchanged) {
+    FixtureTree t;
+    const std::string odd = "caf\xe9-\xff.bin";
+    t.file(odd, 5 * MiB);
+    const ScanResult r = scan(t.root()).result();
+    ASSERT_EQ(r.big_files.size(), 1u);
+    EXPECT_EQ(r.big_files[0].first, t.path(odd));
+}
+
+TEST(ScanEngine, WideAndDeepTreesWithoutRecursion) {
+    FixtureTree t;
+    t.folder("wide");
+    for (int i = 0; i < 100000; ++i) {
+        t.file("wide/" + std::to_string(i), 0);
+    }
+    const std::string bottom = t.chain("d", 5000, 42);
+    const ScanResult r = scan(t.root()).result();
+    EXPECT_EQ(r.file_count, 100001u);
+    EXPECT_EQ(r.total_bytes, 42u);
+    EXPECT_EQ(r.dir_sizes.size(), 5002u);
+    EXPECT_EQ(r.dir_sizes.at(bottom), 42u);
+    EXPECT_EQ(r.dir_sizes.at(t.path("d")), 42u);
+}
+
+TEST(ScanEngine, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
+    FixtureTree t;
+    t.file("root/victim/own.txt", 1);
+    t.file("outside/secret.bin", 20 * MiB);
+    auto q = std::make_shared<ScanQueue>();
+    ScanEngine engine(t.path("root"), q, std::make_shared<StopFlag>(false));
+    // The clock is read before the walk and after each folder's listing:
+    // after the root's, "victim" is swapped for a link to a folder outside.
+    int reads = 0;
+    engine.now = [&] {
+        if (++reads == 2) {
+            std::filesystem::rename(t.path("root/victim"), t.path("victim.old"));
+            t.symlink(t.path("outside"), "root/victim");
+        }
+        return ScanEngine::Clock::now();
+    };
+    engine.run();
+    const ScanRun run = drain(*q);
+    ASSERT_EQ(run.final_kind(), "done");
+    ASSERT_GE(reads, 2);
+    EXPECT_EQ(run.result().total_bytes, 0u);
+    EXPECT_TRUE(run.result().big_files.empty());
+}
