@@ -10,9 +10,10 @@ namespace dustora::testing {
 // A folder's entries by name.
 inline std::map<std::string, platform::DirEntry> list_folder(const std::string& path) {
     std::map<std::string, platform::DirEntry> out;
-    for (const platform::DirEntry& e : platform::read_listing(path).entries) {
+    platform::DirListing listing(path);
+    platform::DirEntry e;
+    while (listing.next(e) == platform::ReadStatus::entry)
         out[e.name] = e;
-    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "cleaner/link_test.h"
 #include "core/case_fold.h"
 #include "platform/platform.h"
+#include "scan/folder_walk.h"
 
 namespace dustora::cleaner {
 
@@ -32,28 +33,17 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
     std::set<std::string> skipped;
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
-    struct Pending {
-        std::string path;
-        std::optional<platform::FoundFolder> found;  // none for the root
-    };
-    std::vector<Pending> stack;
-    stack.push_back({root, std::nullopt});
+    scan::FolderWalk walk(root);
     std::vector<std::string> found;
-    while (!stack.empty()) {
-        const Pending folder = std::move(stack.back());
-        stack.pop_back();
-        // The whole listing first, so deletions cannot disturb it.
-        const platform::Listing listing = folder.found
-                                              ? platform::read_listing(folder.path, *folder.found)
-                                              : platform::read_listing(folder.path);
-        for (const platform::DirEntry& e : listing.entries) {
-            std::string path = paths::native::join(folder.path, e.name);
+    while (const auto folder = walk.next()) {
+        for (const platform::DirEntry& e : walk.read_listing()) {
+            std::string path = paths::native::join(folder->path, e.name);
             if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
                 continue;
             if (is_link(e)) {
                 yield({"link", std::move(path), 0});
             } else if (e.kind == platform::EntryKind::folder) {
-                stack.push_back({path, platform::FoundFolder{listing.folder, e.name, e.id}});
+                walk.enter(path, e);
                 found.push_back(std::move(path));
             } else if (e.kind == platform::EntryKind::file) {
                 yield({"file", std::move(path), e.size});

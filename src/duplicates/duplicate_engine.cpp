@@ -15,6 +15,7 @@
 #include "duplicates/fingerprint.h"
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"
+#include "scan/folder_walk.h"
 #include "scan/scan_result.h"
 
 namespace dustora::duplicates {
@@ -177,10 +178,10 @@ class BucketPool {
 DuplicateEngine::DuplicateEngine(std::string root_path, std::uint64_t min_size_,
                                  std::shared_ptr<DupQueue> progress_q,
                                  std::shared_ptr<StopFlag> stop_event)
-    : root(std::move(root_path)),
+    : WorkerControl{std::move(stop_event)},
+      root(std::move(root_path)),
       min_size(min_size_),
-      q(std::move(progress_q)),
-      stop(std::move(stop_event)) {}
+      q(std::move(progress_q)) {}
 
 void DuplicateEngine::run() {
     try {
@@ -200,31 +201,19 @@ void DuplicateEngine::_find() {
     std::unordered_map<std::uint64_t, std::size_t> bucket_of;
     std::uint64_t candidates = 0;
     Clock::time_point last_report = now();
-    struct Pending {
-        std::string path;
-        std::optional<platform::FoundFolder> found;  // none for the root
-    };
-    std::vector<Pending> stack;
-    stack.push_back({root, std::nullopt});
-    while (!stack.empty()) {
-        if (stopped()) {
-            q->post(DupCancelled{});
-            return;
-        }
-        const Pending folder = std::move(stack.back());
-        stack.pop_back();
-        if (skipped_folder(folder.path))
+    scan::FolderWalk walk(root);
+    while (!stopped()) {
+        const auto folder = walk.next();
+        if (!folder)
+            break;
+        if (skipped_folder(folder->path))
             continue;
-        const platform::Listing listing = folder.found
-                                              ? platform::read_listing(folder.path, *folder.found)
-                                              : platform::read_listing(folder.path);
-        for (const platform::DirEntry& e : listing.entries) {
+        for (const platform::DirEntry& e : walk.read_listing()) {
             if (cleaner::is_link(e))
                 continue;
-            std::string path = paths::native::join(folder.path, e.name);
+            std::string path = paths::native::join(folder->path, e.name);
             if (e.kind == platform::EntryKind::folder) {
-                stack.push_back(
-                    {std::move(path), platform::FoundFolder{listing.folder, e.name, e.id}});
+                walk.enter(std::move(path), e);
                 continue;
             }
             // Pipes, sockets and devices have no content to compare, and
@@ -241,6 +230,10 @@ void DuplicateEngine::_find() {
                 q->post(DupProgress{"المسح: " + fileinfo::with_commas(candidates) + " ملف مرشح"});
             }
         }
+    }
+    if (stopped()) {
+        q->post(DupCancelled{});
+        return;
     }
 
     // Phase 2: fingerprints, computed ahead on a few threads, taken in bucket order.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/message_queue.h"
+#include "core/worker_control.h"
 
 namespace dustora::duplicates {
 
@@ -47,18 +48,17 @@ struct DupError {
 };
 using DupMessage = std::variant<DupProgress, DupDone, DupCancelled, DupError>;
 using DupQueue = MessageQueue<DupMessage>;
-using StopFlag = std::atomic<bool>;
+using dustora::StopFlag;
 
 // Finds groups of identical files under a folder, each stage cheaper than
 // the next: equal size; equal fingerprint of the first 64 KiB; then, for
 // larger files, equal fingerprint of the last 64 KiB, and equal content,
 // compared side by side for a class of up to 32 files and by whole-content
 // fingerprints for a larger one. Every search ends with exactly one of
-// DupDone, DupCancelled and DupError.
-class DuplicateEngine {
+// DupDone, DupCancelled and DupError. The stop flag (`stop`) and the
+// progress clock (`now`) come from WorkerControl.
+class DuplicateEngine : public WorkerControl {
   public:
-    using Clock = std::chrono::steady_clock;
-
     DuplicateEngine(std::string root_path, std::uint64_t min_size,
                     std::shared_ptr<DupQueue> progress_q, std::shared_ptr<StopFlag> stop_event);
 
@@ -67,16 +67,11 @@ class DuplicateEngine {
     const std::string root;
     const std::uint64_t min_size;
     const std::shared_ptr<DupQueue> q;
-    const std::shared_ptr<StopFlag> stop;
-
-    // The time source of the progress throttle; tests replace it.
-    std::function<Clock::time_point()> now = [] { return Clock::now(); };
     // Files fingerprinted at once; the result does not depend on it.
     unsigned workers = 0;
 
   private:
     void _find();
-    bool stopped() const { return stop->load(std::memory_order_relaxed); }
 };
 
 }  // namespace dustora::duplicates

@@ -221,17 +221,6 @@ class InputFile {
 // status cannot be read.
 std::optional<FileId> file_identity(const std::string& path);
 
-// A folder's whole listing, read before any entry is handled and with the
-// folder closed again, so that changes made while handling the entries cannot
-// disturb it; no entries when the folder cannot be listed. `folder` is kept
-// open when a folder was found in it.
-struct Listing {
-    std::vector<DirEntry> entries;
-    FolderHandle folder;
-};
-Listing read_listing(const std::string& path);
-Listing read_listing(const std::string& path, const FoundFolder& found);
-
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);
 // True when `path` is a folder (links followed).

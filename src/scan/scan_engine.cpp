@@ -2,33 +2,24 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
-#include <optional>
 
 #include "cleaner/link_test.h"
 #include "core/paths.h"
 #include "fileinfo/file_types.h"
 #include "platform/platform.h"
+#include "scan/folder_walk.h"
 
 namespace dustora::scan {
 
 namespace {
 
 constexpr auto progress_interval = std::chrono::milliseconds(150);
-constexpr std::size_t no_parent = std::numeric_limits<std::size_t>::max();
-
-struct PendingFolder {
-    std::string path;
-    std::size_t parent;  // index of the parent in visiting order
-    std::optional<platform::FoundFolder>
-        found;  // where the parent's listing saw it; none for the root
-};
 
 }  // namespace
 
 ScanEngine::ScanEngine(std::string root_path_, std::shared_ptr<ScanQueue> q_,
                        std::shared_ptr<StopFlag> stop_)
-    : root_path(std::move(root_path_)), q(std::move(q_)), stop(std::move(stop_)) {}
+    : WorkerControl{std::move(stop_)}, root_path(std::move(root_path_)), q(std::move(q_)) {}
 
 std::string_view ScanEngine::_quick_cat(std::string_view name) {
     return fileinfo::category_of(name);
@@ -44,43 +35,37 @@ void ScanEngine::add_category_bytes(std::string_view category, std::uint64_t siz
     cat_bytes.emplace_back(std::string(category), size);
 }
 
-// Depth-first from an explicit stack, so depth never grows the call stack.
 // Folders are kept in visiting order with their parent's index; as every
 // folder is visited after its parent, one backward pass adds each total into
 // its parent's, children first.
 void ScanEngine::_scan(const std::string& path) {
-    std::vector<PendingFolder> stack;
-    stack.push_back({path, no_parent, std::nullopt});
+    FolderWalk walk(path);
     std::vector<std::string> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
     Clock::time_point last_report = now();
     platform::DirEntry entry;
 
-    while (!stack.empty()) {
+    for (;;) {
         if (stopped())
             return;
-        PendingFolder folder = std::move(stack.back());
-        stack.pop_back();
-        const std::size_t index = visited.size();
-        visited.push_back(std::move(folder.path));
-        parents.push_back(folder.parent);
+        auto folder = walk.next();
+        if (!folder)
+            break;
+        const std::size_t index = folder->index;
+        visited.push_back(std::move(folder->path));
+        parents.push_back(folder->parent);
         totals.push_back(0);
         const std::string& current = visited.back();
 
-        std::optional<platform::DirListing> listing;
-        if (folder.found)
-            listing.emplace(current, *folder.found);
-        else
-            listing.emplace(current);
-        if (!listing->is_open())
+        platform::DirListing& listing = walk.listing();
+        if (!listing.is_open())
             continue;
-        platform::FolderHandle handle;
         bool complete = false;
         for (;;) {
             if (stopped())
                 return;
-            const platform::ReadStatus status = listing->next(entry);
+            const platform::ReadStatus status = listing.next(entry);
             if (status != platform::ReadStatus::entry) {
                 complete = status == platform::ReadStatus::end;
                 break;
@@ -88,10 +73,7 @@ void ScanEngine::_scan(const std::string& path) {
             if (cleaner::is_link(entry))
                 continue;
             if (entry.kind == platform::EntryKind::folder) {
-                if (!handle)
-                    handle = listing->folder();
-                stack.push_back({paths::native::join(current, entry.name), index,
-                                 platform::FoundFolder{handle, entry.name, entry.id}});
+                walk.enter(paths::native::join(current, entry.name), entry);
             } else if (entry.kind == platform::EntryKind::file) {
                 totals[index] += entry.size;
                 total_bytes += entry.size;

@@ -9,20 +9,20 @@
 #include <variant>
 
 #include "core/message_queue.h"
+#include "core/worker_control.h"
 #include "scan/scan_result.h"
 
 namespace dustora::scan {
 
 using ScanMessage = std::variant<ScanProgress, ScanDone, ScanCancelled, ScanError>;
 using ScanQueue = MessageQueue<ScanMessage>;
-using StopFlag = std::atomic<bool>;
+using dustora::StopFlag;
 
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
 // every scan ends with exactly one of ScanDone, ScanCancelled and ScanError.
-class ScanEngine {
+// The stop flag (`stop`) and the progress clock (`now`) come from WorkerControl.
+class ScanEngine : public WorkerControl {
   public:
-    using Clock = std::chrono::steady_clock;
-
     ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q, std::shared_ptr<StopFlag> stop);
 
     void run();
@@ -31,20 +31,15 @@ class ScanEngine {
 
     std::string root_path;
     std::shared_ptr<ScanQueue> q;
-    std::shared_ptr<StopFlag> stop;
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
     std::unordered_map<std::string, std::uint64_t> dir_sizes;
     std::vector<SizedPath> big_files;
     CategoryBytes cat_bytes;
 
-    // The time source of the progress throttle; tests replace it.
-    std::function<Clock::time_point()> now = [] { return Clock::now(); };
-
   private:
     void _scan(const std::string& path);
     void add_category_bytes(std::string_view category, std::uint64_t size);
-    bool stopped() const { return stop->load(std::memory_order_relaxed); }
 };
 
 }  // namespace dustora::scan
