@@ -44,16 +44,21 @@ DirListing::DirListing(const std::string& path) : impl_(std::make_unique<Impl>()
     impl_->start(path);
 }
 
-// The listing tells no identity on Windows; a folder that has become a
-// reparse point (a junction or link swapped in) since it was listed is not
-// entered.
+// The listing tells no identity on Windows; a folder that the listing's own
+// rule no longer calls a folder (a junction or link swapped in since it was
+// listed) is not entered.
 DirListing::DirListing(const std::string& path, const FoundFolder&)
     : impl_(std::make_unique<Impl>()) {
-    const DWORD attributes = GetFileAttributesW(win32::api_path(path).c_str());
-    if (attributes != INVALID_ATTRIBUTES && (attributes & ATTRIBUTE_DIRECTORY) &&
-        !(attributes & ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW self{};
+    const HANDLE find = FindFirstFileExW(win32::api_path(path).c_str(), FindExInfoBasic, &self,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    FindClose(find);
+    const std::uint32_t tag =
+        (self.dwFileAttributes & ATTRIBUTE_REPARSE_POINT) ? self.dwReserved0 : 0;
+    if (classify_windows_entry(self.dwFileAttributes, tag) == EntryKind::folder)
         impl_->start(path);
-    }
 }
 
 DirListing::~DirListing() {
