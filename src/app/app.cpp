@@ -35,6 +35,8 @@ QString resource(const QString& name) {
 App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir)
     : stop_event(std::make_shared<scan::StopFlag>(false)),
       progress_q(std::make_shared<scan::ScanQueue>()),
+      dup_stop(std::make_shared<duplicates::StopFlag>(false)),
+      dup_q(std::make_shared<duplicates::DupQueue>()),
       ui_(ui ? std::move(ui) : std::make_unique<QtUiSeam>(this)) {
     setLayoutDirection(Qt::RightToLeft);
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -302,7 +304,7 @@ QWidget* App::_build_main_area() {
     row->addWidget(details_panel);
     _build_tree_tab();
     _build_files_tab();
-    _tab_frame("الملفات المكررة");
+    _build_dup_tab();
     _tab_frame("المخلفات");
     return area;
 }

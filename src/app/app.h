@@ -13,6 +13,7 @@
 
 #include "app/ui_seam.h"
 #include "core/build_settings.h"
+#include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"
 #include "platform/platform.h"
 #include "scan/scan_engine.h"
@@ -87,6 +88,15 @@ class App : public QMainWindow {
     // Filter label -> category key; "الكل" (all) has no entry.
     static const std::vector<std::pair<QString, std::string>> FILTER_CAT;
 
+    // Duplicates tab.
+    void _start_dup_scan();
+    void _poll_dup();
+    void _on_dup_done(duplicates::DuplicateResult payload);
+    std::optional<std::string> _dup_sel_path() const;
+    QString dup_min_var() const;
+    // Drop-down text -> minimum size in bytes; any other text counts as 1 MB.
+    static std::uint64_t dup_min_bytes(const QString& text);
+
     // Details panel.
     void _clear_details();
     void _show_details_for(const std::string& path);
@@ -104,6 +114,9 @@ class App : public QMainWindow {
     std::optional<std::string> current_root;
     std::unordered_map<QTreeWidgetItem*, std::string> _tree_nodes;
     std::unordered_map<std::string, fileinfo::ItemInfo> _info_cache;
+    std::shared_ptr<duplicates::StopFlag> dup_stop;
+    std::shared_ptr<duplicates::DupQueue> dup_q;
+    std::vector<duplicates::DuplicateGroup> dup_groups;
     // Each tab's rule for turning its selection into paths, in view order.
     std::array<std::function<std::vector<std::string>()>, 4> tab_selection_rules;
 
@@ -123,6 +136,11 @@ class App : public QMainWindow {
     QTreeWidget* tree = nullptr;
     QTreeWidget* files_tree = nullptr;
     QComboBox* filter_combo = nullptr;
+    QTreeWidget* dup_tree = nullptr;
+    QComboBox* dup_min_combo = nullptr;
+    Btn* dup_search_btn = nullptr;
+    Btn* dup_stop_btn = nullptr;
+    QLabel* dup_summary = nullptr;
     QWidget* guide = nullptr;
     QTextEdit* details = nullptr;
 
@@ -143,6 +161,7 @@ class App : public QMainWindow {
     QWidget* _build_details_panel(QWidget* parent);
     void _build_tree_tab();
     void _build_files_tab();
+    void _build_dup_tab();
     QWidget* _build_guide(QWidget* panel);
 
     std::unique_ptr<UiSeam> ui_;

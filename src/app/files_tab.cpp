@@ -94,8 +94,7 @@ void App::_populate_files() {
         if (wanted && category != *wanted)
             continue;
         auto* item = new QTreeWidgetItem(files_tree);
-        item->setText(size_column,
-                      QString::fromStdString(fileinfo::human_size(static_cast<double>(size))));
+        item->setText(size_column, size_cell(size));
         align_row(item, alignments);
         item->setText(cat_column,
                       natural_run(QString::fromUtf8(fileinfo::_category_label(category))));

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/view_kit.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"
@@ -14,10 +15,6 @@ namespace dustora::app {
 namespace {
 
 constexpr int scan_poll_ms = 100;
-
-QString ar_size_text(std::uint64_t bytes) {
-    return QString::fromStdString(fileinfo::ar_size(static_cast<double>(bytes)));
-}
 
 QString count_text(std::uint64_t count) {
     return QString::fromStdString(fileinfo::with_commas(count));

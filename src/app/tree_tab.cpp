@@ -20,10 +20,6 @@ enum TreeColumn { name_column, size_column, pct_column };
 constexpr const char* placeholder_text = "...";
 const std::vector<Qt::Alignment> alignments{cell_left, cell_right, cell_left};
 
-QString size_cell(std::uint64_t bytes) {
-    return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
-}
-
 }  // namespace
 
 void App::_build_tree_tab() {

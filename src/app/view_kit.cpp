@@ -10,6 +10,7 @@
 #include "app/palette.h"
 #include "app/ui_font.h"
 #include "app/widget_kit.h"
+#include "fileinfo/size_text.h"
 
 namespace dustora::app {
 
@@ -94,6 +95,14 @@ std::string row_path(const QTreeWidgetItem* item, int column) {
 
 QString display_path(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QString size_cell(std::uint64_t bytes) {
+    return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
+}
+
+QString ar_size_text(std::uint64_t bytes) {
+    return QString::fromStdString(fileinfo::ar_size(static_cast<double>(bytes)));
 }
 
 }  // namespace dustora::app

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,9 @@ std::string row_path(const QTreeWidgetItem* item, int column);
 
 // A path for display: its bytes decoded, undecodable ones shown as U+FFFD.
 QString display_path(const std::string& path);
+
+// A size for a table cell (Latin units), and for a sentence (Arabic units).
+QString size_cell(std::uint64_t bytes);
+QString ar_size_text(std::uint64_t bytes);
 
 }  // namespace dustora::app

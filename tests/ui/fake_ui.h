@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QTest>
 
 #include "app/app.h"
@@ -50,6 +51,12 @@ class FakeUi : public app::UiSeam {
     std::optional<QString> chosen_folder;
     std::optional<std::string> open_failure;
 };
+
+// The colour a label's text is drawn in, as #RRGGBB in capitals.
+inline QString text_colour(QLabel* label) {
+    label->ensurePolished();
+    return label->palette().color(QPalette::WindowText).name().toUpper();
+}
 
 // A main window whose boxes, chooser and file manager are answered by a FakeUi.
 struct TestWindow {

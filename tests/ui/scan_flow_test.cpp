@@ -24,8 +24,7 @@ bool wait_for_end(App& app) {
 }
 
 QString status_colour(App& app) {
-    app.status->ensurePolished();
-    return app.status->palette().color(QPalette::WindowText).name().toUpper();
+    return dustora::testing::text_colour(app.status);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "app/palette.h"
+#include "app/tab_view.h"
+#include "app/ui_font.h"
+#include "app/view_kit.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::testing::FixtureTree;
+using dustora::testing::MiB;
+using dustora::testing::text_colour;
+
+namespace {
+
+using Window = dustora::testing::TestWindow;
+
+bool wait_for_end(App& app) {
+    return QTest::qWaitFor([&] { return !app.dup_stop_btn->isEnabled(); }, 20000);
+}
+
+// Three copies of a 10 MiB file in a folder whose name begins with the
+// word that starts a group row's text.
+void three_copies(const FixtureTree& t) {
+    for (const char* name : {"مجموعة نسخ/a.bin", "مجموعة نسخ/b.bin", "c.bin"})
+        t.file(name, 10 * MiB);
+    t.file("other.bin", 3 * MiB);
+}
+
+}  // namespace
+
+TEST(DupTab, BeforeAnyScanAnEmptyChoiceWarns) {
+    Window w;
+    w.app.set_drive_var("  ");
+    w.app._start_dup_scan();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "warning");
+    EXPECT_EQ(w.ui->boxes[0].title, "تنبيه");
+    EXPECT_EQ(w.ui->boxes[0].text, "اختر قرصا او مجلدا وافحصه اولا.");
+    EXPECT_FALSE(w.app.dup_stop_btn->isEnabled());
+    EXPECT_EQ(w.app.dup_summary->text(), "احتفظ بنسخة واحدة من كل مجموعة واحذف الباقي");
+}
+
+TEST(DupTab, GroupsOfTheScannedRootWithTheirSizes) {
+    FixtureTree t;
+    three_copies(t);
+    Window w;
+    // A scan was started on the fixture; the drive choice changed since.
+    w.app.current_root = t.root();
+    w.app.set_drive_var("/nonexistent/elsewhere");
+    w.app._start_dup_scan();
+    EXPECT_TRUE(w.app.dup_stop_btn->isEnabled());
+    EXPECT_EQ(w.app.dup_summary->text(), "جاري البحث");
+    EXPECT_EQ(text_colour(w.app.dup_summary), palette::blue);
+    ASSERT_TRUE(wait_for_end(w.app));
+
+    ASSERT_EQ(w.app.dup_tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = w.app.dup_tree->topLevelItem(0);
+    EXPECT_EQ(group->text(0), natural_run("مجموعة 1: 3 نسخ متطابقة، يمكن توفير 20.0 ميغابايت"));
+    EXPECT_EQ(group->text(1), size_cell(10 * MiB));
+    EXPECT_FALSE(group->isExpanded());
+    ASSERT_EQ(group->childCount(), 3);
+    EXPECT_EQ(group->child(0)->text(0),
+              "   " + QString::fromStdString(t.path("c.bin")));  // paths in code point order
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(group->child(i)->text(1), size_cell(10 * MiB));
+    EXPECT_EQ(w.app.dup_summary->text(), "وجد 1 مجموعة مكررة، توفير محتمل 20.0 ميغابايت");
+    EXPECT_EQ(text_colour(w.app.dup_summary), palette::green);
+    EXPECT_EQ(w.app.status->text(), "اكتمل بحث المكررات، يمكن توفير 20.0 ميغابايت");
+    EXPECT_TRUE(w.ui->boxes.empty());
+
+    // A group row with two of its members: the two paths; the group row,
+    // topmost, gives no details path.
+    w.app.nb->select(2);
+    group->setSelected(true);
+    group->child(1)->setSelected(true);
+    group->child(2)->setSelected(true);
+    EXPECT_EQ(w.app._selected_paths(),
+              (std::vector<std::string>{t.path("مجموعة نسخ/a.bin"), t.path("مجموعة نسخ/b.bin")}));
+    EXPECT_FALSE(w.app._dup_sel_path().has_value());
+    group->setSelected(false);
+    EXPECT_EQ(w.app._dup_sel_path(), t.path("مجموعة نسخ/a.bin"));
+}
+
+TEST(DupTab, NoDuplicatesIsSaidInTheSummaryAndABox) {
+    FixtureTree t;
+    t.file("one.bin", 2 * MiB);
+    t.file("two.bin", 3 * MiB);
+    Window w;
+    w.app.set_drive_var(QString::fromStdString(t.root()));
+    w.app._start_dup_scan();
+    ASSERT_TRUE(wait_for_end(w.app));
+    EXPECT_EQ(w.app.dup_tree->topLevelItemCount(), 0);
+    EXPECT_EQ(w.app.dup_summary->text(), "وجد 0 مجموعة مكررة، توفير محتمل " + ar_size_text(0));
+    EXPECT_EQ(text_colour(w.app.dup_summary), palette::muted);
+    EXPECT_EQ(text_colour(w.app.status), palette::green);
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "info");
+    EXPECT_EQ(w.ui->boxes[0].title, "نتيجة");
+    EXPECT_EQ(w.ui->boxes[0].text, "لا توجد ملفات مكررة بهذا الحجم.");
+}
+
+TEST(DupTab, StopDuringTheWalk) {
+    FixtureTree t;
+    for (int i = 0; i < 500; ++i)
+        t.file("d" + std::to_string(i) + "/f.bin", 2 * MiB);
+    Window w;
+    w.app.current_root = t.root();
+    w.app._start_dup_scan();
+    w.app.dup_stop_btn->click();
+    ASSERT_TRUE(wait_for_end(w.app));
+    EXPECT_EQ(w.app.dup_summary->text(), "تم الايقاف");
+    EXPECT_EQ(text_colour(w.app.dup_summary), palette::amber);
+    EXPECT_EQ(w.app.status->text(), "تم ايقاف بحث المكررات");
+    EXPECT_EQ(text_colour(w.app.status), palette::amber);
+    EXPECT_EQ(w.app.dup_tree->topLevelItemCount(), 0);
+}
+
+TEST(DupTab, ARestartStopsTheSearchItReplaces) {
+    FixtureTree t;
+    three_copies(t);
+    Window w;
+    w.app.current_root = t.root();
+    w.app._start_dup_scan();
+    const auto first = w.app.dup_stop;
+    w.app.dup_min_combo->setCurrentText("5 MB");
+    w.app._start_dup_scan();
+    EXPECT_TRUE(first->load());
+    EXPECT_NE(w.app.dup_stop, first);
+    ASSERT_TRUE(wait_for_end(w.app));
+    EXPECT_EQ(w.app.dup_tree->topLevelItemCount(), 1);
+    EXPECT_EQ(App::dup_min_bytes("5 MB"), 5242880u);
+    EXPECT_EQ(App::dup_min_bytes("7 MB"), 1048576u);
+}
+
+TEST(DupTab, AFailureEndsInAPlainFailureText) {
+    Window w;
+    w.app.dup_stop_btn->configure(Btn::State::normal);
+    w.app.dup_q->post(dustora::duplicates::DupError{"disk vanished"});
+    w.app._poll_dup();
+    EXPECT_FALSE(w.app.dup_stop_btn->isEnabled());
+    EXPECT_EQ(w.app.dup_summary->text(), "تعذر البحث عن المكررات");
+    EXPECT_EQ(text_colour(w.app.dup_summary), palette::red);
+    EXPECT_EQ(text_colour(w.app.status), palette::red);
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "error");
+    EXPECT_EQ(w.ui->boxes[0].text, "disk vanished");
+}
