@@ -197,7 +197,7 @@ void App::_on_dup_done(duplicates::DuplicateResult payload) {
         style_row(head, RowStyle::group);
         for (const std::string& path : group.paths) {
             auto* member = new QTreeWidgetItem(head);
-            member->setText(name_column, "   " + display_path(path));
+            member->setText(name_column, "   " + path_text(path));
             member->setText(size_column, size_cell(group.size));
             member->setData(name_column, kind_role, int(DupRow::member));
             set_row_path(member, name_column, path);

@@ -97,6 +97,13 @@ QString display_path(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+QString path_text(const std::string& path) {
+    QString text = display_path(path);
+    text.replace('/', QString("/") + QChar(0x200E));
+    text.replace('\\', QString("\\") + QChar(0x200E));
+    return text;
+}
+
 QString size_cell(std::uint64_t bytes) {
     return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
 }

@@ -46,6 +46,11 @@ std::string row_path(const QTreeWidgetItem* item, int column);
 // A path for display: its bytes decoded, undecodable ones shown as U+FFFD.
 QString display_path(const std::string& path);
 
+// A whole path for a left-to-right cell: a left-to-right mark after each
+// separator keeps the components in path order whatever their script, each
+// Arabic name reading right to left in its own place.
+QString path_text(const std::string& path);
+
 // A size for a table cell (Latin units), and for a sentence (Arabic units).
 QString size_cell(std::uint64_t bytes);
 QString ar_size_text(std::uint64_t bytes);

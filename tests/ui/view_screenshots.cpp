@@ -1,4 +1,5 @@
-// Saves pictures of every view after a scan, for looking at the layout:
+// Saves pictures of every view after a scan and a duplicate search, for
+// looking at the layout:
 //   dustora-view-shots FOLDER OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 #include <QApplication>
@@ -47,5 +48,17 @@ int main(int argc, char** argv) {
         window.files_tree->setCurrentItem(window.files_tree->topLevelItem(0));
     }
     save("-files");
+    window.nb->select(2);
+    window._start_dup_scan();
+    if (!QTest::qWaitFor([&] { return !window.dup_stop_btn->isEnabled(); }, 120000)) {
+        std::fprintf(stderr, "the duplicate search did not finish\n");
+        return 1;
+    }
+    if (QTreeWidgetItem* group = window.dup_tree->topLevelItem(0)) {
+        group->setExpanded(true);
+        if (group->childCount() > 0)
+            window.dup_tree->setCurrentItem(group->child(0));
+    }
+    save("-dupes");
     return 0;
 }
