@@ -108,10 +108,16 @@ def main():
         small = json.loads(subprocess.run([CLI, "dupes", root, "--min", "1000"], capture_output=True,
                                           check=True).stdout)
         check(small["wasted"] == 2 * len(data) + 1000, "dupes --min lowers the minimum")
+        for readers in ("1", "4"):
+            same = json.loads(subprocess.run([CLI, "dupes", root, "--readers", readers, "--min", "1000"],
+                                             capture_output=True, check=True).stdout)
+            check(same == small, f"dupes --readers {readers} finds the same groups")
     check(subprocess.run([CLI, "dupes", "/nonexistent/x"], capture_output=True).returncode == 1,
           "dupes of a missing folder exits 1")
     check(subprocess.run([CLI, "dupes", "/tmp", "--min", "-5"], capture_output=True).returncode == 2,
           "dupes with a bad minimum is a usage error")
+    check(subprocess.run([CLI, "dupes", "/tmp", "--readers", "x"], capture_output=True).returncode == 2,
+          "dupes with a bad reader count is a usage error")
 
     for f in failures:
         print("FAIL:", f)

@@ -112,3 +112,12 @@ TEST(PlatformStatus, PathsLongerThanPathMax) {
     EXPECT_EQ(in.read_at(0, bytes, sizeof bytes), std::optional<std::size_t>(7));
     EXPECT_FALSE(exists(deep + "/missing"));
 }
+
+TEST(PlatformStatus, RotationalIsAskedOfTheDeviceThatHoldsThePath) {
+    FixtureTree t;
+    EXPECT_FALSE(is_rotational(t.path("missing")).has_value());
+    // Whatever this machine's disk is, the answer for a folder and for a
+    // file on it is the same.
+    t.file("f", 1);
+    EXPECT_EQ(is_rotational(t.root()), is_rotational(t.path("f")));
+}

@@ -32,12 +32,12 @@ struct Search {
     }
 };
 
-inline Search search(const std::string& root, std::uint64_t min_size, unsigned workers = 0,
+inline Search search(const std::string& root, std::uint64_t min_size, unsigned readers = 0,
                      const std::function<void(duplicates::DuplicateEngine&)>& setup = {}) {
     auto q = std::make_shared<duplicates::DupQueue>();
     duplicates::DuplicateEngine engine(root, min_size, q,
                                        std::make_shared<duplicates::StopFlag>(false));
-    engine.workers = workers;
+    engine.readers = readers;
     if (setup)
         setup(engine);
     engine.run();

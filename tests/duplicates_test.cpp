@@ -137,3 +137,17 @@ TEST(DuplicateEngine, ManyCopiesOfOneContentAreFingerprinted) {
     EXPECT_EQ(r.groups[0].count, 40u);
     EXPECT_EQ(r.wasted, 39u * 100000);
 }
+
+TEST(Fingerprint, ASetStopFlagEndsEveryRead) {
+    FixtureTree t;
+    write_file(t.path("a"), 300000, 4);
+    write_file(t.path("b"), 300000, 4);
+    init_fingerprints();
+    const std::vector<Candidate> pair{as_walked(t.path("a")), as_walked(t.path("b"))};
+    StopFlag running{false};
+    StopFlag stopped{true};
+    EXPECT_TRUE(_hash_file(t.path("a"), false, CHUNK_BYTES, pair[0].seen, &running).has_value());
+    EXPECT_FALSE(_hash_file(t.path("a"), false, CHUNK_BYTES, pair[0].seen, &stopped).has_value());
+    EXPECT_EQ(equal_content_groups(pair, &running).size(), 1u);
+    EXPECT_TRUE(equal_content_groups(pair, &stopped).empty());
+}

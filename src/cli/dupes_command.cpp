@@ -9,8 +9,8 @@
 
 namespace dustora::cli {
 
-int dupes_command(const std::string& target, std::uint64_t min_size, std::ostream& out,
-                  std::ostream& err) {
+int dupes_command(const std::string& target, std::uint64_t min_size, unsigned readers,
+                  std::ostream& out, std::ostream& err) {
     if (!platform::is_directory(target)) {
         err << "dustora-cli: not a folder: " << target << "\n";
         return 1;
@@ -18,6 +18,7 @@ int dupes_command(const std::string& target, std::uint64_t min_size, std::ostrea
     auto queue = std::make_shared<duplicates::DupQueue>();
     duplicates::DuplicateEngine engine(target, min_size, queue,
                                        std::make_shared<duplicates::StopFlag>(false));
+    engine.readers = readers;
     const bool show_progress = platform::stderr_is_terminal();
     const duplicates::DupMessage message =
         run_to_final<duplicates::DupProgress>([&engine] { engine.run(); }, *queue,

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* usage =
     "usage: dustora-cli scan PATH\n"
     "       dustora-cli explain PATH\n"
-    "       dustora-cli dupes PATH [--min BYTES]\n";
+    "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n";
 
 constexpr std::uint64_t default_min_dupe_size = 1048576;
 
@@ -36,12 +36,21 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "explain") {
         return dustora::cli::explain_command(args[1], std::cout);
     }
-    if ((args.size() == 2 || args.size() == 4) && args[0] == "dupes") {
+    if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == "dupes") {
         std::optional<std::uint64_t> min_size = default_min_dupe_size;
-        if (args.size() == 4)
-            min_size = args[2] == "--min" ? parse_bytes(args[3]) : std::nullopt;
-        if (min_size)
-            return dustora::cli::dupes_command(args[1], *min_size, std::cout, std::cerr);
+        std::optional<std::uint64_t> readers = 0;  // 0: the target's device decides
+        for (std::size_t i = 2; i + 1 < args.size() && min_size && readers; i += 2) {
+            if (args[i] == "--min")
+                min_size = parse_bytes(args[i + 1]);
+            else if (args[i] == "--readers")
+                readers = parse_bytes(args[i + 1]);
+            else
+                min_size.reset();
+        }
+        if (min_size && readers && *readers <= 64) {
+            return dustora::cli::dupes_command(args[1], *min_size, static_cast<unsigned>(*readers),
+                                               std::cout, std::cerr);
+        }
     }
     std::cerr << usage;
     return 2;

@@ -27,6 +27,14 @@ constexpr auto walk_progress_interval = std::chrono::milliseconds(200);
 // rather than compared side by side, which keeps them all open at once.
 constexpr std::size_t max_compared_together = 32;
 
+// How a search reads: how many files of one content class may be compared
+// side by side (1: each is fingerprinted alone, one file open at a time),
+// and the stop flag every read watches.
+struct ReadPlan {
+    std::size_t compared_together;
+    const StopFlag* stop;
+};
+
 struct SizeBucket {
     std::uint64_t size;
     std::vector<Candidate> files;
@@ -65,7 +73,7 @@ bool skipped_folder(const std::string& path) {
            folded.ends_with("/.trash");
 }
 
-BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
+BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan) {
     BucketOutcome out;
     const std::vector<Candidate> unique = _unique_files(bucket.files);
     if (unique.size() < 2)
@@ -73,7 +81,7 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
     out.fingerprinted = true;
     OrderedGroups<Candidate> partial;
     for (const Candidate& file : unique) {
-        if (const auto fp = _hash_file(file.path, true, CHUNK_BYTES, file.seen))
+        if (const auto fp = _hash_file(file.path, true, CHUNK_BYTES, file.seen, plan.stop))
             partial.add(*fp, file);
     }
     OrderedGroups<std::string> full;
@@ -102,17 +110,17 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
             if (shared_tail.count(file.path))
                 rest.push_back(file);
         }
-        if (rest.size() <= max_compared_together) {
+        if (rest.size() <= plan.compared_together) {
             // Comparing the bytes gives the groups the full fingerprints would,
             // reading each file once and hashing nothing.
-            for (const auto& group : equal_content_groups(rest)) {
+            for (const auto& group : equal_content_groups(rest, plan.stop)) {
                 for (const std::string& path : group)
                     full.add("=" + group.front(), path);
             }
             continue;
         }
         for (const Candidate& file : rest) {
-            if (const auto fp = _hash_file(file.path, false, CHUNK_BYTES, file.seen))
+            if (const auto fp = _hash_file(file.path, false, CHUNK_BYTES, file.seen, plan.stop))
                 full.add(*fp, file.path);
         }
     }
@@ -125,8 +133,8 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket) {
 // outcomes strictly in bucket order.
 class BucketPool {
   public:
-    BucketPool(const std::vector<SizeBucket>& buckets, unsigned threads)
-        : buckets_(buckets), outcomes_(buckets.size()) {
+    BucketPool(const std::vector<SizeBucket>& buckets, unsigned threads, ReadPlan plan)
+        : buckets_(buckets), plan_(plan), outcomes_(buckets.size()) {
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { work(); });
     }
@@ -152,7 +160,7 @@ class BucketPool {
                 return;
             BucketOutcome outcome;
             try {
-                outcome = fingerprint_bucket(buckets_[i]);
+                outcome = fingerprint_bucket(buckets_[i], plan_);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
@@ -165,6 +173,7 @@ class BucketPool {
     }
 
     const std::vector<SizeBucket>& buckets_;
+    const ReadPlan plan_;
     std::vector<std::optional<BucketOutcome>> outcomes_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> abandoned_{false};
@@ -245,9 +254,15 @@ void DuplicateEngine::_find() {
     const std::size_t total = candidate_buckets.size();
     std::vector<std::pair<std::uint64_t, std::vector<std::string>>> full_groups;
     {
-        const unsigned threads =
-            workers ? workers : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        BucketPool pool(candidate_buckets, threads);
+        // One file at a time on a spinning disk, where reading several at
+        // once only makes its head seek; in parallel elsewhere, and where the
+        // device cannot tell.
+        const unsigned by_device = platform::is_rotational(root).value_or(false)
+                                       ? 1u
+                                       : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+        const unsigned threads = readers ? readers : by_device;
+        const ReadPlan plan{threads == 1 ? 1 : max_compared_together, stop.get()};
+        BucketPool pool(candidate_buckets, threads, plan);
         for (std::size_t i = 0; i < total; ++i) {
             if (stopped()) {
                 q->post(DupCancelled{});

@@ -67,8 +67,9 @@ class DuplicateEngine : public WorkerControl {
     const std::string root;
     const std::uint64_t min_size;
     const std::shared_ptr<DupQueue> q;
-    // Files fingerprinted at once; the result does not depend on it.
-    unsigned workers = 0;
+    // Files read at once: 1 reads one file at a time, 0 lets the target's
+    // device decide (one on a spinning disk). The result does not depend on it.
+    unsigned readers = 0;
 
   private:
     void _find();

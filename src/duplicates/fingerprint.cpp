@@ -31,7 +31,8 @@ std::string hex(const unsigned char* digest) {
 // to the end when `length` is 0 (read in blocks of `chunk`).
 std::optional<std::string> hash_range(const std::string& path,
                                       const std::optional<platform::SeenFile>& seen,
-                                      std::uint64_t offset, std::size_t length, std::size_t chunk) {
+                                      std::uint64_t offset, std::size_t length, std::size_t chunk,
+                                      const StopFlag* stop = nullptr) {
     platform::InputFile file = seen ? platform::InputFile(path, *seen) : platform::InputFile(path);
     if (!file.is_open())
         return std::nullopt;
@@ -40,6 +41,8 @@ std::optional<std::string> hash_range(const std::string& path,
     const std::size_t block = length > 0 ? length : chunk;
     const auto buffer = std::make_unique<std::uint8_t[]>(block);
     for (;;) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return std::nullopt;
         const auto n = file.read_at(offset, buffer.get(), block);
         if (!n)
             return std::nullopt;
@@ -83,8 +86,9 @@ void init_fingerprints() {
 }
 
 std::optional<std::string> _hash_file(const std::string& path, bool partial, std::size_t chunk,
-                                      const std::optional<platform::SeenFile>& seen) {
-    return hash_range(path, seen, 0, partial ? PARTIAL_BYTES : 0, chunk);
+                                      const std::optional<platform::SeenFile>& seen,
+                                      const StopFlag* stop) {
+    return hash_range(path, seen, 0, partial ? PARTIAL_BYTES : 0, chunk, stop);
 }
 
 std::optional<std::string> tail_fingerprint(const Candidate& file) {
@@ -93,7 +97,8 @@ std::optional<std::string> tail_fingerprint(const Candidate& file) {
     return hash_range(file.path, file.seen, start, PARTIAL_BYTES, CHUNK_BYTES);
 }
 
-std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files) {
+std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files,
+                                                           const StopFlag* stop) {
     constexpr std::size_t block = 256 * 1024;
     struct Member {
         std::size_t index;
@@ -109,6 +114,8 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
     std::vector<std::vector<std::size_t>> groups;
     std::uint64_t offset = 0;
     while (!classes.empty()) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            return {};
         std::vector<std::vector<Member>> next;
         for (std::vector<Member>& members : classes) {
             if (members.size() < 2)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/worker_control.h"
 #include "platform/platform.h"
 
 namespace dustora::duplicates {
@@ -27,10 +28,12 @@ void init_fingerprints();
 // BLAKE2b with a 16-byte digest, as 32 lower-case hexadecimal characters, of
 // the file's first 64 KiB (`partial`) or its whole content read in blocks of
 // `chunk` bytes; nothing when the file cannot be opened or read. With `seen`,
-// only the file the walk saw is read, and no further than its size then.
+// only the file the walk saw is read, and no further than its size then;
+// with `stop`, reading ends between two blocks once it is set (nothing then).
 std::optional<std::string> _hash_file(const std::string& path, bool partial = false,
                                       std::size_t chunk = CHUNK_BYTES,
-                                      const std::optional<platform::SeenFile>& seen = std::nullopt);
+                                      const std::optional<platform::SeenFile>& seen = std::nullopt,
+                                      const StopFlag* stop = nullptr);
 
 // The fingerprint of a file's last 64 KiB, a cheap test before reading it
 // whole: files that differ there cannot be equal.
@@ -42,7 +45,9 @@ std::optional<std::string> tail_fingerprint(const Candidate& file);
 // the order of their first file, and files alone in their content or that
 // cannot be read are left out. Meant for a few files at once: each is open
 // for the whole comparison.
-std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files);
+// Once `stop` is set, reading ends at the next block and no group is given.
+std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files,
+                                                           const StopFlag* stop = nullptr);
 
 // The files without those that name a file already named earlier (hard
 // links, or a path reached twice), by the identity the walk saw where it

@@ -240,4 +240,9 @@ bool has_recycle_bin();
 
 bool stderr_is_terminal();
 
+// Whether the storage that holds `path` is a spinning disk, which pays for
+// every seek; nothing when the device cannot tell (virtual disks and network
+// shares often cannot).
+std::optional<bool> is_rotational(const std::string& path);
+
 }  // namespace dustora::platform

@@ -8,6 +8,7 @@
 
 #include "platform/mount_table.h"
 #include "platform/platform.h"
+#include "platform/posix/open_at.h"
 
 namespace dustora::platform {
 
@@ -54,6 +55,23 @@ std::vector<Drive> list_drives() {
         }
     }
     return drives;
+}
+
+std::optional<bool> is_rotational(const std::string& path) {
+    const posix::PathAt at = posix::path_at(path);
+    struct statx st {};
+    if (!at.valid || !posix::stat_at(at.dirfd, at.name.c_str(), 0, st))
+        return std::nullopt;
+    // A partition has no queue of its own: its disk's is one level up.
+    const std::string device = "/sys/dev/block/" + std::to_string(st.stx_dev_major) + ":" +
+                               std::to_string(st.stx_dev_minor);
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+        std::ifstream in(device + queue);
+        int flag = -1;
+        if (in >> flag && (flag == 0 || flag == 1))
+            return flag == 1;
+    }
+    return std::nullopt;
 }
 
 }  // namespace dustora::platform

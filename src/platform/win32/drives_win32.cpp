@@ -1,3 +1,8 @@
+// windows.h first: winioctl.h builds on its types.
+#include <windows.h>
+
+#include <winioctl.h>
+
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 
@@ -19,6 +24,29 @@ std::vector<Drive> list_drives() {
     }
     SetErrorMode(previous);
     return drives;
+}
+
+std::optional<bool> is_rotational(const std::string& path) {
+    // The volume of a drive letter; a network share cannot tell.
+    if (path.size() < 2 || path[1] != ':')
+        return std::nullopt;
+    const std::wstring volume = L"\\\\.\\" + win32::wide_text(path.substr(0, 2));
+    const HANDLE h = CreateFileW(volume.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    STORAGE_PROPERTY_QUERY query{};
+    query.PropertyId = StorageDeviceSeekPenaltyProperty;
+    query.QueryType = PropertyStandardQuery;
+    DEVICE_SEEK_PENALTY_DESCRIPTOR answer{};
+    DWORD bytes = 0;
+    const bool ok = DeviceIoControl(h, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, &answer,
+                                    sizeof answer, &bytes, nullptr) &&
+                    bytes >= sizeof answer;
+    CloseHandle(h);
+    if (!ok)
+        return std::nullopt;
+    return answer.IncursSeekPenalty != FALSE;
 }
 
 }  // namespace dustora::platform
