@@ -62,10 +62,14 @@ out=$(mktemp -d)
 jdupes -r -X size+=:1048576 "$data" >"$out/jdupes.txt"
 rdfind -minsize 1048576 -outputname "$out/rdfind.txt" "$data" >/dev/null
 t_cli=$(best "$cli" dupes "$data" --min 1048576)
+# Both reading modes: one file at a time (spinning disks) and in parallel.
+t_one=$(best "$cli" dupes "$data" --min 1048576 --readers 1)
+t_par=$(best "$cli" dupes "$data" --min 1048576 --readers 4)
 t_jd=$(best jdupes -r -X size+=:1048576 "$data")
 t_rd=$(best rdfind -minsize 1048576 -outputname "$out/rdfind2.txt" "$data")
 printf "dustora-cli dupes: %.3f s\njdupes:            %.3f s   ratio dustora/jdupes = %.2f\nrdfind:            %.3f s   ratio dustora/rdfind = %.2f\n" \
     "$t_cli" "$t_jd" "$(echo "$t_cli / $t_jd" | bc -l)" "$t_rd" "$(echo "$t_cli / $t_rd" | bc -l)"
+printf "dustora-cli dupes --readers 1: %.3f s\ndustora-cli dupes --readers 4: %.3f s\n" "$t_one" "$t_par"
 
 python3 - "$out" <<'PY'
 import json, os, sys
