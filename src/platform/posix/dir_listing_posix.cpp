@@ -1,6 +1,4 @@
 #include <dirent.h>
-#include <sys/sysmacros.h>
-
 #include <atomic>
 #include <cerrno>
 #include <string_view>
@@ -17,10 +15,6 @@ namespace {
 // opened by path (still without following a link, and still checked).
 constexpr int max_kept_open = 256;
 std::atomic<int> kept_open{0};
-
-FileId id_of(const struct statx& st) {
-    return {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
-}
 
 }  // namespace
 
@@ -41,12 +35,12 @@ struct DirListing::Impl {
     void start(int fd, const FileId* expected) {
         struct statx st {};
         if (fd < 0 || !posix::stat_at(fd, "", AT_EMPTY_PATH, st) || !S_ISDIR(st.stx_mode) ||
-            (expected != nullptr && id_of(st) != *expected)) {
+            (expected != nullptr && posix::file_id(st) != *expected)) {
             if (fd >= 0)
                 close(fd);
             return;
         }
-        self = id_of(st);
+        self = posix::file_id(st);
         mount = posix::mount_id(st);
         dir = fdopendir(fd);
         if (dir == nullptr)
@@ -114,7 +108,7 @@ ReadStatus DirListing::next(DirEntry& entry) {
             return ReadStatus::entry;
         }
         entry.attributes_read = true;
-        entry.id = id_of(st);
+        entry.id = posix::file_id(st);
         const bool mounted =
             entry.id.volume != impl_->self.volume || posix::is_mount_root(st, impl_->mount);
         if (S_ISLNK(st.stx_mode)) {

@@ -58,9 +58,8 @@ std::vector<Drive> list_drives() {
 }
 
 std::optional<bool> is_rotational(const std::string& path) {
-    const posix::PathAt at = posix::path_at(path);
     struct statx st {};
-    if (!at.valid || !posix::stat_at(at.dirfd, at.name.c_str(), 0, st))
+    if (!posix::stat_path(path, 0, st))
         return std::nullopt;
     // A partition has no queue of its own: its disk's is one level up.
     const std::string device = "/sys/dev/block/" + std::to_string(st.stx_dev_major) + ":" +

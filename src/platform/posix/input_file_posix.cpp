@@ -1,5 +1,3 @@
-#include <sys/sysmacros.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -27,8 +25,7 @@ void InputFile::open(const std::string& path, const SeenFile* seen) {
     if (!fd.valid() || !posix::stat_at(fd.get(), "", AT_EMPTY_PATH, st) || !S_ISREG(st.stx_mode))
         return;
     if (seen != nullptr) {
-        const FileId id{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
-        if (st.stx_size != seen->size || (seen->id.known() && id != seen->id))
+        if (st.stx_size != seen->size || (seen->id.known() && posix::file_id(st) != seen->id))
             return;
     }
     size_ = st.stx_size;
@@ -60,11 +57,10 @@ std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t
 }
 
 std::optional<FileId> file_identity(const std::string& path) {
-    const posix::PathAt at = posix::path_at(path);
     struct statx st {};
-    if (!at.valid || !posix::stat_at(at.dirfd, at.name.c_str(), 0, st))
+    if (!posix::stat_path(path, 0, st))
         return std::nullopt;
-    return FileId{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+    return posix::file_id(st);
 }
 
 }  // namespace dustora::platform

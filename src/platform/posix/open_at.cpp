@@ -1,6 +1,7 @@
 #include "platform/posix/open_at.h"
 
 #include <limits.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <string_view>
@@ -78,6 +79,15 @@ int open_folder(const std::string& path, int extra) {
 bool stat_at(int dirfd, const char* name, int flags, struct statx& st) {
     return statx(dirfd, name, flags | AT_STATX_SYNC_AS_STAT | AT_NO_AUTOMOUNT,
                  STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &st) == 0;
+}
+
+bool stat_path(const std::string& path, int flags, struct statx& st) {
+    const PathAt at = path_at(path);
+    return at.valid && stat_at(at.dirfd, at.name.c_str(), flags, st);
+}
+
+FileId file_id(const struct statx& st) {
+    return {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
 }
 
 std::uint64_t mount_id(const struct statx& st) {

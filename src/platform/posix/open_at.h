@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/platform.h"
+
 // Opening and querying paths relative to folder descriptors, shared by the
 // POSIX side of the seam.
 namespace dustora::platform::posix {
@@ -63,6 +65,11 @@ int open_folder(const std::string& path, int extra = 0);
 // statx of `name` in `dirfd` (AT_EMPTY_PATH with an empty name) with the
 // fields the walks need; false when it fails.
 bool stat_at(int dirfd, const char* name, int flags, struct statx& st);
+// The same for a whole path, also past PATH_MAX (through path_at).
+bool stat_path(const std::string& path, int flags, struct statx& st);
+
+// The identity a status gives: (device, inode).
+FileId file_id(const struct statx& st);
 
 // The mount a status belongs to: its mount id where the kernel reports one.
 std::uint64_t mount_id(const struct statx& st);

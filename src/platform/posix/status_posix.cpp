@@ -10,9 +10,8 @@ extern char** environ;
 namespace dustora::platform {
 
 std::optional<FileStatus> file_status(const std::string& path) {
-    const posix::PathAt at = posix::path_at(path);
     struct statx st {};
-    if (!at.valid || !posix::stat_at(at.dirfd, at.name.c_str(), 0, st))
+    if (!posix::stat_path(path, 0, st))
         return std::nullopt;
     FileStatus status;
     status.is_dir = S_ISDIR(st.stx_mode);

@@ -27,12 +27,6 @@ std::string error_text(int code) {
     return std::strerror(code);
 }
 
-// Status of a path, links followed; false when it cannot be read.
-bool status_of(const std::string& path, int flags, struct statx& st) {
-    const posix::PathAt at = posix::path_at(path);
-    return at.valid && stat_at(at.dirfd, at.name.c_str(), flags, st);
-}
-
 bool same_mount(const struct statx& a, const struct statx& b) {
     return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor &&
            posix::mount_id(a) == posix::mount_id(b);
@@ -44,7 +38,7 @@ std::string volume_top(const std::string& path, const struct statx& item) {
     while (top != "/") {
         const std::string up = paths::posix::parent(top);
         struct statx st {};
-        if (!status_of(up, AT_SYMLINK_NOFOLLOW, st) || !same_mount(st, item))
+        if (!posix::stat_path(up, AT_SYMLINK_NOFOLLOW, st) || !same_mount(st, item))
             break;
         top = up;
     }
@@ -72,7 +66,7 @@ std::string encode(const std::string& path) {
 bool home_trash_serves(const std::string& home_trash, const struct statx& item) {
     std::string probe = home_trash;
     struct statx st {};
-    while (!status_of(probe, 0, st)) {
+    while (!posix::stat_path(probe, 0, st)) {
         if (probe == "/")
             return false;
         probe = paths::posix::parent(probe);
@@ -140,7 +134,7 @@ std::optional<std::string> move_to_recycle_bin(const std::string& given, const E
     // A mount point cannot be renamed, and what is mounted there is not the
     // user's to throw away with the folder it hangs in.
     if (path == "/" ||
-        (status_of(paths::posix::parent(path), 0, parent) &&
+        (posix::stat_path(paths::posix::parent(path), 0, parent) &&
          (!same_mount(item, parent) || posix::is_mount_root(item, posix::mount_id(parent))))) {
         return std::string(mount_point_refused);
     }

@@ -1,5 +1,3 @@
-#include <sys/sysmacros.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -23,7 +21,7 @@ TreeRemover::Result result_of(int rc) {
 struct TreeRemover::Impl {
     std::string root;
     int root_fd = -1;
-    dev_t root_device = 0;
+    std::uint64_t root_device = 0;
     std::uint64_t root_mount = 0;
     std::string cached_parent;  // relative path of the folder held in cached_fd
     int cached_fd = -1;
@@ -40,8 +38,7 @@ struct TreeRemover::Impl {
     bool inside_root_mount(int fd) const {
         struct statx st {};
         return posix::stat_at(fd, "", AT_EMPTY_PATH, st) &&
-               makedev(st.stx_dev_major, st.stx_dev_minor) == root_device &&
-               !posix::is_mount_root(st, root_mount);
+               posix::file_id(st).volume == root_device && !posix::is_mount_root(st, root_mount);
     }
 
     // The open parent folder of `path` and the item's name, or -1.
@@ -99,7 +96,7 @@ TreeRemover::TreeRemover(const std::string& root) : impl_(std::make_unique<Impl>
     impl_->root_fd = posix::open_folder(root, O_NOFOLLOW);
     struct statx st {};
     if (impl_->root_fd >= 0 && posix::stat_at(impl_->root_fd, "", AT_EMPTY_PATH, st)) {
-        impl_->root_device = makedev(st.stx_dev_major, st.stx_dev_minor);
+        impl_->root_device = posix::file_id(st).volume;
         impl_->root_mount = posix::mount_id(st);
     } else if (impl_->root_fd >= 0) {
         close(impl_->root_fd);
