@@ -2,7 +2,12 @@
 // Trash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,10 +39,6 @@ std::size_t index_of(const std::vector<WalkEntry>& entries, const std::string& p
     }
     ADD_FAILURE() << "not walked: " << path;
     return entries.size();
-}
-
-void make_writable_for_all(const std::string& path) {
-    fs::permissions(path, fs::perms::all);
 }
 
 }  // namespace
@@ -116,8 +117,7 @@ TEST(CleanerClear, AFileThatCannotGoIsSkippedAndItsFoldersStay) {
     t.file("root/ok.tmp", 5);
     t.file("root/a/locked/held.tmp", 7);
     t.file("root/b/gone.tmp", 1);
-    for (const char* f : {"root", "root/a", "root/b"})
-        make_writable_for_all(t.path(f));
+    dustora::testing::give_to_unprivileged(t.path("root"));
     ASSERT_EQ(chmod(t.path("root/a/locked").c_str(), 0555), 0);
 
     ClearResult r;
@@ -143,24 +143,95 @@ TEST(TreeRemover, NeverFollowsAFolderSwappedForALink) {
               dustora::platform::TreeRemover::Result::ok);
 }
 
-TEST(TempDir, ResolvedFromTheEnvironment) {
+TEST(TempDir, TheUsersOwnTmpdirElseTheSharedTmp) {
     FixtureTree t;
-    t.folder("real/Temp");
+    t.folder("real/tmp");
     t.folder("home/ann");
     t.folder("links");
     t.symlink(t.path("home/ann"), "links/tmp");
-    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", t.path("real//Temp/")}})),
-              t.path("real/Temp"));
-    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", ""}, {"TMP", t.path("real/Temp")}})),
-              t.path("real/Temp"));
-    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", t.path("links/tmp")}})).has_value())
-        << "judged by the resolved path: a home folder behind a link named tmp";
     t.folder("tmp");
     t.symlink(t.path("tmp"), "link2");
-    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", t.path("link2")}})), t.path("tmp"));
-    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", "/"}})).has_value());
-    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", t.path("home/ann")}})).has_value());
-    EXPECT_FALSE(temp_dir(Environment(Variables{{"TEMP", t.path("missing/tmp")}})).has_value());
+    t.folder("open/tmp");
+    ASSERT_EQ(chmod(t.path("open/tmp").c_str(), 01777), 0);
+    t.folder("group/tmp");
+    ASSERT_EQ(chmod(t.path("group/tmp").c_str(), 0775), 0);
+    const std::string shared = dustora::platform::resolve_path("/tmp").value();
+    const auto with = [](const std::string& value) {
+        return temp_dir(Environment(Variables{{"TMPDIR", value}}));
+    };
+    EXPECT_EQ(with(t.path("real//tmp/")), t.path("real/tmp"));
+    EXPECT_EQ(with(t.path("link2")), t.path("tmp"));
+    EXPECT_EQ(with(t.path("links/tmp")), shared)
+        << "judged by the resolved path: a home folder behind a link named tmp";
+    EXPECT_EQ(with(t.path("open/tmp")), shared) << "others may write into it";
+    EXPECT_EQ(with(t.path("group/tmp")), shared) << "its group may write into it";
+    EXPECT_EQ(with("/"), shared);
+    EXPECT_EQ(with(t.path("home/ann")), shared);
+    EXPECT_EQ(with(t.path("missing/tmp")), shared);
+    EXPECT_EQ(temp_dir(Environment()), shared);
+    EXPECT_EQ(temp_dir(Environment(Variables{{"TEMP", t.path("real/tmp")}})), shared)
+        << "TEMP and TMP are Windows names";
+    if (geteuid() == 0) {
+        dustora::testing::give_to_unprivileged(t.path("real/tmp"));
+        EXPECT_EQ(with(t.path("real/tmp")), shared) << "another user's folder";
+    }
+}
+
+TEST(CleanerClear, AFileARunningProgramHoldsOpenStays) {
+    FixtureTree t;
+    t.file("tmp/held.log", 10);
+    t.file("tmp/done.log", 3);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(t.path("tmp/held.log").c_str(), O_RDONLY);
+        const char ok = fd >= 0 ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, '1');
+
+    const ClearResult r = clear(t.path("tmp"));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(r.deleted, 1u);
+    EXPECT_EQ(r.skipped, 1u);
+    EXPECT_EQ(r.freed, 3u);
+    EXPECT_TRUE(fs::exists(t.path("tmp/held.log")));
+    EXPECT_FALSE(fs::exists(t.path("tmp/done.log")));
+}
+
+TEST(CleanerClear, OtherUsersItemsAndSharedFoldersAreLeftAlone) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making another user's files needs root";
+    // As in a shared /tmp, cleaned by root: root's own files go, nobody else's.
+    FixtureTree t;
+    t.file("tmp/mine.tmp", 4);
+    t.file("tmp/theirs.tmp", 8);
+    t.file("tmp/their-folder/inner.tmp", 16);
+    t.file("tmp/.X11-unix/lock", 32);
+    t.symlink(t.path("tmp/mine.tmp"), "tmp/their-link");
+    for (const char* rel : {"tmp/theirs.tmp", "tmp/their-folder", "tmp/their-link"})
+        dustora::testing::give_to_unprivileged(t.path(rel));
+    // Their folder holds a file of root's own: it is not entered at all.
+    ASSERT_EQ(lchown(t.path("tmp/their-folder/inner.tmp").c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(t.path("tmp/.X11-unix").c_str(), 01777), 0);
+
+    EXPECT_EQ(measure(t.path("tmp")), (std::pair<std::uint64_t, std::uint64_t>(4, 1)));
+    const ClearResult r = clear(t.path("tmp"));
+    EXPECT_EQ(r.deleted, 1u);
+    EXPECT_EQ(r.skipped, 0u);
+    EXPECT_FALSE(fs::exists(t.path("tmp/mine.tmp")));
+    for (const char* rel : {"tmp/theirs.tmp", "tmp/their-folder/inner.tmp", "tmp/.X11-unix/lock"})
+        EXPECT_TRUE(fs::exists(t.path(rel))) << rel;
+    EXPECT_TRUE(fs::is_symlink(t.path("tmp/their-link")));
 }
 
 TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
@@ -205,6 +276,7 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     std::getline(info, header);
     std::getline(info, path_line);
     std::getline(info, date_line);
+    info.close();  // a file this process holds open would stay in the bin
     EXPECT_EQ(header, "[Trash Info]");
     EXPECT_EQ(path_line, "Path=" + t.path("docs") + "/report%201.txt");
     EXPECT_TRUE(date_line.starts_with("DeletionDate=")) << date_line;

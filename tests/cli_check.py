@@ -82,8 +82,40 @@ def main():
     record = json.loads(subprocess.run([CLI, "explain", exe], capture_output=True, check=True).stdout)
     fields = ["name", "path", "exists", "is_dir", "size", "modified", "created", "ext", "type_desc",
               "category", "category_label", "owner", "owner_note", "publisher", "product",
-              "description", "version", "safe", "safe_text"]
+              "description", "version", "safe", "safe_text", "protected", "system_item"]
     check(list(record) == fields, "explain prints the item record's fields in order")
+
+    def explain(path, home):
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        env.pop("TMPDIR", None)
+        return json.loads(subprocess.run([CLI, "explain", path], capture_output=True, check=True,
+                                         env=env).stdout)
+
+    # A home outside the temporary folder, whose contents count as junk.
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(CLI))) as home:
+        os.makedirs(os.path.join(home, ".config"))
+        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w", encoding="utf-8") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/تنزيلات"\n')
+        os.makedirs(os.path.join(home, "تنزيلات"))
+        expected = [  # path, owner, safe, protected, system item
+            ("/usr/bin/ls", "نظام التشغيل لينكس", "unsafe", False, True),
+            ("/etc/passwd", "نظام التشغيل لينكس", "unsafe", False, True),
+            ("/", "غير معروف", "review", True, False),
+            ("/proc", "غير معروف", "review", True, False),
+            (home, "ملفاتك الشخصية", "review", True, False),
+            (os.path.join(home, ".config"), "ملفاتك الشخصية", "review", True, False),
+            (os.path.join(home, ".ssh/known_hosts"), "مفاتيح الدخول (SSH)", "unsafe", False, True),
+            (os.path.join(home, ".cache/thumbnails/x.png"), "كاش برنامج: thumbnails", "safe",
+             False, False),
+            (os.path.join(home, "تنزيلات"), "ملفاتك الشخصية (التنزيلات)", "review", True, False),
+        ]
+        for path, owner, safe, protected, system_item in expected:
+            for rel in (".ssh/known_hosts", ".cache/thumbnails/x.png"):
+                os.makedirs(os.path.dirname(os.path.join(home, rel)), exist_ok=True)
+                open(os.path.join(home, rel), "w").close()
+            got = explain(path, home)
+            check((got["owner"], got["safe"], got["protected"], got["system_item"]) ==
+                  (owner, safe, protected, system_item), f"explain {path} tells its Linux rules: {got}")
     check(record["publisher"] == "Acme Tools" and record["size"] == os.path.getsize(exe),
           "explain reads the file")
     gone = json.loads(subprocess.run([CLI, "explain", "/nonexistent/x.mp4"], capture_output=True,

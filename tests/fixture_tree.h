@@ -56,5 +56,7 @@ class BindMount {
 // POSIX only: runs `work` on a thread whose own credentials are those of an unprivileged
 // user, so permission bits deny access even when the tests run as root.
 void run_unprivileged(const std::function<void()>& work);
+// POSIX only, as root: makes `path` and everything below it belong to that user.
+void give_to_unprivileged(const std::string& path);
 
 }  // namespace dustora::testing

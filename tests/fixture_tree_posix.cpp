@@ -4,7 +4,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -51,15 +54,26 @@ BindMount::~BindMount() {
         umount2(target_.c_str(), MNT_DETACH);
 }
 
+namespace {
+constexpr long nobody = 65534;
+}  // namespace
+
 void run_unprivileged(const std::function<void()>& work) {
     std::thread worker([&work] {
         // The raw system call changes this thread only (glibc's wrapper would
         // change every thread of the process).
-        constexpr long nobody = 65534;
         syscall(SYS_setresuid, -1L, nobody, -1L);
         work();
     });
     worker.join();
+}
+
+void give_to_unprivileged(const std::string& path) {
+    ASSERT_EQ(lchown(path.c_str(), nobody, nobody), 0) << path;
+    if (!std::filesystem::is_symlink(path) && std::filesystem::is_directory(path)) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(path))
+            ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0) << e.path();
+    }
 }
 
 }  // namespace dustora::testing

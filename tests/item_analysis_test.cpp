@@ -66,18 +66,11 @@ TEST(OwnerRules, EnvironmentDefaultsAndMissingProfile) {
 }
 
 TEST(OwnerRules, EmptyVariablesCountAsUnset) {
-    const Environment blank(Variables{{"SystemRoot", ""}, {"USERPROFILE", ""}});
+    const Environment blank(Variables{{"SystemRoot", ""}, {"USERPROFILE", ""}, {"HOME", ""}});
     EXPECT_EQ(owner_of("D:\\Films\\a.mkv", blank), "none");
     EXPECT_EQ(owner_of("C:\\Windows\\x", blank), owner_of("C:\\Windows\\x"));
     EXPECT_FALSE(_owner_from_path("/home/ann/notes.txt", blank, Style::posix));
     EXPECT_EQ(safety_verdict("/home/ann/a.mkv", "media", blank, Style::posix).first, "review");
-}
-
-TEST(OwnerRules, PosixHomeAsProfile) {
-    const Environment env(Variables{{"USERPROFILE", "/home/ann/"}});
-    const Owner owner = _owner_from_path("/home/ann/Downloads/a.iso", env, Style::posix);
-    ASSERT_TRUE(owner);
-    EXPECT_EQ(owner->first, "ملفاتك الشخصية (التنزيلات)");
 }
 
 TEST(JunkLocation, NeedsASeparatorOnBothSides) {
@@ -92,10 +85,8 @@ TEST(JunkLocation, NeedsASeparatorOnBothSides) {
         {"C:\\tmpfiles\\f", false},
     };
     for (const auto& [path, want] : cases) {
-        EXPECT_EQ(_is_junk_location(path, Style::windows), want) << path;
+        EXPECT_EQ(_is_junk_location(path, windows_env, Style::windows), want) << path;
     }
-    EXPECT_TRUE(_is_junk_location("/var/tmp/x", Style::posix));
-    EXPECT_FALSE(_is_junk_location("/var/tmp", Style::posix));
 }
 
 TEST(Verdict, FirstMatchWins) {

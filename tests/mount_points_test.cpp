@@ -6,6 +6,7 @@
 
 #include "cleaner/cleaner.h"
 #include "duplicates/duplicate_engine.h"
+#include "fileinfo/protection.h"
 #include "fixture_tree.h"
 #include "list_folder.h"
 #include "platform/platform.h"
@@ -95,4 +96,20 @@ TEST(MountPoints, AMountPointIsNotMovedToTheTrash) {
     EXPECT_EQ(*refusal, "هذا العنصر نقطة تركيب لقرص او مجلد، فلا يمكن نقله الى سلة المهملات");
     EXPECT_TRUE(fs::exists(t.path("target/inner/secret.bin")));
     EXPECT_TRUE(dustora::platform::move_to_recycle_bin("/", env).has_value());
+}
+
+TEST(MountPoints, AMountedFolderAndTheFoldersAboveItAreProtected) {
+    FixtureTree t;
+    t.folder("outside");
+    t.file("target/media/disk/.keep", 1);
+    t.file("target/media/plain.txt", 1);
+    EXPECT_FALSE(dustora::fileinfo::is_protected(t.path("target/media/disk")));
+    const BindMount mount(t.path("outside"), t.path("target/media/disk"));
+    if (!mount.mounted())
+        GTEST_SKIP() << "bind mounts need root and the right to mount";
+    // Mounted after the program started: the mount table is read at each call.
+    EXPECT_TRUE(dustora::fileinfo::is_protected(t.path("target/media/disk")));
+    EXPECT_TRUE(dustora::fileinfo::is_protected(t.path("target/media")));
+    EXPECT_FALSE(dustora::fileinfo::is_protected(t.path("target/media/plain.txt")));
+    EXPECT_FALSE(dustora::fileinfo::is_protected(t.path("target/media/disk/x")));
 }

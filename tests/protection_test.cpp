@@ -92,12 +92,3 @@ TEST(Protection, SystemFiles) {
     EXPECT_FALSE(_is_system_file("D:\\Films\\a.mkv", blank, Style::windows));
     EXPECT_FALSE(_is_system_file("/home/ann/a.mkv", blank, Style::posix));
 }
-
-TEST(Protection, PosixRootAndHome) {
-    const auto set =
-        _protected_paths(Environment(Variables{{"USERPROFILE", "/home/ann"}}), Style::posix);
-    EXPECT_TRUE(is_protected("/", set, Style::posix));
-    EXPECT_TRUE(is_protected("/home", set, Style::posix));
-    EXPECT_TRUE(is_protected("/home/ann/Downloads/", set, Style::posix));
-    EXPECT_FALSE(is_protected("/home/ann/Downloads/film.mkv", set, Style::posix));
-}

@@ -82,7 +82,7 @@ class App : public QMainWindow {
 
     // Largest files tab.
     void _populate_files();
-    static std::string _light_owner(const std::string& path);
+    static std::string _light_owner(const std::string& path, const Environment& env);
     std::optional<std::string> _files_sel_path() const;
     QString filter_var() const;
     // Filter label -> category key; "الكل" (all) has no entry.

@@ -74,8 +74,8 @@ QString App::filter_var() const {
     return filter_combo->currentText();
 }
 
-std::string App::_light_owner(const std::string& path) {
-    const fileinfo::Owner owner = fileinfo::_owner_from_path(path, platform::current_environment());
+std::string App::_light_owner(const std::string& path, const Environment& env) {
+    const fileinfo::Owner owner = fileinfo::_owner_from_path(path, env);
     return owner ? owner->first : "-";
 }
 
@@ -88,6 +88,8 @@ void App::_populate_files() {
         if (label == filter_var())
             wanted = key;
     }
+    // Read once for the whole list: it includes the user's folders file.
+    const Environment env = platform::current_environment();
     int shown = 0;
     for (const auto& [path, size] : result->big_files) {
         const std::string_view category = fileinfo::category_of(path);
@@ -98,7 +100,7 @@ void App::_populate_files() {
         align_row(item, alignments);
         item->setText(cat_column,
                       natural_run(QString::fromUtf8(fileinfo::_category_label(category))));
-        item->setText(owner_column, natural_run(QString::fromStdString(_light_owner(path))));
+        item->setText(owner_column, natural_run(QString::fromStdString(_light_owner(path, env))));
         item->setText(path_column, display_path(path));
         set_row_path(item, path_column, path);
         if (shown % 2 == 1)

@@ -37,21 +37,25 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
     std::vector<std::string> found;
     while (const auto folder = walk.next()) {
         for (const platform::DirEntry& e : walk.read_listing()) {
+            // Another user's items, and folders everyone shares (the sockets
+            // folders of a shared /tmp), are theirs to keep.
+            if (e.owned_by_other || (e.shared && e.kind == platform::EntryKind::folder))
+                continue;
             std::string path = paths::native::join(folder->path, e.name);
             if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
                 continue;
             if (is_link(e)) {
-                yield({"link", std::move(path), 0});
+                yield({"link", std::move(path), 0, e.id});
             } else if (e.kind == platform::EntryKind::folder) {
                 walk.enter(path, e);
                 found.push_back(std::move(path));
             } else if (e.kind == platform::EntryKind::file) {
-                yield({"file", std::move(path), e.size});
+                yield({"file", std::move(path), e.size, e.id});
             }
         }
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        yield({"dir", std::move(*it), 0});
+        yield({"dir", std::move(*it), 0, {}});
     }
 }
 
@@ -72,9 +76,10 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
     using Result = platform::TreeRemover::Result;
     ClearResult result;
     platform::TreeRemover remover(root);
+    const std::set<platform::FileId> in_use = platform::files_held_open();
     _walk(root, skip, [&](const WalkEntry& e) {
         if (e.kind == "file") {
-            if (!_unlink(remover, e.path)) {
+            if ((e.id.known() && in_use.count(e.id)) || !_unlink(remover, e.path)) {
                 ++result.skipped;
                 return;
             }
@@ -98,47 +103,40 @@ std::vector<std::string> default_skip() {
     return {};
 }
 
-bool looks_like_temp_dir(std::string_view candidate, paths::Style style) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char c : candidate) {
-        if (paths::is_separator(style, c)) {
-            if (!part.empty())
-                parts.push_back(fold_case(part));
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty())
-        parts.push_back(fold_case(part));
-    const std::size_t minimum = style == paths::Style::windows ? 3 : 1;
-    if (parts.size() < minimum)
-        return false;
-    const auto is_temp_name = [](const std::string& name) {
-        return std::find(TEMP_NAMES.begin(), TEMP_NAMES.end(), name) != TEMP_NAMES.end();
-    };
-    const std::string& last = parts.back();
-    if (is_temp_name(last))
-        return true;
-    const bool numbered = !last.empty() && std::all_of(last.begin(), last.end(),
-                                                       [](char c) { return c >= '0' && c <= '9'; });
-    return numbered && parts.size() >= 2 && is_temp_name(parts[parts.size() - 2]);
+namespace {
+
+// The real location of `value` when it is an existing folder that looks like
+// a temporary folder.
+std::optional<std::string> checked_temp_dir(const std::string& value) {
+    const auto resolved = platform::resolve_path(value);
+    if (!resolved)
+        return std::nullopt;
+    std::string candidate = paths::native::normalise(*resolved);
+    if (!looks_like_temp_dir(candidate) || !platform::is_directory(candidate))
+        return std::nullopt;
+    return candidate;
 }
 
+}  // namespace
+
 std::optional<std::string> temp_dir(const Environment& env) {
+    if (paths::native_style == paths::Style::posix) {
+        // TMPDIR only when it is the user's own: a folder others write into
+        // would let them choose what is cleared. /tmp is shared, but
+        // clearing keeps other users' files.
+        if (const auto own = env.get("TMPDIR")) {
+            if (auto candidate = checked_temp_dir(*own);
+                candidate && platform::is_private_folder(*candidate))
+                return candidate;
+        }
+        return checked_temp_dir(platform::default_temp_dir());
+    }
     std::string value = env.get("TEMP").value_or("");
     if (value.empty())
         value = env.get("TMP").value_or("");
     if (value.empty())
         value = platform::default_temp_dir();
-    const auto resolved = platform::resolve_path(value);
-    if (!resolved)
-        return std::nullopt;
-    const std::string candidate = paths::native::normalise(*resolved);
-    if (!looks_like_temp_dir(candidate) || !platform::is_directory(candidate))
-        return std::nullopt;
-    return candidate;
+    return checked_temp_dir(value);
 }
 
 std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env) {

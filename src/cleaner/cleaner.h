@@ -11,22 +11,26 @@
 
 #include "core/environment.h"
 #include "core/paths.h"
+#include "core/temp_folder.h"
+#include "platform/platform.h"
 
 namespace dustora::cleaner {
 
-// Folder names that mark a temporary folder.
-inline constexpr std::array<std::string_view, 2> TEMP_NAMES{"temp", "tmp"};
+using dustora::looks_like_temp_dir;
+using dustora::TEMP_NAMES;
 
-// One entry of a walk: kind "file", "link" or "dir", the full path, and the
-// size of a file (0 for the other kinds).
+// One entry of a walk: kind "file", "link" or "dir", the full path, the
+// size of a file (0 for the other kinds) and the identity the listing saw.
 struct WalkEntry {
     std::string kind;
     std::string path;
     std::uint64_t size = 0;
+    platform::FileId id;
 };
 
-// Everything inside `root`, never following a link and never entering a
-// folder of the skip list: files and links first, folders listed depth first
+// Everything inside `root` that belongs to this user, never following a link
+// and never entering a folder of the skip list or a folder others share (as
+// the sockets folders of /tmp): files and links first, folders listed depth first
 // (the last found next), then every folder, children before parents. The
 // root itself is never yielded. Entries go to `yield` as they are found.
 // Sockets, pipes and devices are passed over: a program is using them.
@@ -45,7 +49,8 @@ struct ClearResult {
 using ClearProgress = std::function<void(std::uint64_t deleted, std::uint64_t freed)>;
 
 // Deletes everything inside `root` that can go; the root itself stays, and
-// so does every folder above a file that could not be deleted. Progress is
+// so does every file a process holds open (counted as skipped) and every
+// folder above a file that stays. Progress is
 // reported after every 250 deleted files.
 ClearResult clear(const std::string& root, const std::vector<std::string>& skip = {},
                   const ClearProgress& progress = {});
@@ -54,14 +59,9 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip 
 // bundle, so the list is empty.
 std::vector<std::string> default_skip();
 
-// Whether a resolved, normalised candidate looks like a temporary folder:
-// at least three components (a drive counts as one; one on POSIX, where
-// there are no drives, so "/tmp" passes and "/" does not) and a last
-// component "temp" or "tmp", or such a component followed by a number.
-bool looks_like_temp_dir(std::string_view candidate, paths::Style style = paths::native_style);
-
-// The user's temporary folder from TEMP, TMP or the system's default,
-// resolved and normalised, or nothing when it is missing or suspicious.
+// The user's temporary folder, resolved and normalised, or nothing when it
+// is missing or suspicious. Windows: from TEMP, TMP or the system's default;
+// POSIX: TMPDIR when it is the user's own folder, else /tmp.
 std::optional<std::string> temp_dir(const Environment& env);
 
 // (bytes, items) in the Recycle Bin of all drives; (0, 0) when it cannot be queried.

@@ -2,12 +2,14 @@
 
 #include "cli/json_writer.h"
 #include "fileinfo/item_analysis.h"
+#include "fileinfo/protection.h"
 #include "platform/platform.h"
 
 namespace dustora::cli {
 
 int explain_command(const std::string& path, std::ostream& out) {
-    const fileinfo::ItemInfo i = fileinfo::analyze(path, platform::current_environment());
+    const Environment env = platform::current_environment();
+    const fileinfo::ItemInfo i = fileinfo::analyze(path, env);
     const auto text = [](const std::string& s) { return json_string(s); };
     const auto flag = [](bool b) { return b ? "true" : "false"; };
     out << "{\"name\": " << text(i.name) << ", \"path\": " << text(i.path)
@@ -19,7 +21,9 @@ int explain_command(const std::string& path, std::ostream& out) {
         << ", \"owner_note\": " << text(i.owner_note) << ", \"publisher\": " << text(i.publisher)
         << ", \"product\": " << text(i.product) << ", \"description\": " << text(i.description)
         << ", \"version\": " << text(i.version) << ", \"safe\": " << text(i.safe)
-        << ", \"safe_text\": " << text(i.safe_text) << "}\n";
+        << ", \"safe_text\": " << text(i.safe_text)
+        << ", \"protected\": " << flag(fileinfo::is_protected(path))
+        << ", \"system_item\": " << flag(fileinfo::_is_system_file(path, env)) << "}\n";
     out.flush();
     return out.good() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "core/case_fold.h"
 #include "fileinfo/file_types.h"
+#include "fileinfo/linux_rules.h"
 #include "fileinfo/publisher_info.h"
 #include "platform/platform.h"
 
@@ -65,7 +66,17 @@ std::string system_root(const Environment& env) {
 
 }  // namespace
 
+std::string_view personal_folder_label(std::string_view key) {
+    for (const auto& [k, label] : personal_folders) {
+        if (key == k)
+            return label;
+    }
+    return {};
+}
+
 Owner _owner_from_path(std::string_view path, const Environment& env, paths::Style style) {
+    if (style == paths::Style::posix)
+        return linux_rules::owner(path, env);
     const std::string norm = paths::normalise(style, path);
     const std::string lower = fold_case(norm);
     const std::vector<std::string> parts = split(norm, style);
@@ -121,28 +132,30 @@ Owner _owner_from_path(std::string_view path, const Environment& env, paths::Sty
     return std::nullopt;
 }
 
-bool _is_junk_location(std::string_view path, paths::Style style) {
-    const std::string folded = fold_case(paths::normalise(style, path));
-    const char sep = paths::separator(style);
+bool _is_junk_location(std::string_view path, const Environment& env, paths::Style style) {
+    if (style == paths::Style::posix)
+        return linux_rules::is_junk_location(path, env);
+    const std::string folded = fold_case(paths::windows::normalise(path));
     for (const char* marker : junk_markers) {
-        std::string needle = sep + std::string(marker) + sep;
-        for (char& c : needle) {
-            if (c == '\\')
-                c = sep;
-        }
-        if (contains(folded, needle))
+        if (contains(folded, "\\" + std::string(marker) + "\\"))
             return true;
     }
     return false;
 }
 
+bool _is_system_area(std::string_view path, const Environment& env, paths::Style style) {
+    if (style == paths::Style::posix)
+        return linux_rules::is_system_area(path, env);
+    const std::string folded = fold_case(paths::windows::normalise(path));
+    return folded.starts_with(fold_case(system_root(env))) || contains(folded, "program files");
+}
+
 std::pair<std::string, std::string> safety_verdict(std::string_view path, std::string_view category,
                                                    const Environment& env, paths::Style style) {
-    const std::string folded = fold_case(paths::normalise(style, path));
-    if (_is_junk_location(path, style) || category == "junk") {
+    if (_is_junk_location(path, env, style) || category == "junk") {
         return {"safe", "امن للحذف، ملف مؤقت او كاش يعاد انشاؤه"};
     }
-    if (folded.starts_with(fold_case(system_root(env))) || contains(folded, "program files")) {
+    if (_is_system_area(path, env, style)) {
         return {"unsafe", "لا تحذفه، ملف نظام او برنامج، استخدم ازالة البرامج"};
     }
     if (category == "media" || category == "doc") {

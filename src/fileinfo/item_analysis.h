@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/environment.h"
@@ -36,13 +37,24 @@ struct ItemInfo {
 // (owner text, note), when an owner rule applies.
 using Owner = std::optional<std::pair<std::string, std::string>>;
 
+// The Arabic label of a known personal folder ("downloads", "music", ...);
+// empty for any other key.
+std::string_view personal_folder_label(std::string_view key);
+
 // The program or system area a path belongs to, from the path text and the
-// SystemRoot and USERPROFILE variables alone; touches no file.
+// environment alone (Windows paths: SystemRoot and USERPROFILE; Linux paths:
+// HOME and the user's folders); touches no file.
 Owner _owner_from_path(std::string_view path, const Environment& env,
                        paths::Style style = paths::native_style);
 
 // True for a path inside a temporary or cache folder; touches no file.
-bool _is_junk_location(std::string_view path, paths::Style style = paths::native_style);
+bool _is_junk_location(std::string_view path, const Environment& env,
+                       paths::Style style = paths::native_style);
+
+// True at or below a folder of the operating system or of installed programs
+// (on Linux also the user's SSH and GnuPG keys), junk locations included.
+bool _is_system_area(std::string_view path, const Environment& env,
+                     paths::Style style = paths::native_style);
 
 // The verdict (`safe`, `review` or `unsafe`, and its text) for a path of a category.
 std::pair<std::string, std::string> safety_verdict(std::string_view path, std::string_view category,

@@ -2,28 +2,25 @@
 
 #include "core/case_fold.h"
 #include "fileinfo/item_analysis.h"
+#include "fileinfo/linux_rules.h"
 #include "platform/platform.h"
 
 namespace dustora::fileinfo {
 
 namespace {
 
+// Windows names ignore letter case; Linux names do not.
 std::string case_fold(std::string_view path, paths::Style style) {
-    return fold_case(paths::normalise(style, path));
+    return style == paths::Style::windows ? paths::windows::case_fold(path)
+                                          : paths::posix::case_fold(path);
 }
 
-std::string join(paths::Style style, std::string_view folder, std::string_view name) {
-    return style == paths::Style::windows ? paths::windows::join(folder, name)
-                                          : paths::posix::join(folder, name);
-}
-
-}  // namespace
-
-std::set<std::string> _protected_paths(const Environment& env, paths::Style style) {
+std::set<std::string> windows_protected_paths(const Environment& env) {
+    namespace w = paths::windows;
     std::set<std::string> out;
     const auto add = [&](std::string_view path) {
         if (!path.empty())
-            out.insert(case_fold(path, style));
+            out.insert(w::case_fold(path));
     };
     for (const char* fixed : {"C:\\Windows", "C:\\Program Files", "C:\\Program Files (x86)",
                               "C:\\ProgramData", "C:\\Users"}) {
@@ -39,20 +36,39 @@ std::set<std::string> _protected_paths(const Environment& env, paths::Style styl
         if (base.empty())
             continue;
         for (std::string_view folder : USER_FOLDERS)
-            add(join(style, base, folder));
+            add(w::join(base, folder));
     }
     if (!profile.empty()) {
-        const std::string app_data = join(style, profile, "AppData");
+        const std::string app_data = w::join(profile, "AppData");
         for (const char* sub : {"Local", "LocalLow", "Roaming"})
-            add(join(style, app_data, sub));
+            add(w::join(app_data, sub));
     }
     return out;
 }
 
+}  // namespace
+
+std::set<std::string> _protected_paths(const Environment& env, paths::Style style) {
+    return style == paths::Style::windows ? windows_protected_paths(env)
+                                          : linux_rules::protected_paths(env);
+}
+
+std::set<std::string> with_real_locations(std::set<std::string> protected_paths,
+                                          const Resolver& resolve, paths::Style style) {
+    std::set<std::string> real;
+    for (const std::string& path : protected_paths) {
+        if (const auto resolved = resolve(path))
+            real.insert(case_fold(*resolved, style));
+    }
+    protected_paths.merge(real);
+    return protected_paths;
+}
+
 const std::set<std::string>& PROTECTED() {
     // Never destroyed, like every table a worker may read while the program exits.
-    static const auto* paths =
-        new std::set<std::string>(_protected_paths(platform::current_environment()));
+    static const auto* paths = new std::set<std::string>(
+        with_real_locations(_protected_paths(platform::current_environment()),
+                            [](const std::string& path) { return platform::resolve_path(path); }));
     return *paths;
 }
 
@@ -61,7 +77,8 @@ bool is_protected(std::string_view path, const std::set<std::string>& protected_
     std::string folded = case_fold(path, style);
     if (protected_paths.count(folded))
         return true;
-    if (folded.size() <= 3 && folded.size() >= 2 && folded[1] == ':')
+    if (style == paths::Style::windows && folded.size() <= 3 && folded.size() >= 2 &&
+        folded[1] == ':')
         return true;
     while (!folded.empty() && paths::is_separator(style, folded.back()))
         folded.pop_back();
@@ -74,15 +91,14 @@ bool is_protected(std::string_view path, const std::set<std::string>& protected_
 }
 
 bool is_protected(std::string_view path) {
-    return is_protected(path, PROTECTED());
+    if (is_protected(path, PROTECTED()))
+        return true;
+    const std::vector<std::string> mounts = platform::mount_points();
+    return is_protected(path, std::set<std::string>(mounts.begin(), mounts.end()));
 }
 
 bool _is_system_file(std::string_view path, const Environment& env, paths::Style style) {
-    const std::string folded = case_fold(path, style);
-    const std::string system_root = fold_case(env.get("SystemRoot").value_or("C:\\Windows"));
-    const bool system =
-        folded.starts_with(system_root) || folded.find("program files") != std::string::npos;
-    return system && !_is_junk_location(path, style);
+    return _is_system_area(path, env, style) && !_is_junk_location(path, env, style);
 }
 
 }  // namespace dustora::fileinfo

@@ -1,5 +1,6 @@
 #include "platform/mount_table.h"
 
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -35,27 +36,57 @@ bool is_real(const std::string& type, const std::string& source) {
     return source.starts_with("/dev/") && !source.starts_with("/dev/loop");
 }
 
+// One line of mountinfo: the fields the rules need, the mount point unescaped.
+struct MountLine {
+    std::string device;
+    std::string root;
+    std::string point;
+    std::string type;
+    std::string source;
+};
+
+std::optional<MountLine> parse_line(const std::string& line) {
+    std::istringstream fields(line);
+    MountLine m;
+    std::string id, parent, field;
+    if (!(fields >> id >> parent >> m.device >> m.root >> m.point))
+        return std::nullopt;
+    while (fields >> field && field != "-") {
+    }
+    if (!(fields >> m.type >> m.source))
+        return std::nullopt;
+    m.point = unescape(m.point);
+    return m;
+}
+
+std::vector<MountLine> parse(std::string_view mountinfo) {
+    std::vector<MountLine> out;
+    std::istringstream lines{std::string(mountinfo)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (auto m = parse_line(line))
+            out.push_back(std::move(*m));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> real_mount_points(std::string_view mountinfo) {
     std::vector<std::string> points;
     std::set<std::string> devices;
-    std::istringstream lines{std::string(mountinfo)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, point, field;
-        if (!(fields >> id >> parent >> device >> root >> point))
+    for (MountLine& m : parse(mountinfo)) {
+        if (m.root != "/" || !is_real(m.type, m.source) || !devices.insert(m.device).second)
             continue;
-        while (fields >> field && field != "-") {
-        }
-        std::string type, source;
-        if (!(fields >> type >> source))
-            continue;
-        if (root != "/" || !is_real(type, source) || !devices.insert(device).second)
-            continue;
-        points.push_back(unescape(point));
+        points.push_back(std::move(m.point));
     }
+    return points;
+}
+
+std::vector<std::string> all_mount_points(std::string_view mountinfo) {
+    std::vector<std::string> points;
+    for (MountLine& m : parse(mountinfo))
+        points.push_back(std::move(m.point));
     return points;
 }
 

@@ -13,6 +13,10 @@ namespace dustora::platform {
 // layers are left out.
 std::vector<std::string> real_mount_points(std::string_view mountinfo);
 
+// Every mount point of a /proc/self/mountinfo text, in its order, escapes
+// such as \040 (a space) undone.
+std::vector<std::string> all_mount_points(std::string_view mountinfo);
+
 // The short name shown in a drive card's letter slot: the mount point's
 // final component, or the root itself for "/".
 std::string mount_short_name(const std::string& mount_point);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,7 @@ struct FileId {
     std::uint64_t index = 0;
 
     bool known() const { return volume != 0 || index != 0; }
-    bool operator==(const FileId&) const = default;
+    auto operator<=>(const FileId&) const = default;
 };
 
 // One entry of a folder enumeration, with everything the walks need, so no
@@ -35,6 +36,11 @@ struct DirEntry {
     std::uint32_t attributes = 0;  // Windows file attributes; 0 where the platform has none
     bool attributes_read = false;  // false when the entry's attributes could not be read
     FileId id;                     // what the listing saw, where it tells
+    // POSIX ownership, false where the platform has none: the entry belongs
+    // to another user than this process's; a folder others may write into
+    // (world-writable or sticky, as /tmp and the sockets folders in it).
+    bool owned_by_other = false;
+    bool shared = false;
 };
 
 enum class ReadStatus { entry, end, failed };
@@ -94,8 +100,9 @@ std::optional<FileStatus> file_status(const std::string& path);
 // A time as local time in the given strftime format.
 std::string format_local_time(std::time_t when, const char* format);
 
-// The process environment. On POSIX, USERPROFILE (the user's profile folder
-// in the rules) is taken from HOME when it is not set.
+// The process environment. On POSIX, the user's folders named in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config by default) are added as their
+// XDG_*_DIR variables, unless the environment sets them itself.
 Environment current_environment();
 
 // The raw version resource (VS_VERSIONINFO) of an executable or library, as
@@ -132,6 +139,18 @@ std::vector<std::string> list_names(const std::string& path);
 std::optional<std::string> resolve_path(const std::string& path);
 // The system's default temporary folder.
 std::string default_temp_dir();
+// True for a folder (links followed) that belongs to this process's user and
+// that no one else may write into; Windows answers true for any folder.
+bool is_private_folder(const std::string& path);
+
+// The identities of the files that running processes hold open, as far as
+// this process may see them (POSIX: every /proc/PID/fd); empty where the
+// system itself refuses to delete an open file (Windows).
+std::set<FileId> files_held_open();
+
+// Every mount point of the mount table (POSIX), kernel and runtime file
+// systems included; empty on Windows, where drive roots are told by their form.
+std::vector<std::string> mount_points();
 
 // Removes files, links and empty folders inside one folder tree relative to
 // open folder handles: every folder between the root and the item is opened

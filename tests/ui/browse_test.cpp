@@ -319,10 +319,13 @@ TEST(LargestFiles, LimitFilterAndStripes) {
 }
 
 TEST(LargestFiles, OwnerColumnFromTheRulesAlone) {
-    const std::string profile =
-        qEnvironmentVariable("USERPROFILE", qEnvironmentVariable("HOME")).toStdString();
-    EXPECT_EQ(App::_light_owner(profile + "/Downloads/big.iso"), "ملفاتك الشخصية (التنزيلات)");
-    EXPECT_EQ(App::_light_owner("/srv/films/big.mkv"), "-");
+    const dustora::Environment env(std::vector<std::pair<std::string, std::string>>{
+        {"USERPROFILE", "C:\\Users\\ann"}, {"HOME", "/home/ann"}});
+    const std::string downloads = dustora::paths::native_style == dustora::paths::Style::windows
+                                      ? "C:\\Users\\ann\\Downloads\\big.iso"
+                                      : "/home/ann/Downloads/big.iso";
+    EXPECT_EQ(App::_light_owner(downloads, env), "ملفاتك الشخصية (التنزيلات)");
+    EXPECT_EQ(App::_light_owner("/srv/films/big.mkv", env), "-");
 }
 
 TEST(DetailsPanel, FolderFileAndVanishedPath) {

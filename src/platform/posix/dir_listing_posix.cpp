@@ -30,6 +30,7 @@ struct DirListing::Impl {
     DIR* dir = nullptr;
     FileId self;
     std::uint64_t mount = 0;
+    uid_t user = geteuid();
 
     // Takes `fd` (a folder opened by the caller) and starts the listing.
     void start(int fd, const FileId* expected) {
@@ -101,6 +102,8 @@ ReadStatus DirListing::next(DirEntry& entry) {
         entry.size = 0;
         entry.attributes = 0;
         entry.id = {};
+        entry.owned_by_other = false;
+        entry.shared = false;
         struct statx st {};
         if (!posix::stat_at(dirfd(impl_->dir), d->d_name, AT_SYMLINK_NOFOLLOW, st)) {
             entry.attributes_read = false;
@@ -109,6 +112,8 @@ ReadStatus DirListing::next(DirEntry& entry) {
         }
         entry.attributes_read = true;
         entry.id = posix::file_id(st);
+        entry.owned_by_other = st.stx_uid != impl_->user;
+        entry.shared = S_ISDIR(st.stx_mode) && (st.stx_mode & (S_ISVTX | S_IWOTH)) != 0;
         const bool mounted =
             entry.id.volume != impl_->self.volume || posix::is_mount_root(st, impl_->mount);
         if (S_ISLNK(st.stx_mode)) {

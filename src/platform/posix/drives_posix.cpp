@@ -8,6 +8,7 @@
 
 #include "platform/mount_table.h"
 #include "platform/platform.h"
+#include "platform/posix/mount_info.h"
 #include "platform/posix/open_at.h"
 
 namespace dustora::platform {
@@ -44,9 +45,17 @@ std::optional<Usage> query_usage(const std::string& mount_point,
 
 }  // namespace
 
-std::vector<Drive> list_drives() {
+std::string posix::read_mountinfo() {
     std::ifstream in("/proc/self/mountinfo");
-    const std::string mountinfo{std::istreambuf_iterator<char>(in), {}};
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> mount_points() {
+    return all_mount_points(posix::read_mountinfo());
+}
+
+std::vector<Drive> list_drives() {
+    const std::string mountinfo = posix::read_mountinfo();
     const auto deadline = std::chrono::steady_clock::now() + usage_timeout;
     std::vector<Drive> drives;
     for (const std::string& point : real_mount_points(mountinfo)) {

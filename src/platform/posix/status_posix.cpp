@@ -1,7 +1,7 @@
 #include <time.h>
 
-#include <cstdlib>
-
+#include "core/paths.h"
+#include "core/user_dirs.h"
 #include "platform/platform.h"
 #include "platform/posix/open_at.h"
 
@@ -33,23 +33,53 @@ std::string format_local_time(std::time_t when, const char* format) {
     return std::string(text, n);
 }
 
+namespace {
+
+// Larger than any real user-dirs.dirs; a bigger file is not read at all.
+constexpr std::uint64_t user_dirs_limit = 64 * 1024;
+
+// The text of a small regular file, read without waiting on a FIFO or a
+// device; empty when it cannot be read.
+std::string read_small_file(const std::string& path) {
+    InputFile file(path);
+    if (!file.is_open() || file.size() > user_dirs_limit)
+        return {};
+    std::string text(file.size(), '\0');
+    const auto n = file.read_at(0, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    text.resize(n.value_or(0));
+    return text;
+}
+
+}  // namespace
+
 Environment current_environment() {
     std::vector<std::pair<std::string, std::string>> variables;
-    bool has_profile = false;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         const std::string entry(*e);
         const std::size_t eq = entry.find('=');
         if (eq == std::string::npos)
             continue;
         variables.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-        has_profile = has_profile ||
-                      (variables.back().first == "USERPROFILE" && !variables.back().second.empty());
     }
-    if (!has_profile) {
-        if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-            variables.emplace_back("USERPROFILE", home);
+    const Environment process(variables);
+    const std::string home = process.get("HOME").value_or("");
+    std::string config = process.get("XDG_CONFIG_HOME").value_or("");
+    if (config.empty() && !home.empty())
+        config = paths::posix::join(home, ".config");
+    if (!config.empty()) {
+        const std::string text = read_small_file(paths::posix::join(config, "user-dirs.dirs"));
+        for (auto& [name, folder] : parse_user_dirs(text, home)) {
+            if (!process.get(name))
+                variables.emplace_back(std::move(name), std::move(folder));
+        }
     }
     return Environment(std::move(variables));
+}
+
+bool is_private_folder(const std::string& path) {
+    struct statx st {};
+    return posix::stat_path(path, 0, st) && S_ISDIR(st.stx_mode) && st.stx_uid == geteuid() &&
+           (st.stx_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace dustora::platform

@@ -1,10 +1,8 @@
-#include <fstream>
-#include <iterator>
-
 #include "core/paths.h"
 #include "platform/mount_table.h"
 #include "platform/platform.h"
 #include "platform/posix/home_trash.h"
+#include "platform/posix/mount_info.h"
 #include "platform/posix/trash_folder.h"
 
 namespace dustora::platform {
@@ -34,9 +32,7 @@ std::vector<std::string> trash_folders(const Environment& env) {
     };
     if (const std::string home = home_trash_folder(env); !home.empty())
         add(paths::posix::parent(home), TrashKind::home);
-    std::ifstream in("/proc/self/mountinfo");
-    const std::string mountinfo{std::istreambuf_iterator<char>(in), {}};
-    for (const std::string& top : real_mount_points(mountinfo)) {
+    for (const std::string& top : real_mount_points(posix::read_mountinfo())) {
         add(top, TrashKind::shared_top);
         add(top, TrashKind::own_top);
     }

@@ -148,8 +148,7 @@ std::optional<std::string> resolve_path(const std::string& path) {
 }
 
 std::string default_temp_dir() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    return "/tmp";
 }
 
 }  // namespace dustora::platform

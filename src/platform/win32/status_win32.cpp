@@ -221,4 +221,20 @@ bool stderr_is_terminal() {
     return _isatty(_fileno(stderr)) != 0;
 }
 
+bool is_private_folder(const std::string& path) {
+    // Access to a user's temporary folder is decided by its ACL, which the
+    // shell sets to the user alone.
+    return is_directory(path);
+}
+
+// Windows refuses to delete a file another process holds open without
+// sharing deletion, so no list of open files is needed.
+std::set<FileId> files_held_open() {
+    return {};
+}
+
+std::vector<std::string> mount_points() {
+    return {};
+}
+
 }  // namespace dustora::platform
