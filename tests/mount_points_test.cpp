@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cleaner/cleaner.h"
+#include "cleaner/permanent_delete.h"
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/protection.h"
 #include "fixture_tree.h"
@@ -112,4 +113,18 @@ TEST(MountPoints, AMountedFolderAndTheFoldersAboveItAreProtected) {
     EXPECT_TRUE(dustora::fileinfo::is_protected(t.path("target/media")));
     EXPECT_FALSE(dustora::fileinfo::is_protected(t.path("target/media/plain.txt")));
     EXPECT_FALSE(dustora::fileinfo::is_protected(t.path("target/media/disk/x")));
+}
+
+TEST(MountPoints, APermanentDeletionStopsAtAMountPoint) {
+    FixtureTree t;
+    t.file("outside/secret.bin", 7);
+    t.file("tree/before.txt", 1);
+    t.folder("tree/inner");
+    const BindMount mount(t.path("outside"), t.path("tree/inner"));
+    if (!mount.mounted())
+        GTEST_SKIP() << "bind mounts need root and the right to mount";
+    EXPECT_TRUE(dustora::cleaner::delete_permanently(t.path("tree")).has_value());
+    EXPECT_TRUE(dustora::cleaner::delete_permanently(t.path("tree/inner")).has_value());
+    EXPECT_TRUE(fs::exists(t.path("tree/inner/secret.bin")));
+    EXPECT_TRUE(fs::exists(t.path("outside/secret.bin")));
 }

@@ -67,4 +67,17 @@ TEST(PosixPaths, NormaliseJoinInside) {
     EXPECT_EQ(posix::parent("/home/ann"), "/home");
     EXPECT_EQ(posix::parent("/home"), "/");
     EXPECT_EQ(posix::parent("file"), ".");
+    EXPECT_EQ(posix::parent("/"), "/");
+}
+
+TEST(WindowsPaths, ParentKeepsADriveRootWhole) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"D:\\Data\\A", "D:\\Data"},
+        {"D:\\Data", "D:\\"},
+        {"D:\\", "D:\\"},
+        {"\\\\server\\share\\x", "\\\\server\\share"},
+        {"name", "name"},
+    };
+    for (const auto& [path, want] : cases)
+        EXPECT_EQ(dustora::paths::windows::parent(path), want) << path;
 }

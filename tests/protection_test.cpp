@@ -44,6 +44,14 @@ TEST(Protection, ProtectedFoldersAndTheirAncestors) {
         {"C:\\Users\\user1\\3D Objects", true},
         {"C:\\Users\\user1\\AppData\\Roaming", true},
         {"C:\\Users\\user1\\AppData\\Roaming\\App", false},
+        // Names Windows opens as another: the folder reached is what counts.
+        {"C:\\Users\\user1\\Desktop.", true},
+        {"C:\\Users\\user1\\Desktop. .", true},
+        {"C:\\Users\\user1\\Documents \\", true},
+        {"C:\\Users.\\user1", true},
+        {"C:\\Users\\user1\\Desktop..", true},
+        {"C:\\Users\\user1\\Desktop.\\a.txt", false},
+        {"C:\\Users\\user1\\Desktop.x", false},
     };
     for (const auto& [path, want] : cases) {
         EXPECT_EQ(protected_in(user1(), path), want) << path;

@@ -141,3 +141,24 @@ TEST(TrashOwnership, AVolumeTrashIsChosenInTheFreedesktopOrder) {
         }
     }
 }
+
+TEST(TrashOwnership, TheRecycleBinModeNeedsAUsableHomeTrash) {
+    FixtureTree t;
+    t.folder("home/ann/.local/share");
+    t.folder("elsewhere");
+    t.symlink(t.path("elsewhere"), "home/ann/.local/share/Trash");
+    t.folder("home/bob");
+    const auto with = [](Variables variables) {
+        return dustora::platform::has_recycle_bin(Environment(std::move(variables)));
+    };
+    EXPECT_FALSE(with({}));
+    EXPECT_FALSE(with({{"HOME", ""}}));
+    EXPECT_FALSE(with({{"HOME", "/"}}));
+    EXPECT_FALSE(with({{"HOME", "relative/home"}}));
+    EXPECT_FALSE(with({{"HOME", t.path("home/ann")}})) << "a Trash that is a link";
+    EXPECT_FALSE(fs::exists(t.path("elsewhere/files")));
+    // A new account: ~/.local/share is made, private, on the way.
+    EXPECT_TRUE(with({{"HOME", t.path("home/bob")}}));
+    EXPECT_EQ(fs::status(t.path("home/bob/.local")).permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(t.path("home/bob/.local/share/Trash/files")));
+}

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -32,8 +33,9 @@ QString resource(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath("assets/" + name);
 }
 
-App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir)
-    : stop_event(std::make_shared<scan::StopFlag>(false)),
+App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bool> has_recycle)
+    : HAS_RECYCLE(has_recycle.value_or(platform::has_recycle_bin(platform::current_environment()))),
+      stop_event(std::make_shared<scan::StopFlag>(false)),
       progress_q(std::make_shared<scan::ScanQueue>()),
       dup_stop(std::make_shared<duplicates::StopFlag>(false)),
       dup_q(std::make_shared<duplicates::DupQueue>()),
@@ -55,6 +57,15 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir)
     setCentralWidget(central);
     _build_widgets(column);
     _refresh_drives();
+    if (!HAS_RECYCLE) {
+        QTimer::singleShot(500, this, [this] {
+            ui_->warning("تنبيه",
+                         "سلة المهملات غير متاحة لهذا المستخدم.\n"
+                         "الحذف سيكون نهائيا.\n"
+                         "للتفعيل: اجعل HOME مجلد منزلك، ومجلد ‎~/.local/share "
+                         "ملكك.");
+        });
+    }
 }
 
 App::~App() {
@@ -268,8 +279,9 @@ QWidget* App::_build_bottom() {
     // Directly after the status line: immediately left of its text.
     row->addWidget(progress);
 
-    const QString mode = platform::has_recycle_bin() ? "سلة المهملات" : "حذف نهائي";
-    del_btn = new Btn(bar, "حذف المحدد (" + mode + ")", {}, "danger");
+    const QString mode = HAS_RECYCLE ? "سلة المهملات" : "حذف نهائي";
+    del_btn = new Btn(
+        bar, "حذف المحدد (" + mode + ")", [this] { _delete_selected(); }, "danger");
     open_btn = new Btn(bar, "فتح الموقع", [this] { _open_selected(); });
     // Placed from the left: del_btn leftmost, open_btn right of it.
     place(row, open_btn, 8, 8);

@@ -44,7 +44,10 @@ class App : public QMainWindow {
   public:
     // `ui` answers boxes, the folder chooser and the file manager (the real
     // ones when null); `assets_dir` holds the icon and logos.
-    explicit App(std::unique_ptr<UiSeam> ui = nullptr, const QString& assets_dir = resource(""));
+    // `has_recycle` fixes the deletion mode of the run; by default it is
+    // whether this system offers a usable Recycle Bin.
+    explicit App(std::unique_ptr<UiSeam> ui = nullptr, const QString& assets_dir = resource(""),
+                 std::optional<bool> has_recycle = std::nullopt);
     ~App() override;
 
     int px(double n) const;
@@ -71,6 +74,8 @@ class App : public QMainWindow {
                          std::uint64_t used, std::uint64_t free);
     // Where the drive panel finds the drives; tests hand in their own.
     std::function<std::vector<platform::Drive>()> drive_source = platform::list_drives;
+    // Where the deletion's rules and the Recycle Bin read the environment.
+    std::function<Environment()> environment_source = platform::current_environment;
 
     // Folder tree tab.
     void _populate_tree();
@@ -97,6 +102,15 @@ class App : public QMainWindow {
     // Drop-down text -> minimum size in bytes; any other text counts as 1 MB.
     static std::uint64_t dup_min_bytes(const QString& text);
 
+    // Deletion of the selected items, and the views kept in step with it.
+    void _delete_selected();
+    // Deletes a file, link or folder tree for good; the failure's text.
+    static std::optional<std::string> _hard_delete(const std::string& path);
+    void _remove_deleted_from_views(const std::vector<std::string>& removed_paths);
+    void _apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed);
+    // A folder's scanned total, else a file's size, else 0.
+    std::uint64_t _path_size(const std::string& path) const;
+
     // Details panel.
     void _clear_details();
     void _show_details_for(const std::string& path);
@@ -106,6 +120,9 @@ class App : public QMainWindow {
     void set_drive_var(const QString& text);
 
     // State.
+    // Whether deleted items go to the Recycle Bin (else they are deleted for
+    // good), fixed at start for the whole run.
+    const bool HAS_RECYCLE;
     double scale = 1.0;
     std::optional<QPixmap> _logo;
     std::shared_ptr<scan::StopFlag> stop_event;
@@ -162,6 +179,12 @@ class App : public QMainWindow {
     void _build_tree_tab();
     void _build_files_tab();
     void _build_dup_tab();
+    using GoneTest = std::function<bool(const std::string&)>;
+    void _prune_files(const GoneTest& gone);
+    void _prune_dups(const GoneTest& gone);
+    void _prune_tree(const GoneTest& gone);
+    // Each folder row's size and bar against the scan root's total now.
+    void _rewrite_tree_rows();
     QWidget* _build_guide(QWidget* panel);
 
     std::unique_ptr<UiSeam> ui_;

@@ -223,4 +223,16 @@ std::optional<std::string> App::_dup_sel_path() const {
     return member_path(*first);
 }
 
+void App::_prune_dups(const GoneTest& gone) {
+    // Group rows stay, with their text, even when no member is left.
+    for (int g = 0; g < dup_tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = dup_tree->topLevelItem(g);
+        for (int m = group->childCount() - 1; m >= 0; --m) {
+            const auto path = member_path(group->child(m));
+            if (path && !path->empty() && gone(*path))
+                delete group->child(m);
+        }
+    }
+}
+
 }  // namespace dustora::app

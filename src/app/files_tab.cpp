@@ -118,4 +118,13 @@ std::optional<std::string> App::_files_sel_path() const {
     return std::nullopt;
 }
 
+void App::_prune_files(const GoneTest& gone) {
+    for (int i = files_tree->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* row = files_tree->topLevelItem(i);
+        const std::string path = row_path(row, path_column);
+        if (!path.empty() && gone(path))
+            delete row;
+    }
+}
+
 }  // namespace dustora::app

@@ -5,6 +5,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/app.h"
 #include "app/ui_font.h"
@@ -61,6 +62,7 @@ std::vector<std::string> App::_safe_listdir(const std::string& path) {
 
 void App::_populate_tree() {
     tree->clear();
+    _tree_nodes.clear();
     if (!result || !current_root)
         return;
     const std::string& root = *current_root;
@@ -142,6 +144,45 @@ std::optional<std::string> App::_tree_sel_path() const {
         return found != _tree_nodes.end() ? std::optional(found->second) : std::nullopt;
     }
     return std::nullopt;
+}
+
+void App::_prune_tree(const GoneTest& gone) {
+    std::unordered_set<QTreeWidgetItem*> doomed;
+    for (const auto& [node, path] : _tree_nodes) {
+        if (gone(path))
+            doomed.insert(node);
+    }
+    // A row goes with its parent: only the highest doomed rows are deleted,
+    // before which every pointer is still valid.
+    std::vector<QTreeWidgetItem*> highest;
+    for (QTreeWidgetItem* node : doomed) {
+        bool under_doomed = false;
+        for (QTreeWidgetItem* up = node->parent(); up != nullptr && !under_doomed;
+             up = up->parent())
+            under_doomed = doomed.count(up) > 0;
+        if (!under_doomed)
+            highest.push_back(node);
+    }
+    for (QTreeWidgetItem* node : doomed)
+        _tree_nodes.erase(node);
+    for (QTreeWidgetItem* node : highest)
+        delete node;
+}
+
+void App::_rewrite_tree_rows() {
+    const auto& sizes = result->dir_sizes;
+    const auto root = current_root ? sizes.find(*current_root) : sizes.end();
+    const std::uint64_t root_total = root != sizes.end() && root->second != 0 ? root->second : 1;
+    for (const auto& [node, path] : _tree_nodes) {
+        const auto found = sizes.find(path);
+        if (found == sizes.end())
+            continue;
+        const double pct = path == current_root ? 100
+                                                : static_cast<double>(found->second) /
+                                                      static_cast<double>(root_total) * 100;
+        node->setText(size_column, size_cell(found->second));
+        node->setText(pct_column, _bar(pct));
+    }
 }
 
 }  // namespace dustora::app

@@ -132,6 +132,39 @@ std::string extension(std::string_view path) {
     return extension_of(path, is_win_sep);
 }
 
+std::string as_opened(std::string_view path) {
+    std::string out = normalise(path);
+    // A name ending in one period loses it ("a." but not "a.."), then the
+    // path loses every period and space at its end.
+    std::string trimmed;
+    std::size_t start = 0;
+    while (start <= out.size()) {
+        std::size_t stop = out.find('\\', start);
+        if (stop == std::string::npos)
+            stop = out.size();
+        std::string part = out.substr(start, stop - start);
+        if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.' &&
+            part.find(':') == std::string::npos)
+            part.pop_back();
+        trimmed += part;
+        if (stop < out.size())
+            trimmed += '\\';
+        start = stop + 1;
+    }
+    while (!trimmed.empty() && (trimmed.back() == '.' || trimmed.back() == ' '))
+        trimmed.pop_back();
+    return trimmed;
+}
+
+std::string parent(std::string_view path) {
+    const std::size_t sep = path.find_last_of("\\/");
+    if (sep == std::string_view::npos)
+        return std::string(path);
+    // "C:\x" -> "C:\": a drive root keeps its separator.
+    const bool drive_root = sep == 2 && path[1] == ':';
+    return std::string(path.substr(0, drive_root ? sep + 1 : sep));
+}
+
 }  // namespace windows
 
 namespace posix {

@@ -20,6 +20,13 @@ std::string join(std::string_view folder, std::string_view name);
 bool inside(std::string_view path, std::string_view folder);
 // Lower-cased extension of the final component, without the dot; "" when none.
 std::string extension(std::string_view path);
+// The path Windows opens for this text: a final period of a name and the
+// periods and spaces at the end of the path are dropped ("Desktop." and
+// "Desktop " open "Desktop").
+std::string as_opened(std::string_view path);
+// The folder part of a path: "C:\\" for an item of a drive root, which is its
+// own parent; the path itself when it has no separator.
+std::string parent(std::string_view path);
 }  // namespace windows
 
 namespace posix {
@@ -56,6 +63,12 @@ inline bool is_separator(Style style, char c) {
 }
 inline std::string normalise(Style style, std::string_view path) {
     return style == Style::windows ? windows::normalise(path) : posix::normalise(path);
+}
+inline std::string case_fold(Style style, std::string_view path) {
+    return style == Style::windows ? windows::case_fold(path) : posix::case_fold(path);
+}
+inline std::string parent(Style style, std::string_view path) {
+    return style == Style::windows ? windows::parent(path) : posix::parent(path);
 }
 // A path's display name: its final component, or the whole path when that is
 // empty (a drive root, or a path ending in a separator).

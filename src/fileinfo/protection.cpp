@@ -9,12 +9,6 @@ namespace dustora::fileinfo {
 
 namespace {
 
-// Windows names ignore letter case; Linux names do not.
-std::string case_fold(std::string_view path, paths::Style style) {
-    return style == paths::Style::windows ? paths::windows::case_fold(path)
-                                          : paths::posix::case_fold(path);
-}
-
 std::set<std::string> windows_protected_paths(const Environment& env) {
     namespace w = paths::windows;
     std::set<std::string> out;
@@ -58,7 +52,7 @@ std::set<std::string> with_real_locations(std::set<std::string> protected_paths,
     std::set<std::string> real;
     for (const std::string& path : protected_paths) {
         if (const auto resolved = resolve(path))
-            real.insert(case_fold(*resolved, style));
+            real.insert(paths::case_fold(style, *resolved));
     }
     protected_paths.merge(real);
     return protected_paths;
@@ -72,9 +66,11 @@ const std::set<std::string>& PROTECTED() {
     return *paths;
 }
 
-bool is_protected(std::string_view path, const std::set<std::string>& protected_paths,
-                  paths::Style style) {
-    std::string folded = case_fold(path, style);
+namespace {
+
+bool is_protected_text(std::string_view path, const std::set<std::string>& protected_paths,
+                       paths::Style style) {
+    std::string folded = paths::case_fold(style, path);
     if (protected_paths.count(folded))
         return true;
     if (style == paths::Style::windows && folded.size() <= 3 && folded.size() >= 2 &&
@@ -88,6 +84,16 @@ bool is_protected(std::string_view path, const std::set<std::string>& protected_
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool is_protected(std::string_view path, const std::set<std::string>& protected_paths,
+                  paths::Style style) {
+    // "Desktop." opens "Desktop" on Windows: the folder it would reach counts.
+    return is_protected_text(path, protected_paths, style) ||
+           (style == paths::Style::windows &&
+            is_protected_text(paths::windows::as_opened(path), protected_paths, style));
 }
 
 bool is_protected(std::string_view path) {

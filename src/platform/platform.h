@@ -170,6 +170,8 @@ class TreeRemover {
     Result remove_empty_dir(const std::string& path);
     // Clears the read-only attribute where the platform has one.
     Result clear_readonly(const std::string& path);
+    // The system's text for the last failure.
+    const std::string& last_error() const;
 
   private:
     struct Impl;
@@ -240,6 +242,11 @@ class InputFile {
 // status cannot be read.
 std::optional<FileId> file_identity(const std::string& path);
 
+// The kind of the item at `path` itself: a link (or a mount point, or on
+// Windows any reparse point) is not followed and counts as a link; nothing
+// when there is no item.
+std::optional<EntryKind> item_kind(const std::string& path);
+
 // True when something exists at `path` (links followed).
 bool exists(const std::string& path);
 // True when `path` is a folder (links followed).
@@ -254,8 +261,10 @@ std::optional<std::string> show_in_file_manager(const std::string& path);
 void enable_dpi_awareness();
 void set_app_user_model_id(const std::string& id);
 
-// True when deleted items can go to the Recycle Bin (the Trash on POSIX desktops).
-bool has_recycle_bin();
+// True when deleted items can go to the Recycle Bin: the shell's on Windows;
+// on POSIX the user's home Trash, created when missing, must be usable (a
+// home to hold it, the user's own folders, no link on the way).
+bool has_recycle_bin(const Environment& env);
 
 bool stderr_is_terminal();
 

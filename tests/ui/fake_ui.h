@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,11 @@ class FakeUi : public app::UiSeam {
     }
     bool ask_yes_no(const QString& title, const QString& text) override {
         boxes.push_back({"yes_no", title, text});
-        return answer_yes;
+        if (answers.empty())
+            return answer_yes;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     std::optional<QString> choose_folder(const QString& title) override {
         boxes.push_back({"chooser", title, {}});
@@ -48,6 +53,7 @@ class FakeUi : public app::UiSeam {
     std::vector<Box> boxes;
     std::vector<std::string> opened;
     bool answer_yes = false;
+    std::deque<bool> answers;  // taken first, one per question; then answer_yes
     std::optional<QString> chosen_folder;
     std::optional<std::string> open_failure;
 };
@@ -60,8 +66,13 @@ inline QString text_colour(QLabel* label) {
 
 // A main window whose boxes, chooser and file manager are answered by a FakeUi.
 struct TestWindow {
+    // `has_recycle` fixes the deletion mode (tests never touch the user's
+    // own Recycle Bin: they hand in their own environment to delete).
+    explicit TestWindow(bool has_recycle = true)
+        : app(std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR, has_recycle) {}
+
     FakeUi* ui = new FakeUi;
-    app::App app{std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR};
+    app::App app;
 
     // Shows the window and waits until it is drawn.
     bool show() {

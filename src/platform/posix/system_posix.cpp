@@ -8,6 +8,8 @@
 
 #include "core/paths.h"
 #include "platform/platform.h"
+#include "platform/posix/home_trash.h"
+#include "platform/posix/trash_folder.h"
 
 extern char** environ;
 
@@ -64,8 +66,10 @@ void enable_dpi_awareness() {}
 
 void set_app_user_model_id(const std::string&) {}
 
-bool has_recycle_bin() {
-    return true;
+bool has_recycle_bin(const Environment& env) {
+    const std::string trash = home_trash_folder(env);
+    return !trash.empty() &&
+           posix::open_trash(paths::posix::parent(trash), posix::TrashKind::home, true).has_value();
 }
 
 bool stderr_is_terminal() {

@@ -32,10 +32,28 @@ Fd open_shared(int top) {
     return fd;
 }
 
+// `path`, its missing folders made (the user's own, 0700) below the deepest
+// one that exists, each opened without following a link.
+Fd open_or_make(const std::string& path) {
+    Fd fd(open_folder(path));
+    if (fd.valid() || path == "/" || !path.starts_with('/'))
+        return fd;
+    const Fd up = open_or_make(paths::posix::parent(path));
+    if (!up.valid())
+        return fd;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.empty() || name == "." || name == "..")
+        return fd;
+    mkdirat(up.get(), name.c_str(), 0700);
+    return Fd(openat(up.get(), name.c_str(), folder_flags | O_NOFOLLOW));
+}
+
 }  // namespace
 
 std::optional<OpenTrash> open_trash(const std::string& parent, TrashKind kind, bool create) {
-    const Fd base(open_folder(parent));
+    // A new account has no ~/.local/share yet; the home trash may be made there.
+    const Fd base(create && kind == TrashKind::home ? open_or_make(paths::posix::normalise(parent))
+                                                    : Fd(open_folder(parent)));
     if (!base.valid())
         return std::nullopt;
     const std::string uid = std::to_string(geteuid());

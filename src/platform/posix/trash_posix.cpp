@@ -16,11 +16,14 @@ std::optional<bool> shell_empty_recycle_bin() {
 }
 
 std::string home_trash_folder(const Environment& env) {
-    const std::string data_home = env.get("XDG_DATA_HOME").value_or("");
-    if (!data_home.empty())
+    // Relative values are invalid, and a home of "/" is no user's home.
+    const std::string data_home = paths::posix::normalise(env.get("XDG_DATA_HOME").value_or(""));
+    if (data_home.starts_with('/'))
         return paths::posix::join(data_home, "Trash");
-    const std::string home = env.get("HOME").value_or("");
-    return home.empty() ? std::string() : paths::posix::join(home, ".local/share/Trash");
+    const std::string home = paths::posix::normalise(env.get("HOME").value_or(""));
+    if (!home.starts_with('/') || home == "/")
+        return {};
+    return paths::posix::join(home, ".local/share/Trash");
 }
 
 std::vector<std::string> trash_folders(const Environment& env) {

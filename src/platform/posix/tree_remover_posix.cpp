@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "core/paths.h"
 #include "platform/platform.h"
 #include "platform/posix/open_at.h"
 
@@ -9,12 +11,16 @@ namespace dustora::platform {
 
 namespace {
 
-TreeRemover::Result result_of(int rc) {
+TreeRemover::Result result_of(int rc, std::string& error) {
     if (rc == 0)
         return TreeRemover::Result::ok;
+    error = std::strerror(errno);
     return errno == EACCES || errno == EPERM ? TreeRemover::Result::access_denied
                                              : TreeRemover::Result::failed;
 }
+
+// A path outside the tree, or one whose folders changed since the listing.
+constexpr const char* unreachable = "لم يعد العنصر في مكانه داخل المجلد";
 
 }  // namespace
 
@@ -25,6 +31,7 @@ struct TreeRemover::Impl {
     std::uint64_t root_mount = 0;
     std::string cached_parent;  // relative path of the folder held in cached_fd
     int cached_fd = -1;
+    std::string error;
 
     void drop_cache() {
         if (cached_fd >= 0)
@@ -113,17 +120,21 @@ TreeRemover::~TreeRemover() {
 TreeRemover::Result TreeRemover::remove_file(const std::string& path) {
     std::string name;
     const int fd = impl_->parent_of(path, name);
-    if (fd < 0)
+    if (fd < 0) {
+        impl_->error = unreachable;
         return Result::failed;
-    return result_of(unlinkat(fd, name.c_str(), 0));
+    }
+    return result_of(unlinkat(fd, name.c_str(), 0), impl_->error);
 }
 
 TreeRemover::Result TreeRemover::remove_empty_dir(const std::string& path) {
     std::string name;
     const int fd = impl_->parent_of(path, name);
-    if (fd < 0)
+    if (fd < 0) {
+        impl_->error = unreachable;
         return Result::failed;
-    const Result result = result_of(unlinkat(fd, name.c_str(), AT_REMOVEDIR));
+    }
+    const Result result = result_of(unlinkat(fd, name.c_str(), AT_REMOVEDIR), impl_->error);
     // The removed folder may be the cached one: never reuse a handle to it.
     if (result == Result::ok)
         impl_->drop_cache();
@@ -132,6 +143,26 @@ TreeRemover::Result TreeRemover::remove_empty_dir(const std::string& path) {
 
 TreeRemover::Result TreeRemover::clear_readonly(const std::string&) {
     return Result::failed;
+}
+
+const std::string& TreeRemover::last_error() const {
+    return impl_->error;
+}
+
+std::optional<EntryKind> item_kind(const std::string& path) {
+    struct statx st {};
+    if (!posix::stat_path(path, AT_SYMLINK_NOFOLLOW, st))
+        return std::nullopt;
+    if (S_ISLNK(st.stx_mode))
+        return EntryKind::link;
+    if (S_ISDIR(st.stx_mode)) {
+        struct statx up {};
+        const bool mounted = posix::stat_path(paths::posix::parent(path), 0, up) &&
+                             (posix::file_id(st).volume != posix::file_id(up).volume ||
+                              posix::is_mount_root(st, posix::mount_id(up)));
+        return mounted ? EntryKind::link : EntryKind::folder;
+    }
+    return S_ISREG(st.stx_mode) ? EntryKind::file : EntryKind::other;
 }
 
 bool has_readonly_attribute() {

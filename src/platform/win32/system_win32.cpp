@@ -48,7 +48,8 @@ void set_app_user_model_id(const std::string& id) {
     }
 }
 
-bool has_recycle_bin() {
+bool has_recycle_bin(const Environment&) {
+    // shell32, which holds the Recycle Bin, is part of every Windows.
     return true;
 }
 
@@ -79,18 +80,26 @@ std::uint64_t items_in_bin(const std::wstring& root) {
 }  // namespace
 
 // SHFileOperationW deletes for good, and reports success, what the Recycle
-// Bin cannot take (a path that is not fully qualified, a network drive, a path
-// too long for it); such items are refused first and stay where they are.
+// Bin cannot take (a path that is not fully qualified, a drive that is not a
+// fixed local disk, a path too long for it, a name Windows rewrites); such
+// items are refused first and stay where they are.
 std::optional<std::string> move_to_recycle_bin(const std::string& path, const Environment&) {
     const std::wstring wide = win32::wide_text(paths::windows::normalise(path));
     if (wide.size() < 3 || wide[1] != L':' || wide[2] != L'\\')
         return "المسار غير كامل";
     if (wide.size() >= MAX_PATH)
         return "المسار اطول مما تقبله سلة المهملات";
+    // A name Windows opens as another ("Desktop." opens "Desktop") would
+    // send that other item to the bin, or delete it for good.
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH || std::wstring(full, n) != wide)
+        return "اسم العنصر يقرؤه ويندوز باسم اخر، لذلك لم ينقل";
+    // Only fixed local disks keep a Recycle Bin; on any other drive the shell
+    // deletes for good.
     const std::wstring root = wide.substr(0, 3);
-    if (GetDriveTypeW(root.c_str()) == DRIVE_REMOTE) {
-        return "سلة المهملات لا تقبل عناصر من قرص شبكة";
-    }
+    if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED)
+        return "سلة المهملات لا تقبل عناصر من هذا القرص (قرص شبكة او قرص قابل للازالة)";
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
         return win32::error_text(GetLastError());
     }
