@@ -134,4 +134,13 @@ TEST(Win32Platform, RecycleBinRoundTrip) {
 
     EXPECT_TRUE(move_to_recycle_bin("relative\\name.txt", env).has_value());
     EXPECT_TRUE(move_to_recycle_bin(t.path("missing.txt"), env).has_value());
+
+    // Names Windows opens as another item never reach the shell.
+    t.file("kept.txt", 10);
+    for (const char* rewritten : {".", " ", ". .", "..."}) {
+        const std::string path = t.path("kept.txt") + rewritten;
+        EXPECT_TRUE(move_to_recycle_bin(path, env).has_value()) << path;
+    }
+    EXPECT_TRUE(exists(t.path("kept.txt")));
+    EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).second, 0u);
 }

@@ -20,7 +20,7 @@ constexpr int previewed = 8;
 QString path_lines(const std::vector<std::string>& paths, int limit, const QString& indent = {}) {
     QStringList lines;
     for (int i = 0; i < static_cast<int>(paths.size()) && i < limit; ++i)
-        lines << indent + path_text(paths[i]);
+        lines << indent + isolated_path(paths[i]);
     return lines.join('\n');
 }
 
@@ -95,7 +95,7 @@ void App::_delete_selected() {
             HAS_RECYCLE ? platform::move_to_recycle_bin(paths::native::normalise(path), env)
                         : _hard_delete(path);
         if (failure) {
-            errors << path_text(path) + ": " + QString::fromStdString(*failure);
+            errors << isolated_path(path) + ": " + QString::fromStdString(*failure);
         } else {
             removed.emplace_back(path, size);
         }

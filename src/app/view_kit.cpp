@@ -104,6 +104,11 @@ QString path_text(const std::string& path) {
     return text;
 }
 
+QString isolated_path(const std::string& path) {
+    // An embedding rather than an isolate: Qt's line layout honours embeddings.
+    return QChar(0x202A) + path_text(path) + QChar(0x202C);
+}
+
 QString size_cell(std::uint64_t bytes) {
     return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
 }

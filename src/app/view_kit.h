@@ -51,6 +51,10 @@ QString display_path(const std::string& path);
 // Arabic name reading right to left in its own place.
 QString path_text(const std::string& path);
 
+// The same path set in a line of Arabic text (a box): embedded as one
+// left-to-right run, so the line's direction does not reorder it.
+QString isolated_path(const std::string& path);
+
 // A size for a table cell (Latin units), and for a sentence (Arabic units).
 QString size_cell(std::uint64_t bytes);
 QString ar_size_text(std::uint64_t bytes);

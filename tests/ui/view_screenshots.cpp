@@ -1,23 +1,32 @@
 // Saves pictures of every view after a scan and a duplicate search, for
 // looking at the layout:
-//   dustora-view-shots FOLDER OUTPUT_PREFIX
+//   dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
+// Every box from the duplicate search on is pictured and answered yes. Then
+// it deletes, for real and in the mode of this system, the drive root, the
+// first nine largest files and EXTRA_PATH, and pictures the views after it:
+// run it on a copy.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 
 #include "app/app.h"
 #include "app/btn.h"
 #include "app/tab_view.h"
+#include "app/view_kit.h"
+#include "core/paths.h"
 
 using dustora::app::App;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dustora-view-shots FOLDER OUTPUT_PREFIX\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n");
         return 2;
     }
     const QString prefix = argv[2];
@@ -49,6 +58,19 @@ int main(int argc, char** argv) {
     }
     save("-files");
     window.nb->select(2);
+    int boxes = 0;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        const QString file = prefix + "-box" + QString::number(++boxes) + ".png";
+        box->grab().save(file);
+        std::printf("%s\n", file.toLocal8Bit().constData());
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        (yes != nullptr ? yes : box->button(QMessageBox::Ok))->click();
+    });
+    answerer.start(300);
     window._start_dup_scan();
     if (!QTest::qWaitFor([&] { return !window.dup_stop_btn->isEnabled(); }, 120000)) {
         std::fprintf(stderr, "the duplicate search did not finish\n");
@@ -60,5 +82,16 @@ int main(int argc, char** argv) {
             window.dup_tree->setCurrentItem(group->child(0));
     }
     save("-dupes");
+
+    std::vector<std::string> doomed{
+        dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\" : "/"};
+    for (int i = 0; i < window.files_tree->topLevelItemCount() && i < 9; ++i)
+        doomed.push_back(dustora::app::row_path(window.files_tree->topLevelItem(i), 3));
+    if (argc > 3)
+        doomed.push_back(argv[3]);
+    window.nb->select(1);
+    window.tab_selection_rules[1] = [doomed] { return doomed; };
+    window._delete_selected();
+    save("-after-delete");
     return 0;
 }
