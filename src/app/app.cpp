@@ -59,11 +59,12 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     _refresh_drives();
     if (!HAS_RECYCLE) {
         QTimer::singleShot(500, this, [this] {
-            ui_->warning("تنبيه",
-                         "سلة المهملات غير متاحة لهذا المستخدم.\n"
-                         "الحذف سيكون نهائيا.\n"
-                         "للتفعيل: اجعل HOME مجلد منزلك، ومجلد ‎~/.local/share "
-                         "ملكك.");
+            ui_->warning(
+                "تنبيه",
+                "سلة المهملات غير متاحة لهذا المستخدم.\n"
+                "الحذف سيكون نهائيا.\n"
+                "للتفعيل: اجعل HOME مجلد منزلك، ومجلد ‎~/.local/share "
+                "ملكك.");
         });
     }
 }
@@ -173,9 +174,10 @@ QWidget* App::_build_header() {
     row->addStretch(1);
 
     // Placed from the left: the first added here stands leftmost.
-    QWidget* boost = _header_action(header, "تسريع الحاسوب", "يمسح الملفات المؤقتة", "success");
-    QWidget* bin =
-        _header_action(header, "تفريغ سلة المهملات", "يحرر مساحة الملفات المحذوفة", "navy");
+    QWidget* boost = _header_action(header, "تسريع الحاسوب", "يمسح الملفات المؤقتة", "success",
+                                    [this] { _speed_up(); });
+    QWidget* bin = _header_action(header, "تفريغ سلة المهملات", "يحرر مساحة الملفات المحذوفة",
+                                  "navy", [this] { _clean_recycle_bin(); });
     boost_btn = boost->findChild<Btn*>();
     bin_btn = bin->findChild<Btn*>();
     place(row, bin, 0, 14);
@@ -184,12 +186,12 @@ QWidget* App::_build_header() {
 }
 
 QWidget* App::_header_action(QWidget* parent, const QString& text, const QString& caption,
-                             const QString& kind) {
+                             const QString& kind, std::function<void()> command) {
     QWidget* box = panel(parent, palette::navy);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new Btn(box, text, {}, kind, 12, 24, 9));
+    column->addWidget(new Btn(box, text, std::move(command), kind, 12, 24, 9));
     column->addSpacing(4);
     QLabel* under = make_label(box, caption, ui_font(9), palette::navy_sub);
     under->setAlignment(Qt::AlignCenter);
@@ -317,7 +319,7 @@ QWidget* App::_build_main_area() {
     _build_tree_tab();
     _build_files_tab();
     _build_dup_tab();
-    _tab_frame("المخلفات");
+    _build_junk_tab();
     return area;
 }
 
@@ -372,6 +374,11 @@ void App::_open_selected() {
     const std::vector<std::string> paths = _selected_paths();
     if (paths.empty()) {
         ui_->info("معلومة", "اختر عنصرا اولا.");
+        return;
+    }
+    if (paths.front() == RECYCLE_BIN_ITEM) {
+        if (const auto failure = ui_->open_recycle_bin())
+            ui_->error("خطأ", "تعذر فتح سلة المهملات:\n" + QString::fromStdString(*failure));
         return;
     }
     open_in_explorer(paths.front());

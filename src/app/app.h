@@ -3,14 +3,18 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/boost_messages.h"
+#include "app/junk_messages.h"
 #include "app/ui_seam.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
@@ -33,6 +37,8 @@ class Btn;
 class TabView;
 
 inline constexpr const char* APP_NAME = "Dustora";
+// Stands for the Recycle Bin's row among selected paths; no path holds a NUL.
+inline const std::string RECYCLE_BIN_ITEM{"\0Recycle Bin", 12};
 using dustora::APP_VERSION;
 
 // The path of an asset file in the "assets" folder beside the program.
@@ -111,6 +117,35 @@ class App : public QMainWindow {
     // A folder's scanned total, else a file's size, else 0.
     std::uint64_t _path_size(const std::string& path) const;
 
+    // Speed-up and the Recycle Bin action.
+    void _speed_up();
+    void _poll_boost();
+    void _run_clear(const std::string& root, std::uint64_t count, std::uint64_t rb_size,
+                    std::uint64_t rb_items);
+    void _end_boost();
+    void _on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64_t skipped,
+                        std::uint64_t bin_freed, bool bin_ok);
+    void _clean_recycle_bin();
+
+    // Junk tab.
+    struct JunkRow {
+        std::string path;  // "Recycle Bin" for the bin's row
+        cleaner::JunkKind kind = cleaner::JunkKind::clean;
+        std::uint64_t size = 0;
+        std::string label;
+    };
+    std::vector<cleaner::JunkCandidate> _junk_candidates() const;
+    void _scan_junk();
+    void _add_junk_row(const std::string& path, const std::string& label, cleaner::JunkKind kind,
+                       std::uint64_t size);
+    static QStringList _bin_row_values(std::uint64_t size);
+    void _update_bin_row();
+    void _clean_junk_rows(const std::vector<int>& ids);
+    std::optional<std::string> _junk_path(int id) const;
+    std::optional<std::string> _junk_sel_path() const;
+    // The identifiers of the selected rows, in view order.
+    std::vector<int> _selected_junk_rows() const;
+
     // Details panel.
     void _clear_details();
     void _show_details_for(const std::string& path);
@@ -134,6 +169,9 @@ class App : public QMainWindow {
     std::shared_ptr<duplicates::StopFlag> dup_stop;
     std::shared_ptr<duplicates::DupQueue> dup_q;
     std::vector<duplicates::DuplicateGroup> dup_groups;
+    std::shared_ptr<BoostQueue> boost_q = std::make_shared<BoostQueue>();
+    std::map<int, JunkRow> _junk_rows;
+    bool _junk_busy = false;
     // Each tab's rule for turning its selection into paths, in view order.
     std::array<std::function<std::vector<std::string>()>, 4> tab_selection_rules;
 
@@ -158,6 +196,10 @@ class App : public QMainWindow {
     Btn* dup_search_btn = nullptr;
     Btn* dup_stop_btn = nullptr;
     QLabel* dup_summary = nullptr;
+    QTreeWidget* junk_tree = nullptr;
+    Btn* junk_scan_btn = nullptr;
+    Btn* junk_bin_btn = nullptr;
+    QLabel* junk_summary = nullptr;
     QWidget* guide = nullptr;
     QTextEdit* details = nullptr;
 
@@ -169,7 +211,7 @@ class App : public QMainWindow {
     void _build_widgets(QVBoxLayout* column);
     QWidget* _build_header();
     QWidget* _header_action(QWidget* parent, const QString& text, const QString& caption,
-                            const QString& kind);
+                            const QString& kind, std::function<void()> command);
     QWidget* _build_steps();
     QWidget* _step_badge(QWidget* parent, int number, const QString& text);
     QWidget* _build_bottom();
@@ -179,6 +221,12 @@ class App : public QMainWindow {
     void _build_tree_tab();
     void _build_files_tab();
     void _build_dup_tab();
+    void _build_junk_tab();
+    void _schedule_boost_poll();
+    void _poll_bin(const std::shared_ptr<BinQueue>& q, std::uint64_t size);
+    void _poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q);
+    void _poll_junk_clean(const std::shared_ptr<JunkCleanQueue>& q);
+    QTreeWidgetItem* _junk_item(int id) const;
     using GoneTest = std::function<bool(const std::string&)>;
     void _prune_files(const GoneTest& gone);
     void _prune_dups(const GoneTest& gone);
@@ -188,6 +236,7 @@ class App : public QMainWindow {
     QWidget* _build_guide(QWidget* panel);
 
     std::unique_ptr<UiSeam> ui_;
+    int _last_junk_row = 0;
     double device_ratio_ = 1.0;
 };
 

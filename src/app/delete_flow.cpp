@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/removed_paths.h"
+#include "app/tab_view.h"
 #include "app/view_kit.h"
 #include "cleaner/permanent_delete.h"
 #include "core/paths.h"
@@ -13,6 +14,7 @@ namespace dustora::app {
 
 namespace {
 
+constexpr int junk_tab = 3;
 constexpr int listed_in_boxes = 5;
 constexpr int previewed = 8;
 
@@ -43,6 +45,11 @@ void App::_delete_selected() {
     std::vector<std::string> batch = _selected_paths();
     if (batch.empty()) {
         ui_->info("معلومة", "اختر عنصرا او اكثر للحذف.");
+        return;
+    }
+    // The junk tab cleans its rows by their kinds instead.
+    if (nb->current == junk_tab) {
+        _clean_junk_rows(_selected_junk_rows());
         return;
     }
 

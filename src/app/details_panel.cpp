@@ -193,7 +193,7 @@ QString text_of(const std::string& s) {
 }  // namespace
 
 void App::_show_details_for(const std::string& path) {
-    if (path.empty())
+    if (path.empty() || path == RECYCLE_BIN_ITEM)
         return;
     auto cached = _info_cache.find(path);
     if (cached == _info_cache.end()) {

@@ -34,4 +34,8 @@ std::optional<std::string> QtUiSeam::open_location(const std::string& path) {
     return platform::show_in_file_manager(path);
 }
 
+std::optional<std::string> QtUiSeam::open_recycle_bin() {
+    return platform::show_recycle_bin(platform::current_environment());
+}
+
 }  // namespace dustora::app

@@ -22,6 +22,8 @@ class UiSeam {
     virtual std::optional<QString> choose_folder(const QString& title) = 0;
     // Shows a path in the file manager; the failure's text, or nothing.
     virtual std::optional<std::string> open_location(const std::string& path) = 0;
+    // Shows the Recycle Bin (the Trash) in the file manager; the failure's text.
+    virtual std::optional<std::string> open_recycle_bin() = 0;
 };
 
 // The real boxes, chooser and file manager, owned by the window `parent`.
@@ -34,6 +36,7 @@ class QtUiSeam : public UiSeam {
     bool ask_yes_no(const QString& title, const QString& text) override;
     std::optional<QString> choose_folder(const QString& title) override;
     std::optional<std::string> open_location(const std::string& path) override;
+    std::optional<std::string> open_recycle_bin() override;
 
   private:
     QWidget* parent_;

@@ -8,9 +8,9 @@
 
 namespace dustora::cleaner {
 
-// What the junk finder does with a location: empty it, or open it for the
-// user to review (never deleted).
-enum class JunkKind { clean, review };
+// What the junk finder does with a location: empty it, open it for the user
+// to review (never deleted), or, for the Recycle Bin's own row, empty the bin.
+enum class JunkKind { clean, review, bin };
 
 struct JunkCandidate {
     std::string path;

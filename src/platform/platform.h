@@ -257,6 +257,10 @@ bool is_directory(const std::string& path);
 // selected where the file manager can. Returns the failure's text.
 std::optional<std::string> show_in_file_manager(const std::string& path);
 
+// Shows the Recycle Bin in the file manager (on POSIX the home Trash's files
+// folder); the failure's text, or nothing.
+std::optional<std::string> show_recycle_bin(const Environment& env);
+
 // Start-up: sharp rendering on high-DPI screens and the shell's application identity.
 void enable_dpi_awareness();
 void set_app_user_model_id(const std::string& id);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QTest>
 #include <QTextLayout>
@@ -405,6 +406,8 @@ TEST(DeleteSelected, AThousandFilesAreDeletedAndCountedExactly) {
 
 TEST(BoxText, APathInAnArabicLineKeepsItsComponentsInPathOrder) {
     const std::string path = "/work/مستندات/تقارير 2024/التقرير السنوي 1.pdf";
+    if (QFontMetricsF(QApplication::font()).horizontalAdvance("مستندات") == 0)
+        GTEST_SKIP() << "no font with Arabic letters here (Wine without one)";
     for (const QString& line : {"  " + isolated_path(path), "فشل: " + isolated_path(path)}) {
         QTextLayout layout(line, QApplication::font());
         QTextOption option;

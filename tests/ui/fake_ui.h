@@ -49,6 +49,10 @@ class FakeUi : public app::UiSeam {
         opened.push_back(path);
         return open_failure;
     }
+    std::optional<std::string> open_recycle_bin() override {
+        opened.push_back("<recycle bin>");
+        return open_failure;
+    }
 
     std::vector<Box> boxes;
     std::vector<std::string> opened;

@@ -62,6 +62,14 @@ std::optional<std::string> show_in_file_manager(const std::string& path) {
     return run_and_wait({"xdg-open", target});
 }
 
+std::optional<std::string> show_recycle_bin(const Environment& env) {
+    const std::string trash = home_trash_folder(env);
+    const std::string files = trash.empty() ? trash : paths::posix::join(trash, "files");
+    if (files.empty() || !is_directory(files))
+        return "سلة المهملات غير موجودة بعد";
+    return show_in_file_manager(files);
+}
+
 void enable_dpi_awareness() {}
 
 void set_app_user_model_id(const std::string&) {}

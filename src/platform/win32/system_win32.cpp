@@ -33,6 +33,14 @@ std::optional<std::string> show_in_file_manager(const std::string& path) {
     return std::nullopt;
 }
 
+std::optional<std::string> show_recycle_bin(const Environment&) {
+    const auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(
+        nullptr, L"open", L"shell:RecycleBinFolder", nullptr, nullptr, SW_SHOWNORMAL));
+    if (rc <= 32)
+        return win32::error_text(GetLastError());
+    return std::nullopt;
+}
+
 // Nothing to do: Qt makes the process per-monitor DPI aware itself and
 // complains when that was set before it, so the manifest declares none either.
 void enable_dpi_awareness() {}

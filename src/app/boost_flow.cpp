@@ -1,0 +1,200 @@
+#include <QTimer>
+#include <thread>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "app/view_kit.h"
+#include "cleaner/cleaner.h"
+#include "fileinfo/size_text.h"
+
+namespace dustora::app {
+
+namespace {
+
+constexpr int boost_poll_ms = 100;
+constexpr int bin_poll_ms = 150;
+constexpr const char* boost_title = "تسريع الحاسوب";
+
+QString count_text(std::uint64_t count) {
+    return QString::fromStdString(fileinfo::with_commas(count));
+}
+
+}  // namespace
+
+void App::_speed_up() {
+    const Environment env = environment_source();
+    const auto root = cleaner::temp_dir(env);
+    if (!root) {
+        ui_->error(boost_title, "تعذر تحديد مجلد الملفات المؤقتة بشكل امن.");
+        return;
+    }
+    boost_btn->configure(Btn::State::disabled);
+    bin_btn->configure(Btn::State::disabled);
+    boost_q = std::make_shared<BoostQueue>();
+    _busy(true);
+    _set_status("جاري حساب حجم الملفات المؤقتة وسلة المهملات", "busy");
+    // Never joined: the worker shares only its queue with the window.
+    std::thread([q = boost_q, root = *root, env] {
+        const auto [size, count] = cleaner::measure(root, cleaner::default_skip());
+        const auto [rb_size, rb_items] = cleaner::recycle_bin_info(env);
+        q->post(BoostMeasured{root, size, count, rb_size, rb_items});
+    }).detach();
+    _schedule_boost_poll();
+}
+
+void App::_schedule_boost_poll() {
+    QTimer::singleShot(boost_poll_ms, this, [this, q = boost_q] {
+        if (q == boost_q)
+            _poll_boost();
+    });
+}
+
+void App::_poll_boost() {
+    const std::shared_ptr<BoostQueue> q = boost_q;
+    while (auto message = q->take()) {
+        const bool final = std::visit(
+            Overloaded{
+                [this](const BoostMeasured& m) {
+                    _busy(false);
+                    if (m.count == 0 && m.rb_items == 0) {
+                        _end_boost();
+                        _set_status("الملفات المؤقتة وسلة المهملات نظيفة اصلا", "ok");
+                        ui_->info(boost_title, "لا توجد ملفات مؤقتة ولا عناصر بالسلة، جهازك نظيف.");
+                        return true;
+                    }
+                    const QString question =
+                        QString(
+                            "سيتم التنظيف نهائيا:\n\nالملفات المؤقتة: %1 ملف بحجم %2\n"
+                            "سلة المهملات: %3 عنصر بحجم %4\n\n"
+                            "ما في السلة لا يمكن استرجاعه بعد التفريغ.\n"
+                            "الملفات التي تستخدمها برامج مفتوحة الان ستبقى ولن تتاثر.\n\n"
+                            "متابعة؟")
+                            .arg(count_text(m.count), ar_size_text(m.size), count_text(m.rb_items),
+                                 ar_size_text(m.rb_size));
+                    if (!ui_->ask_yes_no(boost_title, question)) {
+                        _end_boost();
+                        _set_status("تم الغاء التسريع", "muted");
+                        return true;
+                    }
+                    _run_clear(m.root, m.count, m.rb_size, m.rb_items);
+                    return true;
+                },
+                [this](const BoostProgress& p) {
+                    _set_status(QString("تم حذف %1 ملف، حرر %2")
+                                    .arg(count_text(p.deleted), ar_size_text(p.freed)),
+                                "busy");
+                    return false;
+                },
+                [this](const BoostCleared& c) {
+                    _on_boost_done(c.freed, c.deleted, c.skipped, c.bin_freed, c.bin_ok);
+                    return true;
+                },
+            },
+            *message);
+        if (final)
+            return;
+    }
+    _schedule_boost_poll();
+}
+
+void App::_run_clear(const std::string& root, std::uint64_t count, std::uint64_t rb_size,
+                     std::uint64_t rb_items) {
+    _busy(true);
+    _set_status("جاري التنظيف", "busy");
+    std::thread([q = boost_q, root, count, rb_size, rb_items, env = environment_source()] {
+        cleaner::ClearResult cleared;
+        if (count > 0) {
+            cleared = cleaner::clear(root, cleaner::default_skip(),
+                                     [&q](std::uint64_t deleted, std::uint64_t freed) {
+                                         q->post(BoostProgress{deleted, freed});
+                                     });
+        }
+        bool bin_ok = true;
+        std::uint64_t bin_freed = 0;
+        if (rb_items > 0) {
+            bin_ok = cleaner::empty_recycle_bin(env);
+            const std::uint64_t left = cleaner::recycle_bin_info(env).first;
+            bin_freed = rb_size > left ? rb_size - left : 0;
+        }
+        q->post(BoostCleared{cleared.freed, cleared.deleted, cleared.skipped, bin_freed, bin_ok});
+    }).detach();
+    _schedule_boost_poll();
+}
+
+void App::_end_boost() {
+    _busy(false);
+    boost_btn->configure(Btn::State::normal);
+    bin_btn->configure(Btn::State::normal);
+}
+
+void App::_on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64_t skipped,
+                         std::uint64_t bin_freed, bool bin_ok) {
+    _end_boost();
+    _refresh_drives();
+    _update_bin_row();
+    const std::uint64_t total = freed + bin_freed;
+    _set_status("تم التسريع، حرر " + ar_size_text(total), bin_ok ? "ok" : "warn");
+    QString report = QString(
+                         "تم التسريع، حرر %1 بالمجموع.\n\nالملفات المؤقتة: حذف %2 ملف، %3\n"
+                         "سلة المهملات: %4")
+                         .arg(ar_size_text(total), count_text(deleted), ar_size_text(freed),
+                              ar_size_text(bin_freed));
+    if (skipped > 0) {
+        report += QString("\n\nبقي %1 ملف مؤقت لان برامج مفتوحة تستخدمه حاليا، وهذا طبيعي.")
+                      .arg(count_text(skipped));
+    }
+    if (!bin_ok)
+        report += "\n\nتعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.";
+    ui_->info(boost_title, report);
+}
+
+void App::_clean_recycle_bin() {
+    const Environment env = environment_source();
+    const auto [size, items] = cleaner::recycle_bin_info(env);
+    if (items == 0) {
+        _set_status("سلة المهملات فارغة اصلا", "ok");
+        ui_->info("سلة المهملات", "سلة المهملات فارغة، لا يوجد شيء لحذفه.");
+        return;
+    }
+    if (!ui_->ask_yes_no("تفريغ سلة المهملات",
+                         QString("في السلة %1 عنصر بحجم %2.\n\n"
+                                 "سيتم حذفها نهائيا ولا يمكن استرجاعها بعد التفريغ.\n\nمتابعة؟")
+                             .arg(count_text(items), ar_size_text(size)))) {
+        return;
+    }
+    bin_btn->configure(Btn::State::disabled);
+    junk_bin_btn->configure(Btn::State::disabled);
+    _busy(true);
+    _set_status("جاري تفريغ سلة المهملات", "busy");
+    auto q = std::make_shared<BinQueue>();
+    std::thread([q, env] { q->post(BinEmptied{cleaner::empty_recycle_bin(env)}); }).detach();
+    _poll_bin(q, size);
+}
+
+void App::_poll_bin(const std::shared_ptr<BinQueue>& q, std::uint64_t size) {
+    QTimer::singleShot(bin_poll_ms, this, [this, q, size] {
+        const auto message = q->take();
+        if (!message) {
+            _poll_bin(q, size);
+            return;
+        }
+        _busy(false);
+        bin_btn->configure(Btn::State::normal);
+        junk_bin_btn->configure(Btn::State::normal);
+        _refresh_drives();
+        const std::uint64_t left = cleaner::recycle_bin_info(environment_source()).first;
+        _update_bin_row();
+        const std::uint64_t freed = size > left ? size - left : 0;
+        if (std::get<BinEmptied>(*message).ok) {
+            const QString done = "تم تفريغ سلة المهملات وتحرير " + ar_size_text(freed) + ".";
+            _set_status(done, "ok");
+            ui_->info("سلة المهملات", done);
+        } else {
+            _set_status("تعذر تفريغ سلة المهملات بالكامل", "error");
+            ui_->warning("سلة المهملات",
+                         "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.");
+        }
+    });
+}
+
+}  // namespace dustora::app
