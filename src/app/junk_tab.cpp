@@ -115,7 +115,9 @@ void App::_scan_junk() {
                 continue;
             const std::string path = paths::native::normalise(c.path);
             const std::string folded = paths::native::case_fold(path);
-            if (seen.count(folded) || !platform::is_directory(path))
+            // A candidate that is a link (~/.cache/thumbnails pointing at the
+            // pictures) is no junk folder: neither measured nor offered.
+            if (seen.count(folded) || platform::item_kind(path) != platform::EntryKind::folder)
                 continue;
             seen.insert(folded);
             if (const std::uint64_t size = cleaner::measure(path).first; size > 0)

@@ -274,6 +274,8 @@ TEST(JunkTab, ScanRowsInOrderWithTheBinLastAndTheirTotals) {
     home.t.file("tmp/a.tmp", 4000);
     home.t.file("home/.cache/thumbnails/large/t.png", 2000);
     home.t.folder("home/.cache/pip");
+    home.t.file("home/Pictures/holiday.jpg", 5000);
+    home.t.symlink(home.t.path("home/Pictures"), "home/.thumbnails");
     home.t.file("home/Downloads/film.mkv", 9000);
     home.trash("old.txt", 500);
     TestWindow w;

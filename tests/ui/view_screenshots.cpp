@@ -4,8 +4,9 @@
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
-// first nine largest files and EXTRA_PATH, and pictures the views after it:
-// run it on a copy.
+// first nine largest files and EXTRA_PATH, pictures the views after it, scans
+// for junk and runs a speed-up, which empties TMPDIR and the Trash: run it on
+// a copy, with TMPDIR and XDG_DATA_HOME pointing at scratch folders.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -93,5 +94,22 @@ int main(int argc, char** argv) {
     window.tab_selection_rules[1] = [doomed] { return doomed; };
     window._delete_selected();
     save("-after-delete");
+
+    window.nb->select(3);
+    window._scan_junk();
+    if (!QTest::qWaitFor([&] { return !window._junk_busy; }, 120000)) {
+        std::fprintf(stderr, "the junk scan did not finish\n");
+        return 1;
+    }
+    save("-junk");
+    // The speed-up empties the temporary folder and the bin of this environment.
+    window._speed_up();
+    if (!QTest::qWaitFor(
+            [&] { return window.boost_btn->state() == dustora::app::Btn::State::normal; },
+            120000)) {
+        std::fprintf(stderr, "the speed-up did not finish\n");
+        return 1;
+    }
+    save("-after-speed-up");
     return 0;
 }
