@@ -37,24 +37,6 @@ namespace {
 
 constexpr int wait_ms = 20000;
 
-QStringList lines(const QString& text) {
-    return text.split('\n');
-}
-
-// A row's cells without the direction marks the cells carry.
-QStringList row_texts(QTreeWidgetItem* item) {
-    QStringList cells;
-    for (int column = 0; column < 3; ++column) {
-        QString cell;
-        for (QChar c : item->text(column)) {
-            if (c != QChar(0x200E) && (c.unicode() < 0x2066 || c.unicode() > 0x2069))
-                cell += c;
-        }
-        cells << cell;
-    }
-    return cells;
-}
-
 }  // namespace
 
 TEST(JunkTab, ItsToolbarColumnsAndTheRecycleBinRow) {
@@ -76,7 +58,8 @@ TEST(JunkTab, ItsToolbarColumnsAndTheRecycleBinRow) {
     EXPECT_GT(x_of(w.app.junk_scan_btn), x_of(w.app.junk_summary));
     EXPECT_GT(x_of(w.app.junk_summary), x_of(w.app.junk_bin_btn));
 
-    EXPECT_EQ(App::_bin_row_values(0), (QStringList{"0.0 B", "سلة المهملات فارغة", "Recycle Bin"}));
+    EXPECT_EQ(App::_bin_row_values(0),
+              (QStringList{size_cell(0), "سلة المهملات فارغة", "Recycle Bin"}));
     EXPECT_EQ(App::_bin_row_values(2048),
               (QStringList{size_cell(2048), "سلة المهملات", "Recycle Bin"}));
 }
@@ -95,6 +78,24 @@ TEST(SpeedUp, ARefusedTemporaryFolderShowsOnlyTheErrorBox) {
 #else
 
 namespace {
+
+QStringList lines(const QString& text) {
+    return text.split('\n');
+}
+
+// A row's cells without the direction marks the cells carry.
+QStringList row_texts(QTreeWidgetItem* item) {
+    QStringList cells;
+    for (int column = 0; column < 3; ++column) {
+        QString cell;
+        for (QChar c : item->text(column)) {
+            if (c != QChar(0x200E) && (c.unicode() < 0x2066 || c.unicode() > 0x2069))
+                cell += c;
+        }
+        cells << cell;
+    }
+    return cells;
+}
 
 // A home with its own temporary folder and Trash.
 struct Home {
