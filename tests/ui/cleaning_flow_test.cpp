@@ -33,12 +33,6 @@ using dustora::testing::TestWindow;
 using Variables = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr int wait_ms = 20000;
-
-}  // namespace
-
 TEST(JunkTab, ItsToolbarColumnsAndTheRecycleBinRow) {
     TestWindow w;
     w.app.resize(1280, 800);
@@ -78,6 +72,8 @@ TEST(SpeedUp, ARefusedTemporaryFolderShowsOnlyTheErrorBox) {
 #else
 
 namespace {
+
+constexpr int wait_ms = 20000;
 
 QStringList lines(const QString& text) {
     return text.split('\n');
