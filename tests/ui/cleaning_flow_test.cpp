@@ -226,6 +226,20 @@ TEST(SpeedUp, ClearsWhatCanGoAndReportsWhatStayed) {
     EXPECT_EQ(w.app.boost_btn->state(), Btn::State::normal);
 }
 
+TEST(SpeedUp, TheWindowClosingWhileItClearsEndsNothingBadly) {
+    Home home;
+    for (int i = 0; i < 2000; ++i)
+        home.t.file("tmp/" + std::to_string(i) + ".tmp", 1);
+    auto w = std::make_unique<TestWindow>();
+    w->app.environment_source = [&] { return home.env(); };
+    w->ui->answer_yes = true;
+    w->app._speed_up();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->ui->boxes.size() == 1; }, wait_ms));
+    w.reset();
+    // The worker goes on alone and posts to a queue no window reads.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::is_empty(home.t.path("tmp")); }, wait_ms));
+}
+
 TEST(SpeedUp, OnlyTheBinWhenThereAreNoTemporaryFiles) {
     Home home;
     home.trash("old.txt", 500);
