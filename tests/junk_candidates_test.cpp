@@ -41,6 +41,15 @@ TEST(JunkCandidates, WindowsVariablesExpandedAndUnsetOnesKept) {
     EXPECT_EQ(list[8].label, "كاش انفيديا");
     EXPECT_EQ(list[9].label, "التنزيلات راجعها بنفسك");
     EXPECT_EQ(junk_candidates(Environment(), Style::windows)[0].path, "");
+    for (const char* temp : {"C:\\Users\\Ann", "D:\\", "C:\\Data\\tmp\\keep"}) {
+        EXPECT_EQ(junk_candidates(Environment(Variables{{"TEMP", temp}}), Style::windows)[0].path,
+                  "")
+            << "never offered for emptying: " << temp;
+    }
+    EXPECT_EQ(
+        junk_candidates(Environment(Variables{{"TEMP", "D:\\Scratch\\tmp\\2"}}), Style::windows)[0]
+            .path,
+        "D:\\Scratch\\tmp\\2");
 }
 
 TEST(JunkCandidates, LinuxHomeSystemAndUserFolders) {

@@ -35,8 +35,12 @@ std::string expand(const std::string& text, const Environment& env) {
 }
 
 std::vector<JunkCandidate> windows_candidates(const Environment& env) {
-    std::vector<JunkCandidate> out{
-        {env.get("TEMP").value_or(""), "ملفات مؤقتة للمستخدم", JunkKind::clean}};
+    // TEMP as written, but only when it names a temporary folder: a TEMP set
+    // to the profile would otherwise offer the profile for emptying.
+    std::string temp = env.get("TEMP").value_or("");
+    if (!looks_like_temp_dir(paths::windows::normalise(temp), paths::Style::windows))
+        temp.clear();
+    std::vector<JunkCandidate> out{{temp, "ملفات مؤقتة للمستخدم", JunkKind::clean}};
     const std::pair<const char*, const char*> rows[] = {
         {"%SystemRoot%\\Temp", "ملفات مؤقتة للنظام"},
         {"%LOCALAPPDATA%\\Temp", "ملفات مؤقتة"},
