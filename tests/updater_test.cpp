@@ -80,4 +80,16 @@ TEST(Updater, OnlyHttpsAddressesOfTheProjectsHost) {
     EXPECT_FALSE(is_release_address("https://evil.example/releases"));
     EXPECT_FALSE(is_release_address(repo + "/releases\n/x"));
     EXPECT_FALSE(is_release_address("javascript:alert(1)"));
+
+    const std::string fallback = repo + "/releases/latest";
+    const std::pair<std::string, std::string> pages[] = {
+        {repo + "/releases/tag/v3", repo + "/releases/tag/v3"},
+        {"", fallback},
+        {"file:///etc/passwd", fallback},
+        {"javascript:alert(1)", fallback},
+        {"https://evil.example/releases/tag/v3", fallback},
+        {"http" + repo.substr(5) + "/releases/tag/v3", fallback},
+    };
+    for (const auto& [url, want] : pages)
+        EXPECT_EQ(release_page(url), want) << url;
 }

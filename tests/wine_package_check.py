@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The Windows zip, unpacked into an empty Wine prefix, on a virtual display:
-the window comes up, is photographed and ends cleanly when closed; a scan of a
+it holds the network library and TLS backend of the release check; the
+window comes up, is photographed and ends cleanly when closed; a scan of a
 folder with Arabic letters and spaces ends with the expected summary; without
 its assets folder the program still starts; at 144 dpi the window is drawn at
 1.5 times its pixels.
@@ -98,6 +99,10 @@ try:
     subprocess.run(["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with zipfile.ZipFile(zip_path) as z:
         z.extractall(drive_c)
+        names = {n.split("/", 1)[-1] for n in z.namelist()}
+    # The release check talks https through the system's TLS.
+    check("Qt6Network.dll" in names and "tls/qschannelbackend.dll" in names,
+          "the zip holds Qt6Network and the TLS backend the release check needs")
     folder_name = os.path.basename(zip_path)[:-len(".zip")]
     exe = os.path.join(drive_c, folder_name, "dustora.exe")
 

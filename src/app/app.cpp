@@ -29,6 +29,13 @@
 
 namespace dustora::app {
 
+namespace {
+
+// The release check waits for the window to settle first.
+constexpr int startup_check_ms = 2000;
+
+}  // namespace
+
 QString resource(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath("assets/" + name);
 }
@@ -301,8 +308,10 @@ QWidget* App::_build_credits() {
     row->addStretch(1);
     update_box = panel(strip, palette::navy);
     update_box->hide();
-    row->addWidget(update_box);
-    row->addWidget(new Btn(strip, "License", {}, "navy", 9, 16, 3));
+    place(row, update_box, 12, 12);
+    row->addWidget(new Btn(
+        strip, "License", [this] { _show_license(); }, "navy", 9, 16, 3));
+    QTimer::singleShot(startup_check_ms, this, [this] { _check_updates(); });
     return strip;
 }
 

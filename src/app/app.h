@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -15,6 +16,7 @@
 
 #include "app/boost_messages.h"
 #include "app/junk_messages.h"
+#include "app/release_fetch.h"
 #include "app/ui_seam.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
@@ -23,6 +25,7 @@
 #include "scan/scan_engine.h"
 
 class QComboBox;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
@@ -146,6 +149,14 @@ class App : public QMainWindow {
     // The identifiers of the selected rows, in view order.
     std::vector<int> _selected_junk_rows() const;
 
+    // Release check and about dialog.
+    void _check_updates();
+    void _show_update(const std::string& tag, const std::string& url);
+    void _show_license();
+    void _manual_update_check(QWidget* dialog, Btn* button, QWidget* result_area);
+    // How the release check reaches the server; tests hand in their own.
+    updater::Fetch release_fetch = fetch_release;
+
     // Details panel.
     void _clear_details();
     void _show_details_for(const std::string& path);
@@ -171,6 +182,7 @@ class App : public QMainWindow {
     std::vector<duplicates::DuplicateGroup> dup_groups;
     std::shared_ptr<BoostQueue> boost_q = std::make_shared<BoostQueue>();
     std::map<int, JunkRow> _junk_rows;
+    QPointer<QDialog> _license_win;
     bool _junk_busy = false;
     // Each tab's rule for turning its selection into paths, in view order.
     std::array<std::function<std::vector<std::string>()>, 4> tab_selection_rules;
@@ -227,6 +239,12 @@ class App : public QMainWindow {
     void _poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q);
     void _poll_junk_clean(const std::shared_ptr<JunkCleanQueue>& q);
     QTreeWidgetItem* _junk_item(int id) const;
+    void _poll_startup_check(
+        const std::shared_ptr<MessageQueue<std::optional<std::pair<std::string, std::string>>>>& q);
+    void _poll_manual_check(const std::shared_ptr<MessageQueue<updater::CheckOutcome>>& q,
+                            QWidget* dialog, Btn* button, QWidget* result_area);
+    // Opens a web or mail address; a failure is told in a box.
+    void _open_link(const std::string& url);
     using GoneTest = std::function<bool(const std::string&)>;
     void _prune_files(const GoneTest& gone);
     void _prune_dups(const GoneTest& gone);

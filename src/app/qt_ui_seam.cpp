@@ -1,5 +1,7 @@
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "app/ui_seam.h"
 #include "platform/platform.h"
@@ -36,6 +38,12 @@ std::optional<std::string> QtUiSeam::open_location(const std::string& path) {
 
 std::optional<std::string> QtUiSeam::open_recycle_bin() {
     return platform::show_recycle_bin(platform::current_environment());
+}
+
+std::optional<std::string> QtUiSeam::open_link(const std::string& url) {
+    if (QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
+        return std::nullopt;
+    return "لا يوجد برنامج يفتح هذا الرابط";
 }
 
 }  // namespace dustora::app

@@ -24,6 +24,8 @@ class UiSeam {
     virtual std::optional<std::string> open_location(const std::string& path) = 0;
     // Shows the Recycle Bin (the Trash) in the file manager; the failure's text.
     virtual std::optional<std::string> open_recycle_bin() = 0;
+    // Opens a web or mailto address with the system's handler; the failure's text.
+    virtual std::optional<std::string> open_link(const std::string& url) = 0;
 };
 
 // The real boxes, chooser and file manager, owned by the window `parent`.
@@ -37,6 +39,7 @@ class QtUiSeam : public UiSeam {
     std::optional<QString> choose_folder(const QString& title) override;
     std::optional<std::string> open_location(const std::string& path) override;
     std::optional<std::string> open_recycle_bin() override;
+    std::optional<std::string> open_link(const std::string& url) override;
 
   private:
     QWidget* parent_;

@@ -85,4 +85,10 @@ bool is_release_address(std::string_view url) {
     return !host.empty() && host == https_host(REPO_URL);
 }
 
+std::string release_page(std::string_view url) {
+    if (is_release_address(url))
+        return std::string(url);
+    return std::string(REPO_URL) + "/releases/latest";
+}
+
 }  // namespace dustora::updater

@@ -48,5 +48,8 @@ std::optional<std::pair<std::string, std::string>> newer_release(const std::stri
 // True for an address the program may open for a release: https on the
 // host of REPO_URL, with no control characters.
 bool is_release_address(std::string_view url);
+// The page to open for a release: its own address when it is one of those,
+// else REPO_URL + "/releases/latest".
+std::string release_page(std::string_view url);
 
 }  // namespace dustora::updater

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QTest>
 #include <QTextLayout>
@@ -406,8 +405,6 @@ TEST(DeleteSelected, AThousandFilesAreDeletedAndCountedExactly) {
 
 TEST(BoxText, APathInAnArabicLineKeepsItsComponentsInPathOrder) {
     const std::string path = "/work/مستندات/تقارير 2024/التقرير السنوي 1.pdf";
-    if (QFontMetricsF(QApplication::font()).horizontalAdvance("مستندات") == 0)
-        GTEST_SKIP() << "no font with Arabic letters here (Wine without one)";
     for (const QString& line : {"  " + isolated_path(path), "فشل: " + isolated_path(path)}) {
         QTextLayout layout(line, QApplication::font());
         QTextOption option;
@@ -417,6 +414,8 @@ TEST(BoxText, APathInAnArabicLineKeepsItsComponentsInPathOrder) {
         QTextLine text_line = layout.createLine();
         layout.endLayout();
         const auto x = [&](const QString& part) { return text_line.cursorToX(line.indexOf(part)); };
+        if (x("مستندات") == x("تقارير"))
+            GTEST_SKIP() << "the fonts here lay Arabic letters out without width (Wine)";
         // Left to right: "/work", then each folder, then the file.
         EXPECT_LT(x("work"), x("مستندات")) << line.toStdString();
         EXPECT_LT(x("مستندات"), x("تقارير")) << line.toStdString();

@@ -53,9 +53,14 @@ class FakeUi : public app::UiSeam {
         opened.push_back("<recycle bin>");
         return open_failure;
     }
+    std::optional<std::string> open_link(const std::string& url) override {
+        links.push_back(url);
+        return std::nullopt;
+    }
 
     std::vector<Box> boxes;
     std::vector<std::string> opened;
+    std::vector<std::string> links;
     bool answer_yes = false;
     std::deque<bool> answers;  // taken first, one per question; then answer_yes
     std::optional<QString> chosen_folder;
@@ -73,7 +78,12 @@ struct TestWindow {
     // `has_recycle` fixes the deletion mode (tests never touch the user's
     // own Recycle Bin: they hand in their own environment to delete).
     explicit TestWindow(bool has_recycle = true)
-        : app(std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR, has_recycle) {}
+        : app(std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR, has_recycle) {
+        // No test reaches the network: the start-up check finds no answer.
+        app.release_fetch = [](const std::string&, int) {
+            return std::optional<updater::HttpResponse>();
+        };
+    }
 
     FakeUi* ui = new FakeUi;
     app::App app;

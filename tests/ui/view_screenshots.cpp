@@ -6,9 +6,11 @@
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it, scans
 // for junk and runs a speed-up, which empties TMPDIR and the Trash: run it on
-// a copy, with TMPDIR and XDG_DATA_HOME pointing at scratch folders.
+// a copy, with TMPDIR and XDG_DATA_HOME pointing at scratch folders. Last
+// come the release badge and the about dialog.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -111,5 +113,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     save("-after-speed-up");
+
+    window._show_update("v2.3.0", std::string(dustora::REPO_URL) + "/releases/tag/v2.3.0");
+    save("-badge");
+    window._show_license();
+    QTest::qWait(300);
+    const QString about = prefix + "-about.png";
+    window._license_win->grab().save(about);
+    std::printf("%s\n", about.toLocal8Bit().constData());
     return 0;
 }

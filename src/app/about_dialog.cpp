@@ -1,0 +1,296 @@
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "app/app.h"
+#include "app/btn.h"
+#include "app/palette.h"
+#include "app/ui_font.h"
+#include "app/widget_kit.h"
+
+namespace dustora::app {
+
+namespace {
+
+constexpr int manual_poll_ms = 200;
+constexpr const char* licence_name = "MIT License";
+
+// An address without its scheme: the text after the first "//", up to a
+// further "//" if there is one.
+QString without_scheme(const QString& url) {
+    const qsizetype start = url.indexOf("//");
+    if (start < 0)
+        return url;
+    const QString rest = url.mid(start + 2);
+    const qsizetype end = rest.indexOf("//");
+    return end < 0 ? rest : rest.left(end);
+}
+
+// A full-width row of the body, its widgets placed from the right.
+QHBoxLayout* body_row(QVBoxLayout* body, int above, int below) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    body->addSpacing(above);
+    body->addLayout(row);
+    body->addSpacing(below);
+    return row;
+}
+
+QLabel* right_label(QWidget* parent, const QString& text, const QFont& font, const char* colour,
+                    const char* background = palette::card) {
+    QLabel* label = make_label(parent, text, font, colour, background);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+// A box of the note's style, its texts placed from the right.
+QWidget* note_box(QWidget* parent) {
+    QWidget* box = panel(parent, palette::blue_t);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(0);
+    return box;
+}
+
+QString site_text(const QString& url) {
+    QString text = without_scheme(url);
+    while (text.endsWith('/'))
+        text.chop(1);
+    return text;
+}
+
+// Runs `action` when the watched label is clicked with the primary button.
+class LinkClick : public QObject {
+  public:
+    LinkClick(QObject* parent, std::function<void()> action)
+        : QObject(parent), action_(std::move(action)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            action_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+// Empties the result area and shows one text in it.
+void show_result_text(QWidget* result_area, const QString& text, const char* colour) {
+    QLayout* row = result_area->layout();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    row->addWidget(right_label(result_area, text, ui_font(10, true), colour));
+}
+
+}  // namespace
+
+void App::_show_license() {
+    if (_license_win) {
+        _license_win->raise();
+        _license_win->activateWindow();
+        return;
+    }
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName("license");
+    dialog->setWindowTitle("License");
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setStyleSheet(QString("QDialog#license { background: %1; }").arg(palette::card));
+    if (const QIcon icon(resource("icon.ico")); !icon.isNull())
+        dialog->setWindowIcon(icon);
+    _license_win = dialog;
+
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    QWidget* head = panel(dialog, palette::navy);
+    auto* head_row = new QHBoxLayout(head);
+    head_row->setContentsMargins(20, 14, 20, 14);
+    head_row->setSpacing(0);
+    if (_logo) {
+        auto* logo = new QLabel(head);
+        logo->setPixmap(*_logo);
+        place(head_row, logo, 12, 0);
+    }
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(right_label(head, APP_NAME, ui_font(15, true), "#FFFFFF", palette::navy));
+    titles->addWidget(right_label(head, QString("v") + APP_VERSION, ui_font(10), palette::navy_sub,
+                                  palette::navy));
+    head_row->addLayout(titles);
+    head_row->addStretch(1);
+    column->addWidget(head);
+
+    QWidget* body_panel = panel(dialog, palette::card);
+    auto* body = new QVBoxLayout(body_panel);
+    body->setContentsMargins(24, 18, 24, 18);
+    body->setSpacing(0);
+    body->addWidget(right_label(body_panel, QString::fromUtf8(RIGHTS_HEADING), ui_font(13, true),
+                                palette::navy));
+    body->addSpacing(2);
+    body->addWidget(
+        right_label(body_panel, QString::fromUtf8(CREDIT_LINE), ui_font(12), palette::text));
+    body->addSpacing(14);
+
+    const QString site = QString::fromUtf8(SITE_URL);
+    const QString repo = QString::fromUtf8(REPO_URL);
+    const QString mail = QString::fromUtf8(CONTACT_EMAIL);
+    const std::vector<std::tuple<QString, QString, QString>> rows{
+        {"الموقع", site_text(site), site},
+        {"البريد", mail, "mailto:" + mail},
+        {"المصدر", without_scheme(repo), repo},
+        {"الاصدار", APP_VERSION, {}},
+    };
+    for (const auto& [label_text, value, link] : rows) {
+        QHBoxLayout* row = body_row(body, 4, 4);
+        QLabel* label = right_label(body_panel, label_text, ui_font(10, true), palette::muted);
+        label->setFixedWidth(QFontMetrics(label->font()).horizontalAdvance(QString(10, '0')));
+        row->addWidget(label);
+        QLabel* shown = right_label(body_panel, value, ui_font(10), palette::text);
+        shown->setTextFormat(Qt::PlainText);
+        shown->setCursor(Qt::ArrowCursor);
+        if (!link.isEmpty()) {
+            QFont font = ui_font(10);
+            font.setUnderline(true);
+            shown->setFont(font);
+            shown->setStyleSheet(
+                QString("QLabel { color: %1; background: %2; }").arg(palette::blue, palette::card));
+            shown->setCursor(Qt::PointingHandCursor);
+            shown->setAccessibleName(label_text + " " + value);
+            shown->installEventFilter(
+                new LinkClick(shown, [this, target = link.toStdString()] { _open_link(target); }));
+        }
+        place(row, shown, 0, 10);
+        row->addStretch(1);
+    }
+
+    QHBoxLayout* update_row = body_row(body, 10, 0);
+    auto* result_area = panel(body_panel, palette::card);
+    auto* result_row = new QHBoxLayout(result_area);
+    result_row->setContentsMargins(0, 0, 0, 0);
+    result_row->setSpacing(0);
+    Btn* check = new Btn(body_panel, "فحص التحديثات", {}, "primary", 9, 14, 4);
+    QObject::connect(check, &QPushButton::clicked, dialog, [this, dialog, check, result_area] {
+        _manual_update_check(dialog, check, result_area);
+    });
+    update_row->addWidget(check);
+    place(update_row, result_area, 0, 12);
+    update_row->addStretch(1);
+
+    // The licence the program is published under, with a link to its text.
+    body->addSpacing(8);
+    QWidget* licence = note_box(body_panel);
+    auto* licence_row = static_cast<QHBoxLayout*>(licence->layout());
+    licence_row->addWidget(
+        right_label(licence, "رخصة البرنامج:", ui_font(10, true), palette::blue, palette::blue_t));
+    QLabel* licence_link =
+        right_label(licence, licence_name, ui_font(10, true), palette::blue, palette::blue_t);
+    QFont underlined = ui_font(10, true);
+    underlined.setUnderline(true);
+    licence_link->setFont(underlined);
+    licence_link->setCursor(Qt::PointingHandCursor);
+    licence_link->setAccessibleName(QString("رخصة البرنامج ") + licence_name);
+    licence_link->installEventFilter(new LinkClick(
+        licence_link, [this] { _open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); }));
+    place(licence_row, licence_link, 0, 4);
+    licence_row->addStretch(1);
+    body->addWidget(licence);
+
+    body->addSpacing(8);
+    QWidget* note = note_box(body_panel);
+    auto* note_row = static_cast<QHBoxLayout*>(note->layout());
+    note_row->addWidget(right_label(note, "تطوير البرنامج متاح للمستخدمين حصرا عبر",
+                                    ui_font(10, true), palette::blue, palette::blue_t));
+    place(note_row, right_label(note, "GitHub", ui_font(10, true), palette::blue, palette::blue_t),
+          0, 4);
+    note_row->addStretch(1);
+    body->addWidget(note);
+
+    body->addSpacing(12);
+    body->addWidget(
+        right_label(body_panel, QString::fromUtf8(CLOSING_RIGHTS), ui_font(9), palette::muted));
+    column->addWidget(body_panel);
+
+    QWidget* foot = panel(dialog, palette::card);
+    auto* foot_row = new QHBoxLayout(foot);
+    foot_row->setContentsMargins(24, 14, 24, 14);
+    foot_row->setSpacing(0);
+    foot_row->addStretch(1);
+    foot_row->addWidget(new Btn(
+        foot, "اغلاق", [dialog] { dialog->close(); }, "primary", 10, 24, 6));
+    column->addWidget(foot);
+
+    dialog->adjustSize();
+    const QRect main = frameGeometry();
+    const QSize size = dialog->sizeHint();
+    dialog->move(std::max(0, main.left() + (main.width() - size.width()) / 2),
+                 std::max(0, main.top() + (main.height() - size.height()) / 2));
+    // Modal to the whole program; Escape closes it (QDialog's own key).
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->activateWindow();
+    dialog->setFocus();
+}
+
+void App::_manual_update_check(QWidget* dialog, Btn* button, QWidget* result_area) {
+    button->configure(Btn::State::disabled);
+    show_result_text(result_area, "جاري الفحص", palette::blue);
+    auto q = std::make_shared<MessageQueue<updater::CheckOutcome>>();
+    std::thread([q, fetch = release_fetch] {
+        q->post(updater::check(APP_VERSION, fetch));
+    }).detach();
+    _poll_manual_check(q, dialog, button, result_area);
+}
+
+void App::_poll_manual_check(const std::shared_ptr<MessageQueue<updater::CheckOutcome>>& q,
+                             QWidget* dialog, Btn* button, QWidget* result_area) {
+    // The dialog is the timer's context: once it is gone the outcome is dropped.
+    QTimer::singleShot(manual_poll_ms, dialog, [this, q, dialog, button, result_area] {
+        const auto outcome = q->take();
+        if (!outcome) {
+            _poll_manual_check(q, dialog, button, result_area);
+            return;
+        }
+        button->configure(Btn::State::normal);
+        if (outcome->state == "newer") {
+            show_result_text(result_area, "يتوفر اصدار جديد", palette::green);
+            auto* row = static_cast<QHBoxLayout*>(result_area->layout());
+            place(row,
+                  right_label(result_area, QString::fromStdString(outcome->tag), ui_font(10, true),
+                              palette::green),
+                  0, 6);
+            const std::string page = updater::release_page(outcome->url);
+            place(
+                row,
+                new Btn(
+                    result_area, "تنزيل", [this, page] { _open_link(page); }, "success", 9, 12, 3),
+                10, 0);
+            _show_update(outcome->tag, outcome->url);
+        } else if (outcome->state == "latest") {
+            show_result_text(result_area, "لديك احدث اصدار", palette::green);
+        } else if (outcome->state == "none") {
+            show_result_text(result_area, "لا توجد اصدارات منشورة بعد", palette::muted);
+        } else {
+            show_result_text(result_area, "تعذر الاتصال، تاكد من الانترنت", palette::red);
+        }
+    });
+}
+
+}  // namespace dustora::app
