@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -23,6 +25,7 @@
 #include "app/palette.h"
 #include "app/tab_view.h"
 #include "app/ui_font.h"
+#include "app/view_kit.h"
 #include "app/widget_kit.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -63,6 +66,7 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     column->setSpacing(0);
     setCentralWidget(central);
     _build_widgets(column);
+    _bind_keys();
     _refresh_drives();
     if (!HAS_RECYCLE) {
         QTimer::singleShot(500, this, [this] {
@@ -79,6 +83,26 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
 App::~App() {
     // A running scan ends with the window; its thread holds its own queue.
     stop_event->store(true);
+}
+
+void App::_bind_keys() {
+    // Ctrl+Tab goes to the next tab, as in every tabbed window; the tabs
+    // stand from right to left, so "next" is the one at the left.
+    const auto bind = [this](QKeySequence keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { nb->step(step); });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    // In a result list Enter does what a double-click does, Delete what the
+    // delete button does; the junk list binds no double-click.
+    const std::pair<QTreeWidget*, bool> lists[] = {
+        {tree, true}, {files_tree, true}, {dup_tree, true}, {junk_tree, false}};
+    for (const auto& [list, opens] : lists) {
+        bind_list_keys(list, opens ? std::function<void()>([this] { _open_selected(); }) : nullptr,
+                       [this] { _delete_selected(); });
+    }
 }
 
 int App::px(double n) const {
@@ -243,6 +267,7 @@ QWidget* App::_build_steps() {
     drive_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Drive roots and folders are paths: they read left to right.
     drive_combo->setLayoutDirection(Qt::LeftToRight);
+    drive_combo->setAccessibleName("القرص او المجلد");
     place(row, drive_combo, 0, 6);
     place(row, new Btn(bar, "او مجلد محدد", [this] { _pick_folder(); }), 0, 4);
     place(row, divider(bar), 16, 16);
@@ -273,12 +298,15 @@ QWidget* App::_build_bottom() {
     status->setAlignment(align_right);
     // Long texts must not widen the window.
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A screen reader hears each new status as a change of the line's name.
+    status->setAccessibleDescription("سطر الحالة");
     place(row, status, 12, 0, 1);
     _set_status("جاهز، اختر القرص واضغط ابدأ الفحص", "muted");
 
     progress = new QProgressBar(bar);
     progress->setRange(0, 0);
     progress->setTextVisible(false);
+    progress->setAccessibleName("جاري العمل");
     progress->setFixedWidth(180);
     progress->setFixedHeight(lpx(10));
     progress->setStyleSheet(QString("QProgressBar { background: %1; border: none; } "
@@ -346,6 +374,8 @@ void App::_set_status(const QString& text, const QString& tone) {
                                                       {"busy", palette::blue}};
     const auto it = tones.find(tone);
     status->setText(text);
+    // Qt announces a new accessible name to screen readers as a name change.
+    status->setAccessibleName(text);
     status->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
                               .arg(it == tones.end() ? palette::muted : it->second, palette::card));
 }

@@ -234,6 +234,7 @@ class App : public QMainWindow {
     void _build_files_tab();
     void _build_dup_tab();
     void _build_junk_tab();
+    void _bind_keys();
     void _schedule_boost_poll();
     void _poll_bin(const std::shared_ptr<BinQueue>& q, std::uint64_t size);
     void _poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q);

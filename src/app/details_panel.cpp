@@ -47,7 +47,8 @@ QWidget* App::_build_details_panel(QWidget* parent) {
     details->setReadOnly(true);
     details->setFont(ui_font(10));
     details->setFrameShape(QFrame::NoFrame);
-    details->setFocusPolicy(Qt::NoFocus);
+    details->setFocusPolicy(Qt::TabFocus);
+    details->setAccessibleName("تفاصيل العنصر");
     details->viewport()->setCursor(Qt::ArrowCursor);
     details->setStyleSheet(
         QString("QTextEdit { background: %1; color: %2; }").arg(palette::card, palette::text));
@@ -235,7 +236,7 @@ void App::_show_details_for(const std::string& path) {
     out.row("اخر تعديل", text_of(info.modified));
     out.row("تاريخ الانشاء", text_of(info.created));
     out.line("المسار", "label");
-    out.line(ltr_run(display_path(info.path)), "path");
+    out.line(ltr_run(path_text(info.path)), "path");
     out.blank();
     if (!info.owner_note.empty()) {
         out.row("ملاحظة", text_of(info.owner_note));

@@ -77,6 +77,7 @@ void App::_build_dup_tab() {
     row->addStretch(1);
 
     dup_tree = _scrolled(page);
+    dup_tree->setAccessibleName("الملفات المكررة");
     dup_tree->setRootIsDecorated(true);
     set_columns(dup_tree, {"مجموعات الملفات المتطابقة", "الحجم"}, alignments);
     dup_tree->setColumnWidth(name_column, lpx(720));
@@ -186,18 +187,17 @@ void App::_on_dup_done(duplicates::DuplicateResult payload) {
     int number = 0;
     for (const duplicates::DuplicateGroup& group : dup_groups) {
         auto* head = new QTreeWidgetItem;
-        head->setText(name_column,
-                      natural_run(QString("مجموعة %1: %2 نسخ متطابقة، يمكن توفير %3")
-                                      .arg(++number)
-                                      .arg(group.count)
-                                      .arg(ar_size_text(group.size * (group.count - 1)))));
+        head->setText(name_column, QString("مجموعة %1: %2 نسخ متطابقة، يمكن توفير %3")
+                                       .arg(++number)
+                                       .arg(group.count)
+                                       .arg(ar_size_text(group.size * (group.count - 1))));
         head->setText(size_column, size_cell(group.size));
         head->setData(name_column, kind_role, int(DupRow::group));
         align_row(head, alignments);
         style_row(head, RowStyle::group);
         for (const std::string& path : group.paths) {
             auto* member = new QTreeWidgetItem(head);
-            member->setText(name_column, "   " + path_text(path));
+            member->setText(name_column, "   " + display_path(path));
             member->setText(size_column, size_cell(group.size));
             member->setData(name_column, kind_role, int(DupRow::member));
             set_row_path(member, name_column, path);

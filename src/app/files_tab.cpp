@@ -38,6 +38,7 @@ void App::_build_files_tab() {
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
     row->addWidget(make_label(bar, "اعرض:", ui_font(10, true), palette::text, palette::card));
     filter_combo = new QComboBox(bar);
+    filter_combo->setAccessibleName("اعرض");
     filter_combo->addItem("الكل");
     for (const auto& [label, key] : FILTER_CAT)
         filter_combo->addItem(label);
@@ -49,6 +50,7 @@ void App::_build_files_tab() {
     connect(filter_combo, &QComboBox::activated, this, [this] { _populate_files(); });
 
     files_tree = _scrolled(page);
+    files_tree->setAccessibleName("اكبر الملفات");
     files_tree->setRootIsDecorated(false);
     set_columns(files_tree, {"الحجم", "النوع", "تابع لـ", "المسار"}, alignments);
     const int widths[] = {100, 150, 220, 480};
@@ -98,9 +100,8 @@ void App::_populate_files() {
         auto* item = new QTreeWidgetItem(files_tree);
         item->setText(size_column, size_cell(size));
         align_row(item, alignments);
-        item->setText(cat_column,
-                      natural_run(QString::fromUtf8(fileinfo::_category_label(category))));
-        item->setText(owner_column, natural_run(QString::fromStdString(_light_owner(path, env))));
+        item->setText(cat_column, QString::fromUtf8(fileinfo::_category_label(category)));
+        item->setText(owner_column, QString::fromStdString(_light_owner(path, env)));
         item->setText(path_column, display_path(path));
         set_row_path(item, path_column, path);
         if (shown % 2 == 1)

@@ -44,8 +44,7 @@ void write_cells(QTreeWidgetItem* item, const QStringList& cells) {
 }
 
 QStringList folder_cells(const App::JunkRow& row) {
-    return {size_cell(row.size), natural_run(QString::fromStdString(row.label)),
-            path_text(row.path)};
+    return {size_cell(row.size), QString::fromStdString(row.label), display_path(row.path)};
 }
 
 }  // namespace
@@ -69,6 +68,7 @@ void App::_build_junk_tab() {
     place(row, junk_bin_btn, 0, 0);
 
     junk_tree = _scrolled(page);
+    junk_tree->setAccessibleName("المخلفات");
     junk_tree->setRootIsDecorated(false);
     junk_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     set_columns(junk_tree, {"الحجم", "النوع", "الموقع"}, alignments);

@@ -1,6 +1,10 @@
 #include "app/tab_view.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -12,17 +16,42 @@ namespace dustora::app {
 
 namespace {
 
-// A tab label that reports clicks and the pointer entering and leaving.
+constexpr const char* strip_name = "dustora-tab-strip";
+
+// A tab label that reports clicks, keys and the pointer entering and leaving.
 class TabLabel : public QLabel {
   public:
     TabLabel(const QString& title, QWidget* parent, std::function<void()> on_click,
-             std::function<void(bool)> on_hover)
-        : QLabel(title, parent), on_click_(std::move(on_click)), on_hover_(std::move(on_hover)) {}
+             std::function<void(bool)> on_hover, std::function<void(int)> on_step)
+        : QLabel(title, parent),
+          on_click_(std::move(on_click)),
+          on_hover_(std::move(on_hover)),
+          on_step_(std::move(on_step)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
             on_click_();
+    }
+    // The tabs stand from right to left: Left goes to the next one.
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Left:
+                on_step_(1);
+                break;
+            case Qt::Key_Right:
+                on_step_(-1);
+                break;
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                on_click_();
+                break;
+            default:
+                QLabel::keyPressEvent(event);
+        }
     }
     void enterEvent(QEnterEvent*) override { on_hover_(true); }
     void leaveEvent(QEvent*) override { on_hover_(false); }
@@ -30,7 +59,50 @@ class TabLabel : public QLabel {
   private:
     std::function<void()> on_click_;
     std::function<void(bool)> on_hover_;
+    std::function<void(int)> on_step_;
 };
+
+// A tab as a screen reader knows it: a page tab with its selected state and
+// a press action.
+class TabAccessible : public QAccessibleWidget {
+  public:
+    explicit TabAccessible(QWidget* tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = widget()->property("selected").toBool();
+        s.focusable = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name != pressAction())
+            return;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &press);
+    }
+};
+
+QAccessibleInterface* tab_accessibility(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr)
+        return nullptr;
+    // A tab is known by the strip it stands in: its own name is set only
+    // after QLabel's constructor may already have asked for its interface.
+    if (qobject_cast<QLabel*>(widget) != nullptr && widget->parentWidget() != nullptr &&
+        widget->parentWidget()->objectName() == strip_name)
+        return new TabAccessible(widget);
+    if (widget->objectName() == strip_name)
+        return new QAccessibleWidget(widget, QAccessible::PageTabList, "علامات التبويب");
+    return nullptr;
+}
 
 }  // namespace
 
@@ -43,7 +115,13 @@ TabView::TabView(QWidget* master, std::function<void()> on_change_)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    static const bool installed = [] {
+        QAccessible::installFactory(tab_accessibility);
+        return true;
+    }();
+    static_cast<void>(installed);
     bar = new QWidget(this);
+    bar->setObjectName(strip_name);
     auto* bar_row = new QHBoxLayout(bar);
     bar_row->setContentsMargins(0, 0, 0, 0);
     bar_row->setSpacing(0);
@@ -63,7 +141,14 @@ TabView::TabView(QWidget* master, std::function<void()> on_change_)
 void TabView::add(QWidget* frame, const QString& title) {
     const int idx = static_cast<int>(tabs.size());
     auto* tab = new TabLabel(
-        title, bar, [this, idx] { select(idx); }, [this, idx](bool in) { paint_tab(idx, in); });
+        title, bar, [this, idx] { select(idx); }, [this, idx](bool in) { paint_tab(idx, in); },
+        [this, idx](int step) {
+            const int next = idx + step;
+            if (next < 0 || next >= static_cast<int>(tabs.size()))
+                return;
+            select(next);
+            tabs[next]->setFocus(Qt::TabFocusReason);
+        });
     tab->setFont(ui_font(10, true));
     tab->setCursor(Qt::PointingHandCursor);
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
@@ -88,9 +173,20 @@ void TabView::select(int idx) {
     frames[idx]->show();
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         paint_tab(i, false);
+        tabs[i]->setProperty("selected", i == idx);
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(tabs[i], changed);
+        QAccessible::updateAccessibility(&event);
     }
     if (on_change)
         on_change();
+}
+
+void TabView::step(int step) {
+    const int count = static_cast<int>(tabs.size());
+    if (count > 0)
+        select(((current + step) % count + count) % count);
 }
 
 void TabView::paint_tab(int idx, bool hovered) {

@@ -34,6 +34,7 @@ void App::_build_tree_tab() {
     bar->layout()->addWidget(hint);
 
     tree = _scrolled(page);
+    tree->setAccessibleName("شجرة المجلدات");
     set_columns(tree, {"المجلد", "الحجم", "النسبة"}, alignments);
     tree->setColumnWidth(name_column, lpx(460));
     tree->setColumnWidth(size_column, lpx(120));
@@ -75,6 +76,7 @@ void App::_populate_tree() {
 
     auto* root_item = new QTreeWidgetItem(tree);
     root_item->setText(name_column, display_path(root));
+    set_row_path(root_item, name_column, root);
     root_item->setText(size_column, size_cell(root_entry != sizes.end() ? root_entry->second : 0));
     root_item->setText(pct_column, _bar(100));
     align_row(root_item, alignments);
@@ -103,8 +105,7 @@ void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_
         const double pct =
             grand_total ? static_cast<double>(total) / static_cast<double>(grand_total) * 100 : 0;
         auto* item = new QTreeWidgetItem(parent_node);
-        item->setText(name_column,
-                      natural_run(display_path(paths::display_name(paths::native_style, child))));
+        item->setText(name_column, display_path(paths::display_name(paths::native_style, child)));
         item->setText(size_column, size_cell(total));
         item->setText(pct_column, _bar(pct));
         align_row(item, alignments);

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "app/palette.h"
 #include "app/ui_font.h"
@@ -24,11 +27,14 @@ void style_row(QTreeWidgetItem* item, RowStyle style) {
                 item->setBackground(c, QColor(palette::blue_t));
                 item->setFont(c, ui_font(10, true));
                 break;
+            // The colour also reaches a screen reader, as words.
             case RowStyle::big:
                 item->setForeground(c, QColor(palette::red));
+                item->setData(c, Qt::AccessibleDescriptionRole, "كبير جدا: 20% او اكثر من الحجم");
                 break;
             case RowStyle::mid:
                 item->setForeground(c, QColor(palette::amber));
+                item->setData(c, Qt::AccessibleDescriptionRole, "كبير: 5% او اكثر من الحجم");
                 break;
         }
     }
@@ -45,6 +51,67 @@ QWidget* _toolbar(QWidget* parent) {
 
 QLabel* _hint(QWidget* parent, const QString& text) {
     return make_label(parent, text, ui_font(10), palette::muted, palette::card);
+}
+
+std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path) {
+    if (is_path)
+        return {path_marks(text), Qt::LeftToRight};
+    return {text, natural_direction(text)};
+}
+
+namespace {
+
+// Draws each cell in the direction of its own text, and a cell that holds a
+// path (it carries the path's bytes) left to right in path order. The items
+// keep their plain texts, so keyboard search, screen readers and copying see
+// the real names.
+class CellTextDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        std::tie(option->text, option->direction) =
+            cell_display(option->text, index.data(Qt::UserRole).isValid());
+    }
+};
+
+}  // namespace
+
+namespace {
+
+class ListKeys : public QObject {
+  public:
+    ListKeys(QObject* parent, std::function<void()> on_enter, std::function<void()> on_delete)
+        : QObject(parent), on_enter_(std::move(on_enter)), on_delete_(std::move(on_delete)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && on_enter_) {
+                on_enter_();
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                on_delete_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> on_enter_;
+    std::function<void()> on_delete_;
+};
+
+}  // namespace
+
+void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
+                    std::function<void()> on_delete) {
+    view->installEventFilter(new ListKeys(view, std::move(on_enter), std::move(on_delete)));
 }
 
 QTreeWidget* _scrolled(QWidget* parent) {
@@ -69,6 +136,7 @@ QTreeWidget* _scrolled(QWidget* parent) {
                                 " padding: 6px; }"
                                 "QHeaderView::section:hover { background: %4; }")
                             .arg(palette::card, palette::head, palette::text, palette::gray_h));
+    view->setItemDelegate(new CellTextDelegate(view));
     static_cast<QBoxLayout*>(parent->layout())->addWidget(view, 1);
     return view;
 }
@@ -98,10 +166,41 @@ QString display_path(const std::string& path) {
 }
 
 QString path_text(const std::string& path) {
-    QString text = display_path(path);
-    text.replace('/', QString("/") + QChar(0x200E));
-    text.replace('\\', QString("\\") + QChar(0x200E));
-    return text;
+    return path_marks(display_path(path));
+}
+
+QString path_marks(QString text) {
+    // Each name that reads right to left is embedded as such ("التقرير 1.pdf"
+    // keeps ".pdf" at its left end), and a left-to-right mark after each
+    // separator keeps the names in path order.
+    QString out;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != '/' && text[end] != '\\')
+            ++end;
+        const QString name = text.mid(start, end - start);
+        if (natural_direction(name) == Qt::RightToLeft) {
+            out += QChar(0x202B) + name + QChar(0x202C);
+        } else {
+            out += name;
+        }
+        if (end < text.size())
+            out += text[end] + QString(QChar(0x200E));
+        start = end + 1;
+    }
+    return out;
+}
+
+Qt::LayoutDirection natural_direction(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return Qt::RightToLeft;
+        if (d == QChar::DirL)
+            return Qt::LeftToRight;
+    }
+    return Qt::LeftToRight;
 }
 
 QString isolated_path(const std::string& path) {

@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <Qt>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QFrame;
@@ -32,6 +34,10 @@ QTreeWidget* _scrolled(QWidget* parent);
 // Arabic text is not mirrored.
 inline constexpr Qt::Alignment cell_left = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
 inline constexpr Qt::Alignment cell_right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+// Enter in `view` runs `on_enter` (when given), Delete runs `on_delete`.
+void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
+                    std::function<void()> on_delete);
+
 // Sets each column's heading and its alignment.
 void set_columns(QTreeWidget* view, const QStringList& headings,
                  const std::vector<Qt::Alignment>& alignments);
@@ -46,10 +52,18 @@ std::string row_path(const QTreeWidgetItem* item, int column);
 // A path for display: its bytes decoded, undecodable ones shown as U+FFFD.
 QString display_path(const std::string& path);
 
-// A whole path for a left-to-right cell: a left-to-right mark after each
-// separator keeps the components in path order whatever their script, each
-// Arabic name reading right to left in its own place.
+// A whole path for a left-to-right line: a left-to-right mark after each
+// separator keeps the components in path order whatever their script, and
+// each Arabic name is embedded right to left in its own place.
 QString path_text(const std::string& path);
+QString path_marks(QString text);
+
+// The direction a text reads in: that of its first letter with a direction,
+// left to right when it has none.
+Qt::LayoutDirection natural_direction(const QString& text);
+// How the views draw a cell's plain text: a path left to right with its
+// marks, anything else in its natural direction.
+std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path);
 
 // The same path set in a line of Arabic text (a box): embedded as one
 // left-to-right run, so the line's direction does not reorder it.

@@ -45,10 +45,12 @@ QStringList child_texts(QTreeWidgetItem* item, int column = 0) {
     return texts;
 }
 
+// A text without its direction marks and isolates.
 QString plain(const QString& text) {
     QString out;
     for (QChar c : text) {
-        if (c.unicode() < 0x2066 || c.unicode() > 0x2069)
+        if (c != QChar(0x200E) && (c.unicode() < 0x202A || c.unicode() > 0x202C) &&
+            (c.unicode() < 0x2066 || c.unicode() > 0x2069))
             out += c;
     }
     return out;

@@ -55,7 +55,7 @@ QStringList lines(const QString& text) {
 QString plain(const QString& text) {
     QString out;
     for (QChar c : text) {
-        if (c != QChar(0x200E) && c != QChar(0x202A) && c != QChar(0x202C))
+        if (c != QChar(0x200E) && (c.unicode() < 0x202A || c.unicode() > 0x202C))
             out += c;
     }
     return out;

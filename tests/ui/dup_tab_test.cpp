@@ -63,13 +63,13 @@ TEST(DupTab, GroupsOfTheScannedRootWithTheirSizes) {
 
     ASSERT_EQ(w.app.dup_tree->topLevelItemCount(), 1);
     QTreeWidgetItem* group = w.app.dup_tree->topLevelItem(0);
-    EXPECT_EQ(group->text(0), natural_run("مجموعة 1: 3 نسخ متطابقة، يمكن توفير 20.0 ميغابايت"));
+    EXPECT_EQ(group->text(0), "مجموعة 1: 3 نسخ متطابقة، يمكن توفير 20.0 ميغابايت");
     EXPECT_EQ(group->text(1), size_cell(10 * MiB));
     EXPECT_FALSE(group->isExpanded());
     ASSERT_EQ(group->childCount(), 3);
-    EXPECT_EQ(group->child(0)->text(0), "   " + path_text(t.path("c.bin")));  // code point order
-    EXPECT_EQ(group->child(1)->text(0).remove(QChar(0x200E)),
-              "   " + QString::fromStdString(t.path("copies/a.bin")));
+    // The items hold the plain paths, in code point order.
+    EXPECT_EQ(group->child(0)->text(0), "   " + QString::fromStdString(t.path("c.bin")));
+    EXPECT_EQ(group->child(1)->text(0), "   " + QString::fromStdString(t.path("copies/a.bin")));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(group->child(i)->text(1), size_cell(10 * MiB));
     EXPECT_EQ(w.app.dup_summary->text(), "وجد 1 مجموعة مكررة، توفير محتمل 20.0 ميغابايت");

@@ -1,0 +1,113 @@
+// Reaching the window without a mouse: the tab strip as a screen reader sees
+// it, the keys that switch tabs and act on the lists, and the status line's
+// announcements.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "app/app.h"
+#include "app/tab_view.h"
+#include "app/view_kit.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::testing::TestWindow;
+
+TEST(Accessibility, TheTabStripIsATabListWithSelectedPressableTabs) {
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(w.app.nb->bar);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->role(), QAccessible::PageTabList);
+    const QStringList titles{"شجرة المجلدات", "اكبر الملفات", "الملفات المكررة", "المخلفات"};
+    ASSERT_EQ(w.app.nb->tabs.size(), 4u);
+    w.app.nb->select(0);
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(w.app.nb->tabs[i]);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), titles[i]);
+        EXPECT_EQ(tab->state().selected, i == 0) << i;
+        EXPECT_TRUE(tab->state().focusable);
+    }
+    QAccessibleActionInterface* press =
+        QAccessible::queryAccessibleInterface(w.app.nb->tabs[2])->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(w.app.nb->current, 2);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(w.app.nb->tabs[2])->state().selected);
+}
+
+TEST(Accessibility, KeysSwitchTabsRightToLeft) {
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    w.app.nb->select(0);
+    QTest::keyClick(&w.app, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.app.nb->current, 1);
+    QTest::keyClick(&w.app, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&w.app, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.app.nb->current, 3) << "round the strip";
+
+    // On a focused tab the arrows follow the strip: Left is the next tab.
+    w.app.nb->select(1);
+    w.app.nb->tabs[1]->setFocus();
+    QTest::keyClick(w.app.nb->tabs[1], Qt::Key_Left);
+    EXPECT_EQ(w.app.nb->current, 2);
+    EXPECT_TRUE(w.app.nb->tabs[2]->hasFocus());
+    QTest::keyClick(w.app.nb->tabs[2], Qt::Key_Right);
+    EXPECT_EQ(w.app.nb->current, 1);
+}
+
+TEST(Accessibility, EnterOpensAndDeleteDeletesInTheLists) {
+    dustora::testing::FixtureTree t;
+    t.file("big.bin", 6 * dustora::testing::MiB);
+    TestWindow w(false);
+    dustora::scan::ScanResult r;
+    r.dir_sizes = {{t.root(), 6 * dustora::testing::MiB}};
+    r.big_files = {{t.path("big.bin"), 6 * dustora::testing::MiB}};
+    w.app.current_root = t.root();
+    w.app.result = r;
+    w.app._populate_files();
+    w.app.nb->select(1);
+    w.app.files_tree->topLevelItem(0)->setSelected(true);
+    QTest::keyClick(w.app.files_tree, Qt::Key_Return);
+    EXPECT_EQ(w.ui->opened, (std::vector<std::string>{t.path("big.bin")}));
+    w.ui->answers = {false};
+    QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
+}
+
+TEST(Accessibility, NamesOfFieldsListsAndTheStatusLineThatAnnouncesItsChanges) {
+    TestWindow w;
+    EXPECT_EQ(w.app.drive_combo->accessibleName(), "القرص او المجلد");
+    EXPECT_EQ(w.app.tree->accessibleName(), "شجرة المجلدات");
+    EXPECT_EQ(w.app.files_tree->accessibleName(), "اكبر الملفات");
+    EXPECT_EQ(w.app.dup_tree->accessibleName(), "الملفات المكررة");
+    EXPECT_EQ(w.app.junk_tree->accessibleName(), "المخلفات");
+    EXPECT_FALSE(w.app.details->accessibleName().isEmpty());
+
+    // The line's accessible name follows it (Qt announces a changed name;
+    // the offscreen platform has no screen reader bridge to observe that).
+    w.app._set_status("اكتمل الفحص: 3 ملف", "ok");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.status)->text(QAccessible::Name),
+              "اكتمل الفحص: 3 ملف");
+}
+
+TEST(Accessibility, RowColoursAreAlsoWords) {
+    QTreeWidget view;
+    auto* big = new QTreeWidgetItem(&view, QStringList{"a", "b"});
+    auto* mid = new QTreeWidgetItem(&view, QStringList{"c", "d"});
+    style_row(big, RowStyle::big);
+    style_row(mid, RowStyle::mid);
+    EXPECT_EQ(big->data(1, Qt::AccessibleDescriptionRole).toString(),
+              "كبير جدا: 20% او اكثر من الحجم");
+    EXPECT_EQ(mid->data(0, Qt::AccessibleDescriptionRole).toString(), "كبير: 5% او اكثر من الحجم");
+}

@@ -1,0 +1,75 @@
+// How a path or a name is drawn: a path in path order whatever the script of
+// its folders, a name in the direction of its own letters.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "app/view_kit.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+
+namespace {
+
+const QChar lrm(0x200E);
+
+// A name embedded right to left.
+QString rtl(const QString& name) {
+    return QChar(0x202B) + name + QChar(0x202C);
+}
+
+}  // namespace
+
+TEST(TextDirection, APathGetsAMarkAfterEachSeparator) {
+    const std::pair<std::string, QString> cases[] = {
+        {"/home/u/مستندات/تقارير 2024/التقرير السنوي.pdf",
+         QString("/%1home/%1u/%1%2/%1%3/%1%4")
+             .arg(lrm)
+             .arg(rtl("مستندات"), rtl("تقارير 2024"), rtl("التقرير السنوي.pdf"))},
+        {"C:\\Users\\u\\مستندات\\a.txt",
+         QString("C:\\%1Users\\%1u\\%1%2\\%1a.txt").arg(lrm).arg(rtl("مستندات"))},
+        {"relative", "relative"},
+        {"/", QString("/%1").arg(lrm)},
+        {"/data/\xff.bin", QString("/%1data/%1\uFFFD.bin").arg(lrm)},
+    };
+    for (const auto& [path, want] : cases)
+        EXPECT_EQ(path_text(path), want) << path;
+}
+
+TEST(TextDirection, ANameReadsInTheDirectionOfItsFirstLetter) {
+    const std::pair<QString, Qt::LayoutDirection> cases[] = {
+        {"تقارير 2024", Qt::RightToLeft}, {"2024 تقارير", Qt::RightToLeft},
+        {"cache", Qt::LeftToRight},       {"cache مؤقت", Qt::LeftToRight},
+        {"2024", Qt::LeftToRight},        {"", Qt::LeftToRight},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(natural_direction(text), want) << text.toStdString();
+}
+
+TEST(TextDirection, CellsDrawPathsInPathOrderAndNamesInTheirOwnDirection) {
+    EXPECT_EQ(
+        cell_display("/u/مستندات/a.pdf", true),
+        std::pair(QString("/%1u/%1%2/%1a.pdf").arg(lrm).arg(rtl("مستندات")), Qt::LeftToRight));
+    EXPECT_EQ(cell_display("تقارير 2024", false),
+              std::pair(QString("تقارير 2024"), Qt::RightToLeft));
+    EXPECT_EQ(cell_display("cache", false), std::pair(QString("cache"), Qt::LeftToRight));
+}
+
+TEST(TextDirection, TypingANameFindsItsFolderRow) {
+    dustora::testing::FixtureTree t;
+    t.folder("cache");
+    t.folder("docs");
+    dustora::scan::ScanResult r;
+    r.dir_sizes = {{t.root(), 30}, {t.path("cache"), 10}, {t.path("docs"), 20}};
+    dustora::testing::TestWindow w;
+    w.app.current_root = t.root();
+    w.app.result = r;
+    w.app._populate_tree();
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), "docs") << "the item holds the plain name";
+    w.app.tree->keyboardSearch("cac");
+    ASSERT_NE(w.app.tree->currentItem(), nullptr);
+    EXPECT_EQ(w.app.tree->currentItem()->text(0), "cache");
+}
