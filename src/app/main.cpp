@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "app/unattended_run.h"
@@ -15,5 +17,9 @@ int main(int argc, char** argv) {
     dustora::app::App window;
     window.show();
     dustora::app::install_unattended_run(window);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Closing the window ends the program at once: a release check still
+    // waiting on the network, or a cleaning worker, is not waited for.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
