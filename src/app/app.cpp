@@ -86,6 +86,11 @@ App::~App() {
 }
 
 void App::_bind_keys() {
+    // Focus moves from right to left, as the window reads: the header's bin
+    // action before the speed-up at its left, the open button before the
+    // delete button at its left.
+    setTabOrder(bin_btn, boost_btn);
+    setTabOrder(open_btn, del_btn);
     // Ctrl+Tab goes to the next tab, as in every tabbed window; the tabs
     // stand from right to left, so "next" is the one at the left.
     const auto bind = [this](QKeySequence keys, int step) {
@@ -237,7 +242,10 @@ QWidget* App::_step_badge(QWidget* parent, int number, const QString& text) {
     row->setSpacing(0);
     row->addWidget(new NumberCircle(badge, number, lpx(24), QColor(palette::blue),
                                     QColor(palette::white), ui_font(10, true)));
-    place(row, make_label(badge, text, ui_font(10, true), palette::text), 6, 8);
+    QLabel* label = make_label(badge, text, ui_font(10, true), palette::text);
+    // A step's words never shrink: at the narrowest the drive field gives way.
+    label->setMinimumWidth(label->sizeHint().width());
+    place(row, label, 6, 8);
     return badge;
 }
 
@@ -263,8 +271,9 @@ QWidget* App::_build_steps() {
     // Editable only so that a picked folder can stand in it; typing is off.
     drive_combo->setEditable(true);
     drive_combo->lineEdit()->setReadOnly(true);
-    drive_combo->setMinimumContentsLength(16);
+    drive_combo->setMinimumContentsLength(8);
     drive_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    drive_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Drive roots and folders are paths: they read left to right.
     drive_combo->setLayoutDirection(Qt::LeftToRight);
     drive_combo->setAccessibleName("القرص او المجلد");

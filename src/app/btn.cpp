@@ -1,5 +1,7 @@
 #include "app/btn.h"
 
+#include <algorithm>
+
 #include <map>
 
 #include "app/palette.h"
@@ -37,7 +39,9 @@ Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, co
     text_colour_ = colours.text;
     setFont(ui_font(size, true));
     setFlat(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like every control; the focus draws a frame inside the
+    // button's own size.
+    setFocusPolicy(Qt::StrongFocus);
     if (command) {
         connect(this, &QPushButton::clicked, this, [command = std::move(command)] { command(); });
     }
@@ -66,12 +70,15 @@ void Btn::leaveEvent(QEvent* event) {
 void Btn::paint(const QString& background) {
     setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; "
                           "padding: %3px %4px; }"
+                          "QPushButton:focus { border: 2px solid %2; padding: %7px %8px; }"
                           "QPushButton:pressed { background: %5; color: %2; }"
                           "QPushButton:disabled { color: %6; }")
                       .arg(background, text_colour_)
                       .arg(pady_)
                       .arg(padx_)
-                      .arg(hover_, palette::disabled));
+                      .arg(hover_, palette::disabled)
+                      .arg(std::max(0, pady_ - 2))
+                      .arg(std::max(0, padx_ - 2)));
 }
 
 }  // namespace dustora::app

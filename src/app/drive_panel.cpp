@@ -62,7 +62,7 @@ void App::_refresh_drives() {
     }
 
     auto* grid = new QGridLayout(drives_frame);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(8);
     const int n = std::max(1, std::min(4, static_cast<int>(drives.size())));
     for (int column = 0; column < 4; ++column) {

@@ -100,6 +100,10 @@ TEST(DrivePanel, CardsFillRowsFromTheRight) {
         const auto x = [&](int i) { return cards[i]->geometry().x(); };
         if (count == 1) {
             EXPECT_GT(cards[0]->width(), width * 9 / 10);
+            // 4 px on every side of a card, the panel's outer edges included.
+            EXPECT_EQ(cards[0]->geometry().left(), 4);
+            EXPECT_EQ(cards[0]->geometry().top(), 4);
+            EXPECT_EQ(width - 1 - cards[0]->geometry().right(), 4);
         }
         if (count == 2) {
             EXPECT_GT(x(0), x(1));

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "app/app.h"
+#include "app/btn.h"
 #include "app/tab_view.h"
 #include "app/view_kit.h"
 #include "fake_ui.h"
@@ -110,4 +111,33 @@ TEST(Accessibility, RowColoursAreAlsoWords) {
     EXPECT_EQ(big->data(1, Qt::AccessibleDescriptionRole).toString(),
               "كبير جدا: 20% او اكثر من الحجم");
     EXPECT_EQ(mid->data(0, Qt::AccessibleDescriptionRole).toString(), "كبير: 5% او اكثر من الحجم");
+}
+
+TEST(StepsBar, EveryStepLabelShowsWholeAtTheMinimumSize) {
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    w.app.resize(w.app.minimumSize());
+    QTest::qWait(100);
+    int checked = 0;
+    for (QLabel* label : w.app.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text != "اختر القرص" && text != "افحص" && text != "راجع النتائج واحذف ما لا تحتاجه")
+            continue;
+        ++checked;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << text.toStdString();
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+TEST(Accessibility, FocusMovesFromRightToLeft) {
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    const auto x = [&](QWidget* widget) { return widget->mapTo(&w.app, QPoint(0, 0)).x(); };
+    for (const auto& [right, left] : {std::pair<QWidget*, QWidget*>{w.app.bin_btn, w.app.boost_btn},
+                                      {w.app.open_btn, w.app.del_btn}}) {
+        ASSERT_GT(x(right), x(left));
+        right->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(right, Qt::Key_Tab);
+        EXPECT_TRUE(left->hasFocus()) << left->accessibleName().toStdString();
+    }
 }
