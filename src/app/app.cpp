@@ -404,9 +404,8 @@ void App::set_drive_var(const QString& text) {
 
 void App::_pick_folder() {
     if (const auto folder = ui_->choose_folder("اختر مجلدا للفحص")) {
-        const std::string chosen = QFile::encodeName(*folder).toStdString();
-        set_drive_var(
-            QFile::decodeName(QByteArray::fromStdString(paths::native::normalise(chosen))));
+        const std::string chosen = path_bytes(*folder);
+        set_drive_var(display_path(paths::native::normalise(chosen)));
     }
 }
 

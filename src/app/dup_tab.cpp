@@ -110,8 +110,7 @@ std::uint64_t App::dup_min_bytes(const QString& text) {
 }
 
 void App::_start_dup_scan() {
-    const std::string target =
-        current_root ? *current_root : QFile::encodeName(drive_var().trimmed()).toStdString();
+    const std::string target = current_root ? *current_root : path_bytes(drive_var().trimmed());
     if (target.empty() || !platform::exists(target)) {
         ui_->warning("تنبيه", "اختر قرصا او مجلدا وافحصه اولا.");
         return;

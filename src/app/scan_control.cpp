@@ -24,7 +24,7 @@ QString count_text(std::uint64_t count) {
 
 void App::_start_scan() {
     const QString target = drive_var().trimmed();
-    const std::string path = QFile::encodeName(target).toStdString();
+    const std::string path = path_bytes(target);
     if (target.isEmpty() || !platform::exists(path)) {
         ui_->warning("تنبيه", "اختر قرصا او مجلدا صحيحا اولا.");
         return;

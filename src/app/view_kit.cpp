@@ -13,6 +13,7 @@
 #include "app/palette.h"
 #include "app/ui_font.h"
 #include "app/widget_kit.h"
+#include "core/paths.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {
@@ -162,7 +163,17 @@ std::string row_path(const QTreeWidgetItem* item, int column) {
 }
 
 QString display_path(const std::string& path) {
+    // The program's paths are UTF-8 on Windows (the system's own names as
+    // text), and the file system's bytes on POSIX.
+    if (paths::native_style == paths::Style::windows)
+        return QString::fromUtf8(path);
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string path_bytes(const QString& text) {
+    if (paths::native_style == paths::Style::windows)
+        return text.toUtf8().toStdString();
+    return QFile::encodeName(text).toStdString();
 }
 
 QString path_text(const std::string& path) {

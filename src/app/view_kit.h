@@ -51,6 +51,8 @@ std::string row_path(const QTreeWidgetItem* item, int column);
 
 // A path for display: its bytes decoded, undecodable ones shown as U+FFFD.
 QString display_path(const std::string& path);
+// A path the user chose or typed, as the program's path text.
+std::string path_bytes(const QString& text);
 
 // A whole path for a left-to-right line: a left-to-right mark after each
 // separator keeps the components in path order whatever their script, and
