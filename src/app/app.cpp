@@ -271,9 +271,10 @@ QWidget* App::_build_steps() {
     // Editable only so that a picked folder can stand in it; typing is off.
     drive_combo->setEditable(true);
     drive_combo->lineEdit()->setReadOnly(true);
-    drive_combo->setMinimumContentsLength(8);
+    drive_combo->setMinimumContentsLength(16);
     drive_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    drive_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Sixteen characters wide, down to eight when the window is at its narrowest.
+    drive_combo->setMinimumWidth(drive_combo->sizeHint().width() / 2);
     // Drive roots and folders are paths: they read left to right.
     drive_combo->setLayoutDirection(Qt::LeftToRight);
     drive_combo->setAccessibleName("القرص او المجلد");
