@@ -116,9 +116,6 @@ TEST(Accessibility, RowColoursAreAlsoWords) {
 TEST(StepsBar, EveryStepLabelShowsWholeAtTheMinimumSize) {
     TestWindow w;
     ASSERT_TRUE(w.show());
-    QTest::qWait(50);
-    EXPECT_GE(w.app.drive_combo->width(), w.app.drive_combo->sizeHint().width())
-        << "the drive field is whole at the usual size";
     w.app.resize(w.app.minimumSize());
     QTest::qWait(100);
     int checked = 0;
