@@ -91,8 +91,10 @@ def main():
         return json.loads(subprocess.run([CLI, "explain", path], capture_output=True, check=True,
                                          env=env).stdout)
 
-    # A home outside the temporary folder, whose contents count as junk.
-    with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(CLI))) as home:
+    # A home outside the temporary folders, whose contents count as junk.
+    bases = [os.path.expanduser("~"), os.path.dirname(os.path.abspath(CLI))]
+    base = next(b for b in bases if not b.startswith(("/tmp/", "/var/tmp/")) and os.access(b, os.W_OK))
+    with tempfile.TemporaryDirectory(dir=base) as home:
         os.makedirs(os.path.join(home, ".config"))
         with open(os.path.join(home, ".config", "user-dirs.dirs"), "w", encoding="utf-8") as f:
             f.write('XDG_DOWNLOAD_DIR="$HOME/تنزيلات"\n')

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QTreeWidget>
@@ -18,6 +19,7 @@
 #include "app/tab_view.h"
 #include "app/view_kit.h"
 #include "fake_ui.h"
+#include "fileinfo/item_analysis.h"
 #include "fixture_tree.h"
 
 using namespace dustora::app;
@@ -61,12 +63,24 @@ QString plain(const QString& text) {
     return out;
 }
 
-// A scratch folder beside the tests rather than in the temporary folder,
-// whose contents the rules judge to be junk.
+// A scratch folder outside every temporary or cache folder, whose contents the
+// rules judge to be junk: in the home folder, or beside the tests.
 struct ScratchFolder {
-    fs::path root =
-        fs::current_path() / ("delete-flow-" + std::to_string(QCoreApplication::applicationPid()));
-    ScratchFolder() { fs::create_directories(root); }
+    fs::path root;
+    ScratchFolder() {
+        const std::string name =
+            "dustora-delete-flow-" + std::to_string(QCoreApplication::applicationPid());
+        for (const fs::path& base :
+             {fs::path(QDir::homePath().toStdString()), fs::current_path()}) {
+            const fs::path candidate = base / name;
+            if (!dustora::fileinfo::_is_junk_location((candidate / "x").string(),
+                                                      dustora::platform::current_environment())) {
+                root = candidate;
+                break;
+            }
+        }
+        fs::create_directories(root);
+    }
     ~ScratchFolder() { fs::remove_all(root); }
     std::string file(const std::string& rel) const {
         const fs::path path = root / fs::path(rel).make_preferred();
@@ -135,6 +149,7 @@ TEST(DeleteSelected, SevenProtectedPathsListFiveAndStop) {
 
 TEST(DeleteSelected, ASystemItemAnsweredNoDeletesNothing) {
     const ScratchFolder t;
+    ASSERT_FALSE(t.root.empty()) << "no folder outside the temporary ones";
     const std::string notes = t.file("notes.txt");
     const std::string system_item =
         on_windows ? t.file("Program Files/App/app.exe") : t.file("home/.ssh/id_ed25519");
