@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/app.h"
 #include "app/unattended_run.h"
@@ -17,9 +15,10 @@ int main(int argc, char** argv) {
     dustora::app::App window;
     window.show();
     dustora::app::install_unattended_run(window);
-    const int code = QApplication::exec();
     // Closing the window ends the program at once: a release check still
-    // waiting on the network, or a cleaning worker, is not waited for.
-    std::fflush(nullptr);
-    std::_Exit(code);
+    // waiting on the network, or a cleaning worker, is not waited for (Qt
+    // would otherwise keep running while the network is in use).
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
+                     &QCoreApplication::quit);
+    dustora::platform::end_process(QApplication::exec());
 }

@@ -272,6 +272,10 @@ bool has_recycle_bin(const Environment& env);
 
 bool stderr_is_terminal();
 
+// Ends the process now with `code`, without waiting for or unloading
+// anything: a thread still waiting on the network cannot hold the exit up.
+[[noreturn]] void end_process(int code);
+
 // Whether the storage that holds `path` is a spinning disk, which pays for
 // every seek; nothing when the device cannot tell (virtual disks and network
 // shares often cannot).

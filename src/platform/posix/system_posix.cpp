@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +80,11 @@ bool has_recycle_bin(const Environment& env) {
     const std::string trash = home_trash_folder(env);
     return !trash.empty() &&
            posix::open_trash(paths::posix::parent(trash), posix::TrashKind::home, true).has_value();
+}
+
+void end_process(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 bool stderr_is_terminal() {

@@ -4,8 +4,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include "core/paths.h"
 #include "platform/explorer_command.h"
+
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 
@@ -54,6 +57,14 @@ void set_app_user_model_id(const std::string& id) {
             GetProcAddress(shell, "SetCurrentProcessExplicitAppUserModelID")))) {
         set(win32::wide_text(id).c_str());
     }
+}
+
+void end_process(int code) {
+    std::fflush(nullptr);
+    // Not ExitProcess: it runs every library's detach code, which can wait
+    // on a lock a still-running network thread holds.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    std::_Exit(code);
 }
 
 bool has_recycle_bin(const Environment&) {
