@@ -34,11 +34,6 @@ const std::vector<std::pair<QString, std::uint64_t>> min_sizes{
 constexpr int kind_role = Qt::UserRole + 1;
 enum class DupRow { group, member };
 
-void set_colour(QLabel* label, const char* colour) {
-    label->setStyleSheet(
-        QString("QLabel { color: %1; background: %2; }").arg(colour, palette::card));
-}
-
 // The path of a member row; nothing for a group row or an empty one.
 std::optional<std::string> member_path(const QTreeWidgetItem* item) {
     if (item == nullptr || item->data(name_column, kind_role).toInt() != int(DupRow::member))
@@ -122,7 +117,7 @@ void App::_start_dup_scan() {
     dup_q = std::make_shared<duplicates::DupQueue>();
     dup_stop_btn->configure(Btn::State::normal);
     dup_summary->setText("جاري البحث");
-    set_colour(dup_summary, palette::blue);
+    set_card_label_colour(dup_summary, palette::blue);
     _set_status("جاري البحث عن الملفات المكررة", "busy");
 
     // Never joined, as the scan's worker: it owns its engine and shares only
@@ -152,14 +147,14 @@ void App::_poll_dup() {
                                           [this](const duplicates::DupCancelled&) {
                                               dup_stop_btn->configure(Btn::State::disabled);
                                               dup_summary->setText("تم الايقاف");
-                                              set_colour(dup_summary, palette::amber);
+                                              set_card_label_colour(dup_summary, palette::amber);
                                               _set_status("تم ايقاف بحث المكررات", "warn");
                                               return true;
                                           },
                                           [this](const duplicates::DupError& error) {
                                               dup_stop_btn->configure(Btn::State::disabled);
                                               dup_summary->setText("تعذر البحث عن المكررات");
-                                              set_colour(dup_summary, palette::red);
+                                              set_card_label_colour(dup_summary, palette::red);
                                               _set_status("خطأ اثناء بحث المكررات", "error");
                                               ui_->error("خطأ", QString::fromStdString(error.text));
                                               return true;
@@ -210,7 +205,7 @@ void App::_on_dup_done(duplicates::DuplicateResult payload) {
     dup_summary->setText(QString("وجد %1 مجموعة مكررة، توفير محتمل %2")
                              .arg(dup_groups.size())
                              .arg(ar_size_text(payload.wasted)));
-    set_colour(dup_summary, dup_groups.empty() ? palette::muted : palette::green);
+    set_card_label_colour(dup_summary, dup_groups.empty() ? palette::muted : palette::green);
     _set_status("اكتمل بحث المكررات، يمكن توفير " + ar_size_text(payload.wasted), "ok");
     if (dup_groups.empty())
         ui_->info("نتيجة", "لا توجد ملفات مكررة بهذا الحجم.");

@@ -29,11 +29,6 @@ constexpr int named_targets = 8;
 constexpr int row_id_role = Qt::UserRole + 1;
 constexpr const char* idle_text = "ملفات مؤقتة وكاش وسلة المهملات، امنة للحذف عادة";
 
-void set_colour(QLabel* label, const char* colour) {
-    label->setStyleSheet(
-        QString("QLabel { color: %1; background: %2; }").arg(colour, palette::card));
-}
-
 int row_id(const QTreeWidgetItem* item) {
     return item->data(size_column, row_id_role).toInt();
 }
@@ -146,7 +141,7 @@ void App::_poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q) {
                     total += row.size;
             }
             junk_summary->setText("اجمالي المخلفات القابلة للتنظيف نحو " + ar_size_text(total));
-            set_colour(junk_summary, palette::green);
+            set_card_label_colour(junk_summary, palette::green);
             _set_status("اكتمل فحص المخلفات، نحو " + ar_size_text(total) + " قابلة للتحرير", "ok");
             return;
         }

@@ -33,6 +33,11 @@ QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, cons
     return label;
 }
 
+void set_card_label_colour(QLabel* label, const char* colour) {
+    label->setStyleSheet(
+        QString("QLabel { color: %1; background: %2; }").arg(colour, palette::card));
+}
+
 void place(QBoxLayout* row, QWidget* widget, int left, int right, int stretch) {
     // Rows of the right-to-left window are laid out from the right edge.
     row->addSpacing(right);

@@ -17,6 +17,8 @@ QWidget* panel(QWidget* parent, const char* background);
 // A label in a font and colours of the palette (background transparent when null).
 QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const char* foreground,
                    const char* background = nullptr);
+// Recolours the text of a label that stands on a `card` background.
+void set_card_label_colour(QLabel* label, const char* colour);
 // Adds `widget` to a row with a gap of `left` pixels on its left and `right`
 // on its right; in the right-to-left window each next item stands left of
 // the previous one.

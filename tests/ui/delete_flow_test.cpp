@@ -419,7 +419,7 @@ TEST(DeleteSelected, AThousandFilesAreDeletedAndCountedExactly) {
 #endif
 
 TEST(BoxText, APathInAnArabicLineKeepsItsComponentsInPathOrder) {
-    const std::string path = "/work/مستندات/تقارير 2024/التقرير السنوي 1.pdf";
+    const std::string path = "/data/مستندات/تقارير 2024/التقرير السنوي 1.pdf";
     for (const QString& line : {"  " + isolated_path(path), "فشل: " + isolated_path(path)}) {
         QTextLayout layout(line, QApplication::font());
         QTextOption option;
@@ -431,8 +431,8 @@ TEST(BoxText, APathInAnArabicLineKeepsItsComponentsInPathOrder) {
         const auto x = [&](const QString& part) { return text_line.cursorToX(line.indexOf(part)); };
         if (x("مستندات") == x("تقارير"))
             GTEST_SKIP() << "the fonts here lay Arabic letters out without width (Wine)";
-        // Left to right: "/work", then each folder, then the file.
-        EXPECT_LT(x("work"), x("مستندات")) << line.toStdString();
+        // Left to right: "/data", then each folder, then the file.
+        EXPECT_LT(x("data"), x("مستندات")) << line.toStdString();
         EXPECT_LT(x("مستندات"), x("تقارير")) << line.toStdString();
         EXPECT_LT(x("تقارير"), x("التقرير")) << line.toStdString();
     }
