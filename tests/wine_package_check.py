@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The Windows zip, unpacked into an empty Wine prefix, on a virtual display:
 it holds the network library and TLS backend of the release check; the
-window comes up, is photographed and ends cleanly when closed; a scan of a
-folder with Arabic letters and spaces ends with the expected summary; without
-its assets folder the program still starts; at 144 dpi the window is drawn at
-1.5 times its pixels.
+window comes up, is photographed, outlives its release check without a fault
+and ends cleanly when closed; a scan of a folder with Arabic letters and
+spaces ends with the expected summary; without its assets folder the program
+still starts; at 144 dpi the window is drawn at 1.5 times its pixels.
    wine_package_check.py ZIP WORK_FOLDER SCREENSHOT_PNG
 Needs Xvfb, xdotool, ImageMagick's import and python3-xlib (Debian's python)."""
 import json
@@ -91,8 +91,9 @@ def run_unattended(name, exe, **variables):
 
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                  LC_ALL="C.UTF-8")
+# No crash debugger: a fault ends the program instead of holding it open.
+os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all",
+                  WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d", LC_ALL="C.UTF-8")
 os.environ.pop("WINEPATH", None)
 xvfb, os.environ["DISPLAY"] = start_display()
 try:
@@ -115,6 +116,13 @@ try:
         subprocess.run(["import", "-window", str(window), screenshot], check=False)
         check(os.path.exists(screenshot) and os.path.getsize(screenshot) > 0,
               f"screenshot saved: {screenshot}")
+        # The release check starts 2 s after the window and, with no network
+        # here, gives up after its 6 s timeout: the program lives on past it.
+        time.sleep(8)
+        with open(os.path.join(work, "window.log"), errors="replace") as log:
+            faulted = "Unhandled" in log.read()
+        check(program.poll() is None and not faulted,
+              "the program outlives its release check's timeout without a fault")
         close_window(window)
     try:
         code = program.wait(timeout=60)

@@ -32,6 +32,13 @@
 
 namespace dustora::app {
 
+namespace {
+
+// The release check waits for the window to settle first.
+constexpr int startup_check_ms = 2000;
+
+}  // namespace
+
 QString resource(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath("assets/" + name);
 }
@@ -342,6 +349,7 @@ QWidget* App::_build_credits() {
     place(row, update_box, 12, 12);
     row->addWidget(new Btn(
         strip, "License", [this] { _show_license(); }, "navy", 9, 16, 3));
+    QTimer::singleShot(startup_check_ms, this, [this] { _check_updates(); });
     return strip;
 }
 

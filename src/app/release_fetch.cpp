@@ -1,10 +1,15 @@
 #include "app/release_fetch.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <functional>
+#include <future>
 
 namespace dustora::app {
 
@@ -13,6 +18,9 @@ namespace {
 constexpr qint64 max_body_bytes = 1 << 20;
 // What Qt may hold of the body before it is taken here.
 constexpr qint64 read_buffer_bytes = 64 * 1024;
+
+using Answer = std::optional<updater::HttpResponse>;
+using Done = std::function<void(Answer)>;
 
 // An error answer of the server (404, 403, 500, ...) is still an answer, for
 // the check to judge; a broken transfer (a body cut short, a reset, a
@@ -25,62 +33,120 @@ bool whole_answer(QNetworkReply::NetworkError error) {
             error <= QNetworkReply::UnknownServerError);
 }
 
+// One exchange on the application's thread. It belongs to the application
+// object, so it goes with it, and deletes itself once it has answered.
+class ReleaseRequest : public QObject {
+  public:
+    ReleaseRequest(const std::string& url, int timeout_seconds, Done done)
+        : QObject(QCoreApplication::instance()), done_(std::move(done)) {
+        QNetworkRequest request(QUrl(QString::fromStdString(url)));
+        request.setRawHeader("Accept", "application/vnd.github+json");
+        request.setRawHeader("User-Agent", "Dustora-update-check");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setTransferTimeout(timeout_seconds * 1000);
+
+        reply_ = network_.get(request);
+        reply_->setReadBufferSize(read_buffer_bytes);
+        connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+            if (target.scheme() == "https")
+                emit reply_->redirectAllowed();
+            else
+                answer(std::nullopt);
+        });
+        // An announced length over the cap ends the exchange before any of it is read.
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            if (reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong() > max_body_bytes)
+                answer(std::nullopt);
+        });
+        // What was read counts, not what was announced: an endless body is
+        // cut as soon as it passes the cap.
+        connect(reply_, &QNetworkReply::readyRead, this, [this] {
+            if (!take_body())
+                answer(std::nullopt);
+        });
+        connect(reply_, &QNetworkReply::finished, this, [this] { answer(whole()); });
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, [this] { answer(std::nullopt); });
+        deadline_.start(timeout_seconds * 1000);
+    }
+
+  private:
+    // Takes what arrived; false once the body passed the cap.
+    bool take_body() {
+        body_ += reply_->read(max_body_bytes + 1 - body_.size());
+        return body_.size() <= max_body_bytes;
+    }
+
+    Answer whole() {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!take_body() || !status.isValid() || !whole_answer(reply_->error()))
+            return std::nullopt;
+        return updater::HttpResponse{status.toInt(), body_.toStdString()};
+    }
+
+    // Answers once; whatever the reply does after that is not heard.
+    void answer(Answer result) {
+        if (!done_)
+            return;
+        deadline_.stop();
+        reply_->disconnect(this);
+        reply_->abort();
+        Done done = std::move(done_);
+        done_ = nullptr;
+        deleteLater();
+        done(std::move(result));
+    }
+
+    Done done_;
+    QNetworkAccessManager network_{this};
+    QNetworkReply* reply_ = nullptr;
+    QByteArray body_;
+    QTimer deadline_{this};
+};
+
+ReleaseRequest* request_release(const std::string& url, int timeout_seconds, Done done) {
+    return new ReleaseRequest(url, timeout_seconds, std::move(done));
+}
+
 }  // namespace
 
-std::optional<updater::HttpResponse> fetch_release(const std::string& url, int timeout_seconds) {
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QString::fromStdString(url)));
-    request.setRawHeader("Accept", "application/vnd.github+json");
-    request.setRawHeader("User-Agent", "Dustora-update-check");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(timeout_seconds * 1000);
-
-    QNetworkReply* reply = network.get(request);
-    reply->setReadBufferSize(read_buffer_bytes);
-    bool refused = false;
-    QByteArray body;
-    QEventLoop loop;
-    const auto refuse = [&] {
-        refused = true;
-        reply->abort();
-        loop.quit();
-    };
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& target) {
-        if (target.scheme() == "https")
-            emit reply->redirectAllowed();
-        else
-            refuse();
-    });
-    // An announced length over the cap ends the exchange before any of it is read.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > max_body_bytes)
-            refuse();
-    });
-    // What was read counts, not what was announced: an endless body is cut
-    // as soon as it passes the cap.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        body += reply->read(max_body_bytes + 1 - body.size());
-        if (body.size() > max_body_bytes)
-            refuse();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, refuse);
-    deadline.start(timeout_seconds * 1000);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!refused && !reply->isFinished())
-        loop.exec();
-
-    std::optional<updater::HttpResponse> response;
-    if (!refused) {
-        body += reply->read(max_body_bytes + 1 - body.size());
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && whole_answer(reply->error()) && body.size() <= max_body_bytes)
-            response = updater::HttpResponse{status.toInt(), body.toStdString()};
+Answer fetch_release(const std::string& url, int timeout_seconds) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return std::nullopt;
+    if (QThread::currentThread() == application->thread()) {
+        Answer result;
+        bool answered = false;
+        QEventLoop loop;
+        const QPointer<ReleaseRequest> request =
+            request_release(url, timeout_seconds, [&](Answer a) {
+                result = std::move(a);
+                answered = true;
+                loop.quit();
+            });
+        if (!answered)
+            loop.exec();
+        // Its deletion was posted to an event loop that may not turn again.
+        delete request.data();
+        return result;
     }
-    reply->deleteLater();
-    return response;
+    // A worker hands the exchange to the application's thread and waits. The
+    // promise goes unkept when the application ends first: no answer then.
+    auto promise = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> result = promise->get_future();
+    QMetaObject::invokeMethod(
+        application,
+        [url, timeout_seconds, promise] {
+            request_release(url, timeout_seconds,
+                            [promise](Answer a) { promise->set_value(std::move(a)); });
+        },
+        Qt::QueuedConnection);
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace dustora::app

@@ -84,10 +84,8 @@ TEST(ReleaseBadge, OnlyANewerReleaseShowsItAndOnlySafePagesOpen) {
         windows.push_back(std::make_unique<TestWindow>());
         windows.back()->app.release_fetch = c.fetch;
     }
-    for (auto& window : windows)
-        window->app._check_updates();
-    // Each check is polled every 500 ms.
-    QTest::qWait(1200);
+    // The check runs 2 s after start and is polled every 500 ms.
+    QTest::qWait(3200);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         App& app = windows[i]->app;
         SCOPED_TRACE(i);

@@ -2,6 +2,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <chrono>
+#include <future>
 
 #include "app/release_fetch.h"
 
@@ -127,5 +130,22 @@ TEST(ReleaseFetch, ABodyOverTheCapIsCutWhereItPassesIt) {
         LocalServer server;
         EXPECT_FALSE(fetch_release(server.url(path), 6).has_value()) << path;
         EXPECT_LT(server.body_bytes_sent, bound) << path;
+    }
+}
+
+TEST(ReleaseFetch, AWorkerIsAnsweredThroughTheApplicationsThread) {
+    // The worker never runs Qt's network itself: the exchange happens in the
+    // event loop of this thread, which the wait below keeps turning.
+    LocalServer server;
+    for (const auto& [path, status] : {std::pair{"/ok", 200}, {"/missing", 404}, {"/silent", 0}}) {
+        auto answer = std::async(std::launch::async, [&server, path = path] {
+            return fetch_release(server.url(path), 2);
+        });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            10000))
+            << path;
+        const auto response = answer.get();
+        EXPECT_EQ(response ? response->status : 0, status) << path;
     }
 }
