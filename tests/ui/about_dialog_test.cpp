@@ -234,3 +234,25 @@ TEST(AboutDialog, ClosingItDuringACheckLeavesNoTrace) {
     QTest::qWait(600);
     EXPECT_TRUE(w.app.update_box->isHidden());
 }
+
+TEST(ReleaseBadge, TheWindowGoesWhileItsStartUpCheckWaits) {
+    // The check starts by itself after 2 s; its answer comes after the
+    // window is gone and goes nowhere (the sanitizer build sees any use of
+    // the window after that).
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto window = std::make_unique<TestWindow>();
+    window->app.release_fetch = [started, released](const std::string&, int) {
+        started->store(true);
+        while (!released->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::optional<HttpResponse>(HttpResponse{200, release("v9.9.9", repo)});
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started->load(); }, 5000));
+    window.reset();
+    released->store(true);
+    QTest::qWait(700);
+    // A new window is untouched by the old one's answer.
+    TestWindow next;
+    EXPECT_TRUE(next.app.update_box->isHidden());
+}
