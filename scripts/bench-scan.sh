@@ -1,10 +1,15 @@
 #!/bin/sh
-# Times `dustora-cli scan` against `du -s` (and gdu when installed) on the same
-# warm tree and prints the ratios. Not a test: timings depend on the machine.
-#   scripts/bench-scan.sh [FILES]    (default 200000)
+# Times `dustora-cli scan` against `du -s` (and gdu when installed) on one
+# generated tree, warm and then cold (the page cache dropped before every run,
+# as on the first scan after a restart; needs root), in alternating rounds,
+# and prints the medians and ratios; also the scan with one reader.
+# Not a test: timings depend on the machine.
+#   scripts/bench-scan.sh [FILES [ROUNDS]]    (default 300000 files in
+#   FILES/15 folders, 5 rounds)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-files=${1:-200000}
+files=${1:-300000}
+rounds=${2:-5}
 tree=${TMPDIR:-/tmp}/dustora-bench-$files
 cli="$root/build/src/dustora-cli"
 [ -x "$cli" ] || { cmake --preset default >/dev/null && cmake --build --preset default; }
@@ -16,7 +21,7 @@ import os, random, sys
 root, count = sys.argv[1], int(sys.argv[2])
 rng = random.Random(7)
 folders = [root]
-for i in range(max(1, count // 40)):
+for i in range(max(1, count // 15)):
     parent = rng.choice(folders)
     folders.append(os.path.join(parent, f"d{i}"))
 for f in folders:
@@ -28,13 +33,36 @@ PY
 fi
 
 . "$root/scripts/bench-lib.sh"
+gdu=""
+if command -v gdu >/dev/null 2>&1; then gdu=gdu; fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
 
-du -s "$tree" >/dev/null; "$cli" scan "$tree" >/dev/null   # warm the cache
-t_cli=$(best "$cli" scan "$tree")
-t_du=$(best du -s "$tree")
-printf "dustora-cli scan: %.3f s\ndu -s:            %.3f s   ratio dustora/du = %.2f\n" \
-    "$t_cli" "$t_du" "$(echo "$t_cli / $t_du" | bc -l)"
-if command -v gdu >/dev/null 2>&1; then
-    t_gdu=$(best gdu -n "$tree")
-    printf "gdu -n:           %.3f s   ratio dustora/gdu = %.2f\n" "$t_gdu" "$(echo "$t_cli / $t_gdu" | bc -l)"
-fi
+for mode in warm cold; do
+    cold=0
+    if [ "$mode" = cold ]; then
+        if ! can_drop_caches; then
+            echo "cold rounds skipped: the page cache can be dropped only by root"
+            break
+        fi
+        cold=1
+    else
+        du -s "$tree" >/dev/null; "$cli" scan "$tree" >/dev/null
+    fi
+    : >"$out/cli"; : >"$out/one"; : >"$out/du"; : >"$out/gdu"
+    for _ in $(seq "$rounds"); do
+        run_time "$cli" scan "$tree" >>"$out/cli"
+        run_time du -s "$tree" >>"$out/du"
+        run_time "$cli" scan "$tree" --readers 1 >>"$out/one"
+        if [ -n "$gdu" ]; then run_time gdu -n "$tree" >>"$out/gdu"; fi
+    done
+    t_cli=$(median <"$out/cli"); t_du=$(median <"$out/du"); t_one=$(median <"$out/one")
+    echo "$mode, median of $rounds:"
+    printf "  dustora-cli scan:             %.3f s   ratio dustora/du = %s\n" "$t_cli" "$(ratio "$t_cli" "$t_du")"
+    printf "  dustora-cli scan --readers 1: %.3f s   ratio dustora/du = %s\n" "$t_one" "$(ratio "$t_one" "$t_du")"
+    printf "  du -s:                        %.3f s\n" "$t_du"
+    if [ -n "$gdu" ]; then
+        t_gdu=$(median <"$out/gdu")
+        printf "  gdu -n:                       %.3f s   ratio dustora/gdu = %s\n" "$t_gdu" "$(ratio "$t_cli" "$t_gdu")"
+    fi
+done

@@ -71,6 +71,12 @@ def main():
         check([s for _, s in got_big] == [s for _, s in want_big], "big_files order")
         check(got_big[0][0] == odd, "a name that is not UTF-8 maps back to its bytes")
         check(sum(v for _, v in got["cat_bytes"]) == got["total_bytes"], "cat_bytes sum")
+        for readers in ("1", "3"):
+            same = subprocess.run([CLI, "scan", root, "--readers", readers], capture_output=True)
+            check(same.stdout == out.stdout, f"scan --readers {readers} prints the same result")
+        for readers in ("0", "65", "x"):
+            bad = subprocess.run([CLI, "scan", root, "--readers", readers], capture_output=True)
+            check(bad.returncode == 2, f"scan --readers {readers} is a usage error")
 
     missing = subprocess.run([CLI, "scan", "/nonexistent/dustora"], capture_output=True)
     check(missing.returncode == 1 and missing.stdout == b"", "missing target exits 1")

@@ -11,6 +11,7 @@
 
 using namespace dustora::scan;
 using dustora::testing::drain;
+using dustora::testing::expect_same_with_readers;
 using dustora::testing::FixtureTree;
 using dustora::testing::MiB;
 using dustora::testing::scan;
@@ -100,4 +101,28 @@ TEST(ScanEngine, AFolderSwappedForALinkAfterItsListingIsNotFollowed) {
     ASSERT_GE(reads, 2);
     EXPECT_EQ(run.result().total_bytes, 0u);
     EXPECT_TRUE(run.result().big_files.empty());
+}
+
+TEST(ScanEngine, ReadersGiveTheSameResultOnEveryFixture) {
+    // Links to a folder, a file, the system root and the tree's own root (a
+    // loop); a bind mount; a locked folder; names that are not UTF-8; a
+    // chain deeper than PATH_MAX; a folder of 100,000 entries.
+    FixtureTree t;
+    t.file("real/data.bin", 300);
+    t.folder("links");
+    t.symlink(t.path("real"), "links/to_real");
+    t.symlink(t.path("real/data.bin"), "links/to_file");
+    t.symlink("/", "links/to_system_root");
+    t.symlink(t.root(), "links/loop");
+    t.file("mounted/inside.bin", 7 * MiB);
+    t.folder("mount_point");
+    const dustora::testing::BindMount mount(t.path("mounted"), t.path("mount_point"));
+    t.file("open/a.txt", 10);
+    t.file("locked/inner/b.txt", 20);
+    ASSERT_EQ(chmod(t.path("locked").c_str(), 0), 0);
+    t.file("caf\xe9-\xff/\xfe.bin", 5 * MiB);
+    t.chain("deep", 5000, 42);
+    for (int i = 0; i < 100000; ++i)
+        t.file("wide/" + std::to_string(i), i % 3);
+    dustora::testing::run_unprivileged([&] { expect_same_with_readers(t.root()); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,11 +35,29 @@ inline ScanRun drain(scan::ScanQueue& q) {
     return run;
 }
 
-inline ScanRun scan(const std::string& root) {
+inline ScanRun scan(const std::string& root, unsigned readers = 1) {
     auto q = std::make_shared<scan::ScanQueue>();
-    scan::ScanEngine engine(root, q, std::make_shared<scan::StopFlag>(false));
+    scan::ScanEngine engine(root, q, std::make_shared<scan::StopFlag>(false), readers);
     engine.run();
     return drain(*q);
+}
+
+// A scan of `root` with folders listed ahead on several threads gives what
+// the walk on one thread gives: every field, orders included.
+inline void expect_same_with_readers(const std::string& root) {
+    const ScanRun one = scan(root, 1);
+    ASSERT_EQ(one.final_kind(), "done");
+    for (const unsigned readers : {2u, 8u}) {
+        const ScanRun many = scan(root, readers);
+        ASSERT_EQ(many.final_kind(), "done") << readers;
+        const scan::ScanResult& a = one.result();
+        const scan::ScanResult& b = many.result();
+        EXPECT_EQ(b.dir_sizes, a.dir_sizes) << readers;
+        EXPECT_EQ(b.big_files, a.big_files) << readers;
+        EXPECT_EQ(b.cat_bytes, a.cat_bytes) << readers;
+        EXPECT_EQ(b.total_bytes, a.total_bytes) << readers;
+        EXPECT_EQ(b.file_count, a.file_count) << readers;
+    }
 }
 
 }  // namespace dustora::testing

@@ -7,15 +7,17 @@
 #include "cli/dupes_command.h"
 #include "cli/explain_command.h"
 #include "cli/scan_command.h"
+#include "scan/scan_engine.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: dustora-cli scan PATH\n"
+    "usage: dustora-cli scan PATH [--readers N]\n"
     "       dustora-cli explain PATH\n"
     "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n";
 
 constexpr std::uint64_t default_min_dupe_size = 1048576;
+constexpr std::uint64_t max_readers = 64;
 
 // A whole number of bytes, or nothing.
 std::optional<std::uint64_t> parse_bytes(const std::string& text) {
@@ -30,8 +32,16 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "scan") {
-        return dustora::cli::scan_command(args[1], std::cout, std::cerr);
+    if (!args.empty() && args[0] == "scan" &&
+        (args.size() == 2 || (args.size() == 4 && args[2] == "--readers"))) {
+        // 1 lists folders one after another, as on a disk that must seek.
+        const auto readers = args.size() == 4
+                                 ? parse_bytes(args[3])
+                                 : std::optional<std::uint64_t>(dustora::scan::default_readers());
+        if (readers && *readers >= 1 && *readers <= max_readers) {
+            return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), std::cout,
+                                              std::cerr);
+        }
     }
     if (args.size() == 2 && args[0] == "explain") {
         return dustora::cli::explain_command(args[1], std::cout);
@@ -47,7 +57,7 @@ int main(int argc, char** argv) {
             else
                 min_size.reset();
         }
-        if (min_size && readers && *readers <= 64) {
+        if (min_size && readers && *readers <= max_readers) {
             return dustora::cli::dupes_command(args[1], *min_size, static_cast<unsigned>(*readers),
                                                std::cout, std::cerr);
         }

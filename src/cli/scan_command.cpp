@@ -41,7 +41,8 @@ void write_result(const std::string& root, const scan::ScanResult& r, std::ostre
 
 }  // namespace
 
-int scan_command(const std::string& target, std::ostream& out, std::ostream& err) {
+int scan_command(const std::string& target, unsigned readers, std::ostream& out,
+                 std::ostream& err) {
     if (!platform::exists(target)) {
         err << "dustora-cli: no such file or folder: " << target << "\n";
         return 1;
@@ -51,7 +52,7 @@ int scan_command(const std::string& target, std::ostream& out, std::ostream& err
         return 1;
     }
     auto queue = std::make_shared<scan::ScanQueue>();
-    scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false));
+    scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false), readers);
     const bool show_progress = platform::stderr_is_terminal();
     const scan::ScanMessage message = run_to_final<scan::ScanProgress>(
         [&engine] { engine.run(); }, *queue,

@@ -5,8 +5,9 @@
 
 namespace dustora::cli {
 
-// `dustora-cli scan PATH`: runs the scan engine and writes the result as one
-// JSON object to `out`; returns the process exit code.
-int scan_command(const std::string& target, std::ostream& out, std::ostream& err);
+// `dustora-cli scan PATH [--readers N]`: runs the scan engine with `readers`
+// threads listing folders and writes the result as one JSON object to `out`;
+// returns the process exit code.
+int scan_command(const std::string& target, unsigned readers, std::ostream& out, std::ostream& err);
 
 }  // namespace dustora::cli

@@ -1,9 +1,44 @@
 #include "scan/folder_walk.h"
 
+#include <tuple>
+
 namespace dustora::scan {
 
-FolderWalk::FolderWalk(std::string root) {
-    stack_.push_back({std::move(root), NO_PARENT, std::nullopt});
+bool FolderListing::is_open() const {
+    return live_ ? live_->is_open() : read_.open;
+}
+
+platform::ReadStatus FolderListing::next(platform::DirEntry& entry) {
+    if (live_)
+        return live_->next(entry);
+    if (!read_.open)
+        return platform::ReadStatus::failed;
+    if (at_ == read_.entries.size())
+        return read_.end;
+    entry = std::move(read_.entries[at_++]);
+    return platform::ReadStatus::entry;
+}
+
+platform::FolderHandle FolderListing::folder() const {
+    return live_ ? live_->folder() : read_.folder;
+}
+
+std::shared_ptr<ReadAhead::Request> FolderListing::request_for(const std::string& name) {
+    // Folders are entered in listing order, so the search goes on from the
+    // last one found.
+    while (next_inside_ < inside_.size()) {
+        auto request = inside_[next_inside_++];
+        if (request->found.name == name)
+            return request;
+    }
+    return nullptr;
+}
+
+FolderWalk::FolderWalk(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop) {
+    stack_.push_back({std::move(root), NO_PARENT, std::nullopt, nullptr});
+    if (readers > 1)
+        read_ahead_ = std::make_unique<ReadAhead>(
+            readers, stop ? std::move(stop) : std::make_shared<StopFlag>(false));
 }
 
 std::optional<FolderWalk::Folder> FolderWalk::next() {
@@ -18,19 +53,22 @@ std::optional<FolderWalk::Folder> FolderWalk::next() {
     return Folder{current_->path, visited_++, current_->parent};
 }
 
-platform::DirListing& FolderWalk::listing() {
+FolderListing& FolderWalk::listing() {
     if (!listing_) {
-        if (current_->found)
-            listing_.emplace(current_->path, *current_->found);
+        listing_.emplace();
+        if (current_->ahead)
+            std::tie(listing_->read_, listing_->inside_) = read_ahead_->take(current_->ahead);
+        else if (current_->found)
+            listing_->live_.emplace(current_->path, *current_->found);
         else
-            listing_.emplace(current_->path);
+            listing_->live_.emplace(current_->path);
     }
     return *listing_;
 }
 
 std::vector<platform::DirEntry> FolderWalk::read_listing() {
     std::vector<platform::DirEntry> entries;
-    platform::DirListing& folder = listing();
+    FolderListing& folder = listing();
     platform::DirEntry entry;
     while (folder.next(entry) == platform::ReadStatus::entry)
         entries.push_back(entry);
@@ -40,8 +78,14 @@ std::vector<platform::DirEntry> FolderWalk::read_listing() {
 void FolderWalk::enter(std::string path, const platform::DirEntry& entry) {
     if (!handle_)
         handle_ = listing().folder();
-    stack_.push_back(
-        {std::move(path), visited_ - 1, platform::FoundFolder{handle_, entry.name, entry.id}});
+    platform::FoundFolder found{handle_, entry.name, entry.id};
+    std::shared_ptr<ReadAhead::Request> ahead;
+    if (read_ahead_) {
+        ahead = listing().request_for(entry.name);
+        if (!ahead)
+            ahead = read_ahead_->request(path, found);
+    }
+    stack_.push_back({std::move(path), visited_ - 1, std::move(found), std::move(ahead)});
 }
 
 }  // namespace dustora::scan

@@ -2,13 +2,38 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/worker_control.h"
 #include "platform/platform.h"
+#include "scan/read_ahead.h"
 
 namespace dustora::scan {
+
+// A folder's entries as the walk hands them out: read from the system as
+// they are asked for, or from a listing read ahead.
+class FolderListing {
+  public:
+    bool is_open() const;
+    // Fills `entry` and answers `entry`, or says the listing ended or broke off.
+    platform::ReadStatus next(platform::DirEntry& entry);
+    // This folder, kept open for opening the folders found in it later.
+    platform::FolderHandle folder() const;
+
+  private:
+    friend class FolderWalk;
+    // The request made ahead for the folder `name` of this listing, if any.
+    std::shared_ptr<ReadAhead::Request> request_for(const std::string& name);
+
+    std::optional<platform::DirListing> live_;
+    ReadListing read_;
+    std::size_t at_ = 0;
+    std::vector<std::shared_ptr<ReadAhead::Request>> inside_;
+    std::size_t next_inside_ = 0;
+};
 
 // The folders under a root, depth first from an explicit stack, so depth
 // never grows the call stack: the folder entered last is visited next. The
@@ -17,6 +42,9 @@ namespace dustora::scan {
 // in, without following a link, and only while it is still the folder that
 // was listed. The scan, the duplicate search and the cleaner all walk this
 // way; each applies the link rule (cleaner::is_link) to what it enters.
+//
+// With more than one reader, folders entered are listed ahead on that many
+// threads; the order of the walk and every listing are the same as with one.
 class FolderWalk {
   public:
     static constexpr std::size_t NO_PARENT = std::numeric_limits<std::size_t>::max();
@@ -28,13 +56,15 @@ class FolderWalk {
         std::size_t parent = NO_PARENT;
     };
 
-    explicit FolderWalk(std::string root);
+    // `stop` ends the readers' listings early.
+    explicit FolderWalk(std::string root, unsigned readers = 1,
+                        std::shared_ptr<StopFlag> stop = nullptr);
 
     // The next folder to visit; nothing when none is left.
     std::optional<Folder> next();
-    // The listing of the folder next() gave, entry by entry; not open when
-    // the folder cannot be listed.
-    platform::DirListing& listing();
+    // The listing of the folder next() gave; not open when the folder cannot
+    // be listed.
+    FolderListing& listing();
     // The same listing read whole before any entry is handled, so that
     // changes made while handling them cannot disturb it.
     std::vector<platform::DirEntry> read_listing();
@@ -46,13 +76,15 @@ class FolderWalk {
         std::string path;
         std::size_t parent;
         std::optional<platform::FoundFolder> found;  // none for the root
+        std::shared_ptr<ReadAhead::Request> ahead;   // when read ahead
     };
 
     std::vector<Pending> stack_;
     std::optional<Pending> current_;
     std::size_t visited_ = 0;
-    std::optional<platform::DirListing> listing_;
+    std::optional<FolderListing> listing_;
     platform::FolderHandle handle_;  // the current folder, kept open for the folders entered
+    std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 }  // namespace dustora::scan

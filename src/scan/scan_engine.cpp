@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "cleaner/link_test.h"
 #include "core/paths.h"
@@ -17,9 +18,16 @@ constexpr auto progress_interval = std::chrono::milliseconds(150);
 
 }  // namespace
 
+unsigned default_readers() {
+    return std::clamp(2 * std::thread::hardware_concurrency(), 4u, 8u);
+}
+
 ScanEngine::ScanEngine(std::string root_path_, std::shared_ptr<ScanQueue> q_,
-                       std::shared_ptr<StopFlag> stop_)
-    : WorkerControl{std::move(stop_)}, root_path(std::move(root_path_)), q(std::move(q_)) {}
+                       std::shared_ptr<StopFlag> stop_, unsigned readers)
+    : WorkerControl{std::move(stop_)},
+      root_path(std::move(root_path_)),
+      q(std::move(q_)),
+      readers_(readers) {}
 
 std::string_view ScanEngine::_quick_cat(std::string_view name) {
     return fileinfo::category_of(name);
@@ -39,7 +47,7 @@ void ScanEngine::add_category_bytes(std::string_view category, std::uint64_t siz
 // folder is visited after its parent, one backward pass adds each total into
 // its parent's, children first.
 void ScanEngine::_scan(const std::string& path) {
-    FolderWalk walk(path);
+    FolderWalk walk(path, readers_, stop);
     std::vector<std::string> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
@@ -58,7 +66,7 @@ void ScanEngine::_scan(const std::string& path) {
         totals.push_back(0);
         const std::string& current = visited.back();
 
-        platform::DirListing& listing = walk.listing();
+        FolderListing& listing = walk.listing();
         if (!listing.is_open())
             continue;
         bool complete = false;

@@ -18,12 +18,21 @@ using ScanMessage = std::variant<ScanProgress, ScanDone, ScanCancelled, ScanErro
 using ScanQueue = MessageQueue<ScanMessage>;
 using dustora::StopFlag;
 
+// Threads listing folders ahead of a scan unless told otherwise: two per
+// processor, four to eight. A disk answers several requests at once far
+// faster than one after another, while from cache the work is the
+// processors' and more threads than that only take turns.
+unsigned default_readers();
+
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
 // every scan ends with exactly one of ScanDone, ScanCancelled and ScanError.
 // The stop flag (`stop`) and the progress clock (`now`) come from WorkerControl.
+// With more than one reader, folders are listed ahead on that many threads
+// (see FolderWalk); the result is the same to the last byte and order.
 class ScanEngine : public WorkerControl {
   public:
-    ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q, std::shared_ptr<StopFlag> stop);
+    ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q, std::shared_ptr<StopFlag> stop,
+               unsigned readers = 1);
 
     void run();
 
@@ -38,6 +47,7 @@ class ScanEngine : public WorkerControl {
     CategoryBytes cat_bytes;
 
   private:
+    unsigned readers_;
     void _scan(const std::string& path);
     void add_category_bytes(std::string_view category, std::uint64_t size);
 };

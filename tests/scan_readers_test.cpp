@@ -1,0 +1,61 @@
+// The scan with folders listed ahead on several threads against the walk on
+// one thread.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixture_tree.h"
+#include "scan_run.h"
+
+using namespace dustora::scan;
+using dustora::testing::drain;
+using dustora::testing::expect_same_with_readers;
+using dustora::testing::FixtureTree;
+using dustora::testing::MiB;
+using dustora::testing::ScanRun;
+
+TEST(ScanReaders, ARandomTreeGivesTheSameResult) {
+    // Nested folders of mixed files, and more big files of one size than
+    // the list keeps: which of them stay, and in what order, is the walk's
+    // order.
+    FixtureTree t;
+    std::mt19937 random(7);
+    std::vector<std::string> folders{""};
+    for (int i = 0; i < 300; ++i) {
+        const std::string& parent = folders[random() % folders.size()];
+        folders.push_back(parent + "d" + std::to_string(i) + "/");
+        t.folder(folders.back());
+    }
+    const char* extensions[] = {".txt", ".jpg", ".mp4", ".dll", ".zip", ""};
+    const std::uint64_t sizes[] = {0, 1, 4096, 70000, 5 * MiB, 6 * MiB};
+    for (int i = 0; i < 3000; ++i) {
+        t.file(
+            folders[random() % folders.size()] + "f" + std::to_string(i) + extensions[random() % 6],
+            sizes[random() % 6]);
+    }
+    for (int i = 0; i < 1100; ++i)
+        t.file(folders[random() % folders.size()] + "same" + std::to_string(i), 5 * MiB);
+    expect_same_with_readers(t.root());
+}
+
+TEST(ScanReaders, AStopEndsTheScanAndItsReaders) {
+    FixtureTree t;
+    for (int i = 0; i < 200; ++i)
+        t.file("d" + std::to_string(i % 20) + "/e" + std::to_string(i) + "/f", 1);
+    for (const int stop_after_reads : {0, 1, 5}) {
+        auto q = std::make_shared<ScanQueue>();
+        auto stop = std::make_shared<StopFlag>(stop_after_reads == 0);
+        ScanEngine engine(t.root(), q, stop, 8);
+        int reads = 0;
+        engine.now = [&] {
+            if (++reads > stop_after_reads && stop_after_reads > 0)
+                stop->store(true);
+            return ScanEngine::Clock::time_point{};
+        };
+        engine.run();
+        const ScanRun run = drain(*q);
+        ASSERT_FALSE(run.messages.empty());
+        EXPECT_EQ(run.final_kind(), "cancelled") << stop_after_reads;
+        EXPECT_EQ(run.count("done"), 0);
+    }
+}
