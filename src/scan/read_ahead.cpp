@@ -115,7 +115,7 @@ std::pair<ReadListing, std::vector<std::shared_ptr<ReadAhead::Request>>> ReadAhe
         if (!queued_.empty() && queued_.back() == request)
             queued_.pop_back();
         read(*request, lock);
-        // Never counted as waiting: nothing to take off the count.
+        // Counted as read, to be taken off below like one a reader read.
         ++waiting_listings_;
         waiting_entries_ += request->listing.entries.size();
     } else {
