@@ -5,6 +5,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 #include "app/app.h"
@@ -99,6 +100,24 @@ void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_
     }
     std::stable_sort(children.begin(), children.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
+    // A child gets its placeholder when its folder, listed again, holds a
+    // subfolder the scan counted bytes in. Only children the scan saw such a
+    // subfolder in can, so only they are listed: opening a folder of
+    // thousands of leaf folders lists none of them. A scanned path is its
+    // parent's path, a separator and a name, so cutting at the last
+    // separator gives the parent exactly.
+    std::unordered_set<std::string_view> listed;
+    for (const auto& [child, total] : children)
+        listed.insert(child);
+    std::unordered_set<std::string_view> with_sized_subfolder;
+    for (const auto& [path, total] : sizes) {
+        const std::size_t cut = path.rfind(paths::separator(paths::native_style));
+        if (total > 0 && cut != std::string::npos) {
+            const auto parent = listed.find(std::string_view(path).substr(0, cut));
+            if (parent != listed.end())
+                with_sized_subfolder.insert(*parent);
+        }
+    }
     for (const auto& [child, total] : children) {
         if (total == 0)
             continue;
@@ -115,6 +134,8 @@ void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_
             style_row(item, RowStyle::mid);
         }
         _tree_nodes[item] = child;
+        if (with_sized_subfolder.count(child) == 0)
+            continue;
         for (const std::string& name : _safe_listdir(child)) {
             const auto sub = sizes.find(paths::native::join(child, name));
             if (sub != sizes.end() && sub->second > 0) {

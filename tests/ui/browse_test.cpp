@@ -182,6 +182,7 @@ TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
                    {t.path("big/deep"), 2 * GiB},
                    {t.path("big/deep/deeper"), GiB},
                    {t.path("mid/empty_sub"), 0},
+                   {t.path("plain/gone_since"), GiB},
                    {t.path("gone_since"), GiB}};
     Window w;
     show_result(w.app, t.root(), r);
@@ -205,6 +206,7 @@ TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
     EXPECT_EQ(root->child(0)->childCount(), 1) << "a placeholder promises subfolders";
     EXPECT_EQ(root->child(0)->child(0)->text(0), "...");
     EXPECT_EQ(root->child(1)->childCount(), 0) << "only empty subfolders: no indicator";
+    EXPECT_EQ(root->child(2)->childCount(), 0) << "its subfolder with bytes is gone from the disk";
 
     root->child(0)->setExpanded(true);
     QTreeWidgetItem* deep = root->child(0)->child(0);

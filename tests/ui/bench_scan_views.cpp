@@ -1,0 +1,134 @@
+// Times the window's views after the scan of a whole disk: a result of
+// about 60,000 folders (one of them holding 10,000) and 1,000,000 files, of
+// which the 1,000 largest are kept. Prints the time of the folder tree's
+// fill, the largest files' fill, a filter change and opening the folder of
+// 10,000 subfolders, and what the result takes per folder beyond its path
+// texts. Not a test: prints the figures.
+//   dustora-bench-views [TOP_FOLDERS]   (50 by default, 1,000 folders each)
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "app/app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Bytes allocated and not yet freed, counted by the replaced operator new.
+std::atomic<long long> live_bytes{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    // The size is kept in front of the block so that delete can count it.
+    auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    *block = size;
+    live_bytes += static_cast<long long>(size);
+    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void operator delete(void* p) noexcept {
+    if (p == nullptr)
+        return;
+    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
+    live_bytes -= static_cast<long long>(*block);
+    std::free(block);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+
+namespace {
+
+qint64 time_ms(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.elapsed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int tops = argc > 1 ? std::stoi(argv[1]) : 50;
+    const fs::path root =
+        fs::temp_directory_path() / ("dustora-bench-views-" + std::to_string(tops));
+    fs::remove_all(root);
+
+    // The folders exist on disk (the tree lists a folder when it is opened);
+    // the result is built as the scan builds it.
+    std::vector<std::string> folders{root.string()};
+    for (int t = 0; t < tops; ++t) {
+        for (int s = 0; s < 1000; ++s)
+            folders.push_back(
+                (root / ("top" + std::to_string(t)) / ("sub" + std::to_string(s))).string());
+        folders.push_back((root / ("top" + std::to_string(t))).string());
+    }
+    const fs::path wide = root / "wide";
+    for (int w = 0; w < 10000; ++w)
+        folders.push_back((wide / ("w" + std::to_string(w))).string());
+    folders.push_back(wide.string());
+    for (const std::string& f : folders)
+        fs::create_directories(f);
+
+    // Texts longer than this are kept outside the string object (libstdc++).
+    constexpr std::size_t short_text = 15;
+    long long path_text = 0;
+    for (const std::string& f : folders)
+        path_text += f.size() > short_text ? static_cast<long long>(f.size() + 1) : 0;
+    const long long before = live_bytes;
+    dustora::scan::ScanResult result;
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        result.dir_sizes.emplace(folders[i], 1000 + i * 37);
+    const long long per_folder =
+        (live_bytes - before - path_text) / static_cast<long long>(folders.size());
+    const char* extensions[] = {".mp4", ".zip", ".iso", ".dll", ".log", ".pdf", ".bin"};
+    for (int i = 0; i < 1000; ++i) {
+        result.big_files.emplace_back(folders[static_cast<std::size_t>(i) * 37 % folders.size()] +
+                                          "/file" + std::to_string(i) + extensions[i % 7],
+                                      (6ull << 30) - static_cast<std::uint64_t>(i) * 4096);
+    }
+    result.file_count = 1'000'000;
+    result.total_bytes = 500ull << 30;
+
+    dustora::app::App window;
+    window.current_root = root.string();
+    window.result = std::move(result);
+    const qint64 tree_ms = time_ms([&] { window._populate_tree(); });
+    const qint64 files_ms = time_ms([&] { window._populate_files(); });
+    const int all_rows = window.files_tree->topLevelItemCount();
+    window.filter_combo->setCurrentIndex(1);
+    const qint64 filter_ms = time_ms([&] { window._populate_files(); });
+    QTreeWidgetItem* wide_row = nullptr;
+    for (const auto& [item, path] : window._tree_nodes) {
+        if (path == wide.string())
+            wide_row = item;
+    }
+    const qint64 open_ms = wide_row ? time_ms([&] { wide_row->setExpanded(true); }) : -1;
+
+    std::printf("%zu folders, 1,000,000 files\n", folders.size());
+    std::printf("folder tree fill:          %lld ms (%d rows)\n", static_cast<long long>(tree_ms),
+                window.tree->topLevelItem(0)->childCount());
+    std::printf("largest files fill:        %lld ms (%d rows)\n", static_cast<long long>(files_ms),
+                all_rows);
+    std::printf("filter change:             %lld ms (%d rows)\n", static_cast<long long>(filter_ms),
+                window.files_tree->topLevelItemCount());
+    std::printf("opening 10,000 subfolders: %lld ms (%d rows)\n", static_cast<long long>(open_ms),
+                wide_row ? wide_row->childCount() : 0);
+    std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
+    fs::remove_all(root);
+    return 0;
+}
