@@ -1,8 +1,8 @@
 // Times the window's views after the scan of a whole disk: a result of
 // about 60,000 folders (one of them holding 10,000) and 1,000,000 files, of
-// which the 1,000 largest are kept. Prints the time of the folder tree's
-// fill, the largest files' fill, a filter change and opening the folder of
-// 10,000 subfolders, and what the result takes per folder beyond its path
+// which the 1,000 largest are kept. Prints the time of the handler that
+// receives the result, of the folder tree's fill, the largest files' fill, a filter change and
+// opening the folder of 10,000 subfolders, and what the result takes per folder beyond its path
 // texts. Not a test: prints the figures.
 //   dustora-bench-views [TOP_FOLDERS]   (50 by default, 1,000 folders each)
 #include <QApplication>
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
 
     dustora::app::App window;
     window.current_root = root.string();
-    window.result = std::move(result);
+    // The poll handler that receives the result: status, tree and files.
+    const qint64 done_ms = time_ms([&] { window._on_scan_done(std::move(result)); });
     const qint64 tree_ms = time_ms([&] { window._populate_tree(); });
     const qint64 files_ms = time_ms([&] { window._populate_files(); });
     const int all_rows = window.files_tree->topLevelItemCount();
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     const qint64 open_ms = wide_row ? time_ms([&] { wide_row->setExpanded(true); }) : -1;
 
     std::printf("%zu folders, 1,000,000 files\n", folders.size());
+    std::printf("scan done handler:         %lld ms\n", static_cast<long long>(done_ms));
     std::printf("folder tree fill:          %lld ms (%d rows)\n", static_cast<long long>(tree_ms),
                 window.tree->topLevelItem(0)->childCount());
     std::printf("largest files fill:        %lld ms (%d rows)\n", static_cast<long long>(files_ms),
