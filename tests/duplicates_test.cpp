@@ -122,20 +122,28 @@ TEST(Fingerprint, EqualContentGroupsCompareBytesAcrossBlocks) {
     std::vector<Candidate> in;
     for (const char* name : {"c1", "a1", "missing", "lone", "a2", "c2"})
         in.push_back(as_walked(t.path(name)));
-    const auto groups = equal_content_groups(in);
-    EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{t.path("c1"), t.path("c2")},
-                                                             {t.path("a1"), t.path("a2")}}));
+    // In blocks, in small blocks, and each file whole in one read.
+    for (const std::size_t block : {COMPARE_BLOCK_BYTES, std::size_t{4096}, std::size_t{size}}) {
+        const auto groups = equal_content_groups(in, nullptr, block);
+        EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{t.path("c1"), t.path("c2")},
+                                                                 {t.path("a1"), t.path("a2")}}))
+            << block;
+    }
 }
 
 TEST(DuplicateEngine, ManyCopiesOfOneContentAreFingerprinted) {
-    FixtureTree t;
-    for (int i = 0; i < 40; ++i)
-        write_file(t.path("copies/c" + std::to_string(i)), 100000, 3);
-    write_file(t.path("copies/odd"), 100000, 3, 99999);
-    const DuplicateResult r = search(t.root(), 1).result();
-    ASSERT_EQ(r.groups.size(), 1u);
-    EXPECT_EQ(r.groups[0].count, 40u);
-    EXPECT_EQ(r.wasted, 39u * 100000);
+    // With one reader, copies that together hold more than 64 MiB are
+    // fingerprinted; fewer are read whole and compared. The groups are the same.
+    for (const std::uint64_t size : {std::uint64_t{100000}, std::uint64_t{2} << 20}) {
+        FixtureTree t;
+        for (int i = 0; i < 40; ++i)
+            write_file(t.path("copies/c" + std::to_string(i)), size, 3);
+        write_file(t.path("copies/odd"), size, 3, size - 1);
+        const DuplicateResult r = search(t.root(), 1).result();
+        ASSERT_EQ(r.groups.size(), 1u) << size;
+        EXPECT_EQ(r.groups[0].count, 40u);
+        EXPECT_EQ(r.wasted, 39u * size);
+    }
 }
 
 TEST(Fingerprint, ASetStopFlagEndsEveryRead) {

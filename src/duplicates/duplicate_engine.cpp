@@ -27,11 +27,19 @@ constexpr auto walk_progress_interval = std::chrono::milliseconds(200);
 // rather than compared side by side, which keeps them all open at once.
 constexpr std::size_t max_compared_together = 32;
 
+// Reading one file at a time, the files of a content class that together
+// hold no more than this are read whole, one after another, and compared in
+// memory: the same reads as fingerprinting them, without the hashing.
+constexpr std::uint64_t max_read_whole_bytes = 64 << 20;
+
 // How a search reads: how many files of one content class may be compared
-// side by side (1: each is fingerprinted alone, one file open at a time),
-// and the stop flag every read watches.
+// side by side in blocks (1: none, as on a spinning disk, where reading
+// several files in turn makes its head seek); how many bytes of one class
+// may be read whole into memory to compare; and the stop flag every read
+// watches. A class allowed neither is fingerprinted file by file.
 struct ReadPlan {
     std::size_t compared_together;
+    std::uint64_t read_whole_bytes;
     const StopFlag* stop;
 };
 
@@ -110,10 +118,15 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan)
             if (shared_tail.count(file.path))
                 rest.push_back(file);
         }
-        if (rest.size() <= plan.compared_together) {
-            // Comparing the bytes gives the groups the full fingerprints would,
-            // reading each file once and hashing nothing.
-            for (const auto& group : equal_content_groups(rest, plan.stop)) {
+        // Comparing the bytes gives the groups the full fingerprints would,
+        // reading each file once and hashing nothing.
+        std::optional<std::size_t> block;
+        if (rest.size() <= plan.compared_together)
+            block = COMPARE_BLOCK_BYTES;
+        else if (rest.size() * bucket.size <= plan.read_whole_bytes)
+            block = static_cast<std::size_t>(bucket.size);
+        if (block) {
+            for (const auto& group : equal_content_groups(rest, plan.stop, *block)) {
                 for (const std::string& path : group)
                     full.add("=" + group.front(), path);
             }
@@ -261,7 +274,8 @@ void DuplicateEngine::_find() {
                                        ? 1u
                                        : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
         const unsigned threads = readers ? readers : by_device;
-        const ReadPlan plan{threads == 1 ? 1 : max_compared_together, stop.get()};
+        const ReadPlan plan = threads == 1 ? ReadPlan{1, max_read_whole_bytes, stop.get()}
+                                           : ReadPlan{max_compared_together, 0, stop.get()};
         BucketPool pool(candidate_buckets, threads, plan);
         for (std::size_t i = 0; i < total; ++i) {
             if (stopped()) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "core/case_fold.h"
 #include "core/paths.h"
@@ -98,19 +99,31 @@ std::optional<std::string> tail_fingerprint(const Candidate& file) {
 }
 
 std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files,
-                                                           const StopFlag* stop) {
-    constexpr std::size_t block = 256 * 1024;
+                                                           const StopFlag* stop,
+                                                           std::size_t block) {
     struct Member {
         std::size_t index;
         std::unique_ptr<platform::InputFile> file;
-        std::vector<std::uint8_t> data;
     };
     std::vector<std::vector<Member>> classes(1);
     for (std::size_t i = 0; i < files.size(); ++i) {
         auto file = std::make_unique<platform::InputFile>(files[i].path, files[i].seen);
         if (file->is_open())
-            classes[0].push_back({i, std::move(file), std::vector<std::uint8_t>(block)});
+            classes[0].push_back({i, std::move(file)});
     }
+    // A block is read into `incoming`; it is kept only as the first of a new
+    // class, to compare the next files with. Buffers go back to `spare`
+    // after each class, so a comparison holds one per class it splits into.
+    using Buffer = std::vector<std::uint8_t>;
+    std::vector<Buffer> spare;
+    const auto buffer = [&] {
+        if (spare.empty())
+            return Buffer(block);
+        Buffer b = std::move(spare.back());
+        spare.pop_back();
+        return b;
+    };
+    Buffer incoming = buffer();
     std::vector<std::vector<std::size_t>> groups;
     std::uint64_t offset = 0;
     while (!classes.empty()) {
@@ -121,25 +134,29 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
             if (members.size() < 2)
                 continue;
             std::vector<std::vector<Member>> split;
+            std::vector<Buffer> firsts;
             std::vector<std::size_t> lengths;
             bool at_end = true;
             for (Member& m : members) {
-                const auto n = m.file->read_at(offset, m.data.data(), block);
+                const auto n = m.file->read_at(offset, incoming.data(), block);
                 if (!n)
                     continue;  // unreadable now: it leaves the search
                 at_end = at_end && *n == 0;
                 std::size_t k = 0;
-                while (k < split.size() &&
-                       (lengths[k] != *n ||
-                        std::memcmp(split[k][0].data.data(), m.data.data(), *n) != 0)) {
+                while (
+                    k < split.size() &&
+                    (lengths[k] != *n || std::memcmp(firsts[k].data(), incoming.data(), *n) != 0)) {
                     ++k;
                 }
                 if (k == split.size()) {
                     split.emplace_back();
                     lengths.push_back(*n);
+                    firsts.push_back(std::exchange(incoming, buffer()));
                 }
                 split[k].push_back(std::move(m));
             }
+            for (Buffer& b : firsts)
+                spare.push_back(std::move(b));
             for (std::size_t k = 0; k < split.size(); ++k) {
                 if (split[k].size() < 2)
                     continue;

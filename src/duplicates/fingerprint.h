@@ -45,9 +45,13 @@ std::optional<std::string> tail_fingerprint(const Candidate& file);
 // the order of their first file, and files alone in their content or that
 // cannot be read are left out. Meant for a few files at once: each is open
 // for the whole comparison.
+// Files are read `block` bytes at a time, each in turn; a block as large as
+// the files reads each whole, one after another.
 // Once `stop` is set, reading ends at the next block and no group is given.
+inline constexpr std::size_t COMPARE_BLOCK_BYTES = 256 * 1024;
 std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files,
-                                                           const StopFlag* stop = nullptr);
+                                                           const StopFlag* stop = nullptr,
+                                                           std::size_t block = COMPARE_BLOCK_BYTES);
 
 // The files without those that name a file already named earlier (hard
 // links, or a path reached twice), by the identity the walk saw where it
