@@ -1,9 +1,10 @@
 #!/bin/sh
 # Times `dustora-cli dupes` against jdupes and rdfind on one generated data
 # set (groups of 2 to 5 copies, same-size files of other content, pairs equal
-# in their first 64 KiB only, hard links), warm, with a 1 MiB minimum; prints
-# the ratios and checks that all three find the same groups (compared by
-# file identity, since the tools differ in which hard link they name).
+# in their first 64 KiB only, hard links) with a 1 MiB minimum, warm and then
+# cold (the page cache dropped before every run; needs root); prints the
+# ratios and checks that all three find the same groups (compared by file
+# identity, since the tools differ in which hard link they name).
 # Not a test: timings depend on the machine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,9 +68,32 @@ t_one=$(best "$cli" dupes "$data" --min 1048576 --readers 1)
 t_par=$(best "$cli" dupes "$data" --min 1048576 --readers 4)
 t_jd=$(best jdupes -r -X size+=:1048576 "$data")
 t_rd=$(best rdfind -minsize 1048576 -outputname "$out/rdfind2.txt" "$data")
-printf "dustora-cli dupes: %.3f s\njdupes:            %.3f s   ratio dustora/jdupes = %.2f\nrdfind:            %.3f s   ratio dustora/rdfind = %.2f\n" \
-    "$t_cli" "$t_jd" "$(echo "$t_cli / $t_jd" | bc -l)" "$t_rd" "$(echo "$t_cli / $t_rd" | bc -l)"
-printf "dustora-cli dupes --readers 1: %.3f s\ndustora-cli dupes --readers 4: %.3f s\n" "$t_one" "$t_par"
+echo "warm, best of 3:"
+printf "  dustora-cli dupes: %.3f s\n  jdupes:            %.3f s   ratio dustora/jdupes = %s\n  rdfind:            %.3f s   ratio dustora/rdfind = %s\n" \
+    "$t_cli" "$t_jd" "$(ratio "$t_cli" "$t_jd")" "$t_rd" "$(ratio "$t_cli" "$t_rd")"
+printf "  dustora-cli dupes --readers 1: %.3f s\n  dustora-cli dupes --readers 4: %.3f s\n" "$t_one" "$t_par"
+
+# Cold: the page cache dropped before every run, alternating (needs root).
+if can_drop_caches; then
+    cold=1
+    : >"$out/c_cli"; : >"$out/c_one"; : >"$out/c_par"; : >"$out/c_jd"
+    for _ in 1 2 3; do
+        run_time "$cli" dupes "$data" --min 1048576 >>"$out/c_cli"
+        run_time jdupes -r -X size+=:1048576 "$data" >>"$out/c_jd"
+        run_time "$cli" dupes "$data" --min 1048576 --readers 1 >>"$out/c_one"
+        run_time "$cli" dupes "$data" --min 1048576 --readers 4 >>"$out/c_par"
+    done
+    cold=0
+    c_cli=$(median <"$out/c_cli"); c_jd=$(median <"$out/c_jd")
+    c_one=$(median <"$out/c_one"); c_par=$(median <"$out/c_par")
+    echo "cold, median of 3:"
+    printf "  dustora-cli dupes: %.3f s   ratio dustora/jdupes = %s\n  jdupes:            %.3f s\n" \
+        "$c_cli" "$(ratio "$c_cli" "$c_jd")" "$c_jd"
+    printf "  dustora-cli dupes --readers 1: %.3f s   ratio = %s\n  dustora-cli dupes --readers 4: %.3f s   ratio = %s\n" \
+        "$c_one" "$(ratio "$c_one" "$c_jd")" "$c_par" "$(ratio "$c_par" "$c_jd")"
+else
+    echo "cold rounds skipped: the page cache can be dropped only by root"
+fi
 
 python3 - "$out" <<'PY'
 import json, os, sys
