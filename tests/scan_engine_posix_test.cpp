@@ -26,13 +26,23 @@ TEST(ScanEngine, RootKeyIsTheTargetAsGiven) {
     EXPECT_EQ(r.dir_sizes.at(t.root() + "/a"), 5u);
 }
 
-TEST(ScanEngine, LinksAreNeitherFollowedNorCounted) {
-    FixtureTree t;
+namespace {
+
+// A 300-byte file in "real" and, in "links", links to its folder, to it and
+// to the system's root.
+void add_links(const FixtureTree& t) {
     t.file("real/data.bin", 300);
     t.folder("links");
     t.symlink(t.path("real"), "links/to_real");
     t.symlink(t.path("real/data.bin"), "links/to_file");
     t.symlink("/", "links/to_system_root");
+}
+
+}  // namespace
+
+TEST(ScanEngine, LinksAreNeitherFollowedNorCounted) {
+    FixtureTree t;
+    add_links(t);
     const ScanResult r = scan(t.root()).result();
     EXPECT_EQ(r.total_bytes, 300u);
     EXPECT_EQ(r.file_count, 1u);
@@ -108,11 +118,7 @@ TEST(ScanEngine, ReadersGiveTheSameResultOnEveryFixture) {
     // loop); a bind mount; a locked folder; names that are not UTF-8; a
     // chain deeper than PATH_MAX; a folder of 100,000 entries.
     FixtureTree t;
-    t.file("real/data.bin", 300);
-    t.folder("links");
-    t.symlink(t.path("real"), "links/to_real");
-    t.symlink(t.path("real/data.bin"), "links/to_file");
-    t.symlink("/", "links/to_system_root");
+    add_links(t);
     t.symlink(t.root(), "links/loop");
     t.file("mounted/inside.bin", 7 * MiB);
     t.folder("mount_point");

@@ -14,17 +14,13 @@ namespace {
 constexpr std::size_t max_waiting_listings = 4096;
 constexpr std::size_t max_waiting_entries = 131072;
 
-}  // namespace
-
-ReadListing read_folder(const std::string& path, const std::optional<platform::FoundFolder>& found,
+// Reads one folder whole, as FolderWalk opens it: relative to its parent and
+// only while it is the one listed. Ends early, as failed, once `stop` is set.
+ReadListing read_folder(const std::string& path, const platform::FoundFolder& found,
                         const StopFlag& stop) {
-    std::optional<platform::DirListing> folder;
-    if (found)
-        folder.emplace(path, *found);
-    else
-        folder.emplace(path);
+    platform::DirListing folder(path, found);
     ReadListing read;
-    read.open = folder->is_open();
+    read.open = folder.is_open();
     if (!read.open)
         return read;
     platform::DirEntry entry;
@@ -32,7 +28,7 @@ ReadListing read_folder(const std::string& path, const std::optional<platform::F
     for (;;) {
         if (stop.load(std::memory_order_relaxed))
             return read;
-        const platform::ReadStatus status = folder->next(entry);
+        const platform::ReadStatus status = folder.next(entry);
         if (status != platform::ReadStatus::entry) {
             read.end = status;
             break;
@@ -41,9 +37,11 @@ ReadListing read_folder(const std::string& path, const std::optional<platform::F
         read.entries.push_back(std::move(entry));
     }
     if (holds_folder)
-        read.folder = folder->folder();
+        read.folder = folder.folder();
     return read;
 }
+
+}  // namespace
 
 ReadAhead::ReadAhead(unsigned readers, std::shared_ptr<StopFlag> stop) : stop_(std::move(stop)) {
     // With fewer threads than asked for (none, at worst) the walk reads
@@ -101,6 +99,8 @@ void ReadAhead::read(Request& request, std::unique_lock<std::mutex>& lock) {
         inside.clear();
     }
     lock.lock();
+    ++waiting_listings_;
+    waiting_entries_ += listing.entries.size();
     request.listing = std::move(listing);
     request.inside = inside;
     request.state = Request::State::read;
@@ -115,9 +115,6 @@ std::pair<ReadListing, std::vector<std::shared_ptr<ReadAhead::Request>>> ReadAhe
         if (!queued_.empty() && queued_.back() == request)
             queued_.pop_back();
         read(*request, lock);
-        // Counted as read, to be taken off below like one a reader read.
-        ++waiting_listings_;
-        waiting_entries_ += request->listing.entries.size();
     } else {
         awaited_ = request.get();
         finished_.wait(lock, [&] { return request->state == Request::State::read; });
@@ -160,8 +157,6 @@ void ReadAhead::read_requests() {
         if (request->state != Request::State::queued)
             continue;
         read(*request, lock);
-        ++waiting_listings_;
-        waiting_entries_ += request->listing.entries.size();
         const bool more = idle_readers_ > 0 && queued_.size() > 1;
         if (awaited_ == request.get())
             finished_.notify_one();

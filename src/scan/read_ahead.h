@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +24,6 @@ struct ReadListing {
     platform::ReadStatus end = platform::ReadStatus::failed;
     platform::FolderHandle folder;  // held only when an entry is a folder
 };
-
-// Reads one folder whole, as FolderWalk opens it: the root by its path, a
-// found folder relative to its parent and only while it is the one listed.
-// Ends early, as failed, once `stop` is set.
-ReadListing read_folder(const std::string& path, const std::optional<platform::FoundFolder>& found,
-                        const StopFlag& stop);
 
 // Lists a walk's folders ahead of it on a few threads, so that the disk
 // serves several folders at once while the walk, on its own thread, still
