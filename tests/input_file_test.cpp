@@ -94,6 +94,15 @@ TEST(InputFile, ExplainingAndFingerprintingAPipeOrADeviceEndAtOnce) {
         [&] { fifo_print = dustora::duplicates::_hash_file(t.path("setup.exe")); },
         t.path("setup.exe")));
     EXPECT_FALSE(fifo_print.has_value());
+    // Asking ahead for a file the walk saw, now a pipe, does not wait on it either.
+    const std::vector<dustora::duplicates::Candidate> swapped{
+        {t.path("setup.exe"), SeenFile{100, {}}}};
+    EXPECT_TRUE(ends_without_waiting(
+        [&] {
+            dustora::duplicates::ReadAdvice(swapped, dustora::duplicates::FilePart::whole, 1 << 20)
+                .reading(0);
+        },
+        t.path("setup.exe")));
     EXPECT_FALSE(dustora::duplicates::_hash_file(t.path("zero.bin"), false,
                                                  dustora::duplicates::CHUNK_BYTES,
                                                  SeenFile{1 << 20, {}})

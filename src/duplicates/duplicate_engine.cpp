@@ -32,6 +32,9 @@ constexpr std::size_t max_compared_together = 32;
 // memory: the same reads as fingerprinting them, without the hashing.
 constexpr std::uint64_t max_read_whole_bytes = 64 << 20;
 
+// The bytes asked of the system ahead of the file being read.
+constexpr std::uint64_t advice_window_bytes = 8 << 20;
+
 // How a search reads: how many files of one content class may be compared
 // side by side in blocks (1: none, as on a spinning disk, where reading
 // several files in turn makes its head seek); how many bytes of one class
@@ -88,7 +91,10 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan)
         return out;
     out.fingerprinted = true;
     OrderedGroups<Candidate> partial;
-    for (const Candidate& file : unique) {
+    ReadAdvice heads(unique, FilePart::head, advice_window_bytes);
+    for (std::size_t i = 0; i < unique.size(); ++i) {
+        heads.reading(i);
+        const Candidate& file = unique[i];
         if (const auto fp = _hash_file(file.path, true, CHUNK_BYTES, file.seen, plan.stop))
             partial.add(*fp, file);
     }
@@ -104,7 +110,10 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan)
         }
         // A file alone with its last 64 KiB cannot equal another: it is not read whole.
         OrderedGroups<std::string> tails;
-        for (const Candidate& file : files) {
+        ReadAdvice tail_advice(files, FilePart::tail, advice_window_bytes);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            tail_advice.reading(i);
+            const Candidate& file = files[i];
             if (const auto fp = tail_fingerprint(file))
                 tails.add(*fp, file.path);
         }
@@ -126,6 +135,10 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan)
         else if (rest.size() * bucket.size <= plan.read_whole_bytes)
             block = static_cast<std::size_t>(bucket.size);
         if (block) {
+            if (*block == bucket.size) {
+                ReadAdvice whole(rest, FilePart::whole, plan.read_whole_bytes);
+                whole.reading(0);
+            }
             for (const auto& group : equal_content_groups(rest, plan.stop, *block)) {
                 for (const std::string& path : group)
                     full.add("=" + group.front(), path);

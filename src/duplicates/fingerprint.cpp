@@ -40,7 +40,7 @@ std::optional<std::string> hash_range(const std::string& path,
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, digest_bytes);
     const std::size_t block = length > 0 ? length : chunk;
-    const auto buffer = std::make_unique<std::uint8_t[]>(block);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(block);
     for (;;) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return std::nullopt;
@@ -114,11 +114,12 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
     // A block is read into `incoming`; it is kept only as the first of a new
     // class, to compare the next files with. Buffers go back to `spare`
     // after each class, so a comparison holds one per class it splits into.
-    using Buffer = std::vector<std::uint8_t>;
+    // Buffers are left uninitialised: each is read into before it is compared.
+    using Buffer = std::unique_ptr<std::uint8_t[]>;
     std::vector<Buffer> spare;
     const auto buffer = [&] {
         if (spare.empty())
-            return Buffer(block);
+            return std::make_unique_for_overwrite<std::uint8_t[]>(block);
         Buffer b = std::move(spare.back());
         spare.pop_back();
         return b;
@@ -138,14 +139,14 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
             std::vector<std::size_t> lengths;
             bool at_end = true;
             for (Member& m : members) {
-                const auto n = m.file->read_at(offset, incoming.data(), block);
+                const auto n = m.file->read_at(offset, incoming.get(), block);
                 if (!n)
                     continue;  // unreadable now: it leaves the search
                 at_end = at_end && *n == 0;
                 std::size_t k = 0;
                 while (
                     k < split.size() &&
-                    (lengths[k] != *n || std::memcmp(firsts[k].data(), incoming.data(), *n) != 0)) {
+                    (lengths[k] != *n || std::memcmp(firsts[k].get(), incoming.get(), *n) != 0)) {
                     ++k;
                 }
                 if (k == split.size()) {
@@ -180,6 +181,46 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
             out.back().push_back(files[i].path);
     }
     return out;
+}
+
+namespace {
+
+// The bytes of `part` of a file of `size` bytes: offset and length.
+std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size) {
+    switch (part) {
+        case FilePart::head:
+            return {0, std::min<std::uint64_t>(size, PARTIAL_BYTES)};
+        case FilePart::tail:
+            return {size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0,
+                    std::min<std::uint64_t>(size, PARTIAL_BYTES)};
+        case FilePart::whole:
+            break;
+    }
+    return {0, size};
+}
+
+}  // namespace
+
+ReadAdvice::ReadAdvice(const std::vector<Candidate>& files, FilePart part,
+                       std::uint64_t window_bytes)
+    : files_(files), part_(part), window_bytes_(window_bytes) {}
+
+void ReadAdvice::reading(std::size_t index) {
+    for (; reading_ < index && reading_ < advised_; ++reading_)
+        advised_bytes_ -= part_range(part_, files_[reading_].seen.size).second;
+    reading_ = std::max(reading_, index);
+    advised_ = std::max(advised_, index);
+    while (advised_ < files_.size()) {
+        const Candidate& file = files_[advised_];
+        const auto [offset, length] = part_range(part_, file.seen.size);
+        if (advised_ > index && advised_bytes_ + length > window_bytes_)
+            break;
+        platform::InputFile input(file.path, file.seen);
+        if (input.is_open())
+            input.will_read(offset, length);
+        advised_bytes_ += length;
+        ++advised_;
+    }
 }
 
 std::vector<Candidate> _unique_files(const std::vector<Candidate>& files) {

@@ -53,6 +53,29 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
                                                            const StopFlag* stop = nullptr,
                                                            std::size_t block = COMPARE_BLOCK_BYTES);
 
+// Which bytes of a file a stage reads.
+enum class FilePart { head, tail, whole };
+
+// Asks the system for a part of files a stage is about to read one by one,
+// a window of them ahead of the file being read: the disk then serves
+// several at once, in the order that suits it, while this thread still reads
+// one file at a time. A window holds the file being read and the files after
+// it that fit in `window_bytes` with it.
+class ReadAdvice {
+  public:
+    ReadAdvice(const std::vector<Candidate>& files, FilePart part, std::uint64_t window_bytes);
+    // The file at `index` is read next.
+    void reading(std::size_t index);
+
+  private:
+    const std::vector<Candidate>& files_;
+    const FilePart part_;
+    const std::uint64_t window_bytes_;
+    std::size_t reading_ = 0;
+    std::size_t advised_ = 0;          // files [0, advised_) were asked for
+    std::uint64_t advised_bytes_ = 0;  // of files [reading_, advised_)
+};
+
 // The files without those that name a file already named earlier (hard
 // links, or a path reached twice), by the identity the walk saw where it
 // tells one, else by the file's status; a file whose status cannot be read

@@ -230,6 +230,9 @@ class InputFile {
     // (0 at the end), or nothing on failure.
     std::optional<std::size_t> read_at(std::uint64_t offset, std::uint8_t* buffer,
                                        std::size_t size);
+    // Tells the system these bytes will be read soon, so it can fetch them
+    // while others are read; returns at once.
+    void will_read(std::uint64_t offset, std::uint64_t length);
 
   private:
     void open(const std::string& path, const SeenFile* seen);

@@ -56,6 +56,12 @@ std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t
     }
 }
 
+void InputFile::will_read(std::uint64_t offset, std::uint64_t length) {
+    if (offset < size_)
+        posix_fadvise(handle_, static_cast<off_t>(offset),
+                      static_cast<off_t>(std::min(length, size_ - offset)), POSIX_FADV_WILLNEED);
+}
+
 std::optional<FileId> file_identity(const std::string& path) {
     struct statx st {};
     if (!posix::stat_path(path, 0, st))

@@ -217,6 +217,11 @@ std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t
     return n;
 }
 
+void InputFile::will_read(std::uint64_t, std::uint64_t) {
+    // Nothing to ask: Windows has no advice for a range of an open file, and
+    // its cache reads ahead on its own for a handle opened for sequential scans.
+}
+
 bool stderr_is_terminal() {
     return _isatty(_fileno(stderr)) != 0;
 }
