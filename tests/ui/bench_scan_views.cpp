@@ -5,9 +5,14 @@
 // opening the folder of 10,000 subfolders, and what the result takes per folder beyond its path
 // texts. Not a test: prints the figures.
 //   dustora-bench-views [TOP_FOLDERS]   (50 by default, 1,000 folders each)
+// With --scan, scans FOLDER through the window instead and prints the
+// longest time its thread went without serving events while the scan ran
+// (poll handlers included), which should stay under 100 ms.
+//   dustora-bench-views --scan FOLDER
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +22,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/btn.h"
 
 namespace fs = std::filesystem;
 
@@ -58,11 +64,49 @@ qint64 time_ms(const std::function<void()>& work) {
     return timer.elapsed();
 }
 
+// A timer that should fire every 5 ms notes the longest gap between two of
+// its firings: the longest the window's thread was busy with something else.
+int time_scan(QApplication& application, const std::string& folder) {
+    dustora::app::App window;
+    window.release_fetch = [](const std::string&, int) { return std::nullopt; };
+    window.set_drive_var(QString::fromStdString(folder));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int polls = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++polls;
+        if (window.result || window.stop_btn->state() == dustora::app::Btn::State::disabled)
+            application.quit();
+    });
+    clock.start();
+    heartbeat.start();
+    window._start_scan();
+    application.exec();
+    if (!window.result) {
+        std::printf("the scan did not finish\n");
+        return 1;
+    }
+    std::printf("scan of %llu files through the window: %lld ms\n",
+                static_cast<unsigned long long>(window.result->file_count),
+                static_cast<long long>(clock.elapsed()));
+    std::printf("longest time without serving events: %lld ms (%d heartbeats of 5 ms)\n",
+                static_cast<long long>(longest), polls);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--scan")
+        return time_scan(application, argv[2]);
     const int tops = argc > 1 ? std::stoi(argv[1]) : 50;
     const fs::path root =
         fs::temp_directory_path() / ("dustora-bench-views-" + std::to_string(tops));
