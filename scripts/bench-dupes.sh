@@ -77,7 +77,7 @@ printf "  dustora-cli dupes --readers 1: %.3f s\n  dustora-cli dupes --readers 4
 if can_drop_caches; then
     cold=1
     : >"$out/c_cli"; : >"$out/c_one"; : >"$out/c_par"; : >"$out/c_jd"
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
         run_time "$cli" dupes "$data" --min 1048576 >>"$out/c_cli"
         run_time jdupes -r -X size+=:1048576 "$data" >>"$out/c_jd"
         run_time "$cli" dupes "$data" --min 1048576 --readers 1 >>"$out/c_one"
@@ -86,7 +86,7 @@ if can_drop_caches; then
     cold=0
     c_cli=$(median <"$out/c_cli"); c_jd=$(median <"$out/c_jd")
     c_one=$(median <"$out/c_one"); c_par=$(median <"$out/c_par")
-    echo "cold, median of 3:"
+    echo "cold, median of 5:"
     printf "  dustora-cli dupes: %.3f s   ratio dustora/jdupes = %s\n  jdupes:            %.3f s\n" \
         "$c_cli" "$(ratio "$c_cli" "$c_jd")" "$c_jd"
     printf "  dustora-cli dupes --readers 1: %.3f s   ratio = %s\n  dustora-cli dupes --readers 4: %.3f s   ratio = %s\n" \

@@ -119,15 +119,27 @@ TEST(Fingerprint, EqualContentGroupsCompareBytesAcrossBlocks) {
     write_file(t.path("lone"), size, 5, 10);
     write_file(t.path("a2"), size, 5);
     write_file(t.path("c2"), size, 5, 600 * 1024);
+    write_file(t.path("end"), size, 5, size - 1);
     std::vector<Candidate> in;
-    for (const char* name : {"c1", "a1", "missing", "lone", "a2", "c2"})
+    for (const char* name : {"c1", "a1", "missing", "lone", "a2", "c2", "end"})
         in.push_back(as_walked(t.path(name)));
-    // In blocks, in small blocks, and each file whole in one read.
-    for (const std::size_t block : {COMPARE_BLOCK_BYTES, std::size_t{4096}, std::size_t{size}}) {
-        const auto groups = equal_content_groups(in, nullptr, block);
-        EXPECT_EQ(groups, (std::vector<std::vector<std::string>>{{t.path("c1"), t.path("c2")},
-                                                                 {t.path("a1"), t.path("a2")}}))
-            << block;
+    using Groups = std::vector<std::vector<std::size_t>>;
+    const Groups whole{{0, 5}, {1, 4}};
+    const Groups same_head{{0, 1, 4, 5, 6}};
+    const Groups same_tail{{0, 1, 3, 4, 5}};
+    // In blocks, in small blocks, and each file's part in one read.
+    const std::tuple<FilePart, std::size_t, Groups> cases[] = {
+        {FilePart::whole, COMPARE_BLOCK_BYTES, whole},
+        {FilePart::whole, 4096, whole},
+        {FilePart::whole, size, whole},
+        {FilePart::head, PARTIAL_BYTES, same_head},
+        {FilePart::head, 4096, same_head},
+        {FilePart::tail, PARTIAL_BYTES, same_tail},
+        {FilePart::tail, 4096, same_tail},
+    };
+    for (const auto& [part, block, expected] : cases) {
+        EXPECT_EQ(equal_content_groups(in, nullptr, block, part), expected)
+            << static_cast<int>(part) << " in blocks of " << block;
     }
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "cleaner/link_test.h"
 #include "core/case_fold.h"
@@ -27,9 +26,10 @@ constexpr auto walk_progress_interval = std::chrono::milliseconds(200);
 // rather than compared side by side, which keeps them all open at once.
 constexpr std::size_t max_compared_together = 32;
 
-// Reading one file at a time, the files of a content class that together
-// hold no more than this are read whole, one after another, and compared in
-// memory: the same reads as fingerprinting them, without the hashing.
+// Reading one file at a time, the parts of files a stage compares (first or
+// last 64 KiB, or all) that together hold no more than this are read one
+// after another and compared in memory: the same reads as fingerprinting
+// them, without the hashing.
 constexpr std::uint64_t max_read_whole_bytes = 64 << 20;
 
 // The bytes asked of the system ahead of the file being read.
@@ -37,9 +37,9 @@ constexpr std::uint64_t advice_window_bytes = 8 << 20;
 
 // How a search reads: how many files of one content class may be compared
 // side by side in blocks (1: none, as on a spinning disk, where reading
-// several files in turn makes its head seek); how many bytes of one class
-// may be read whole into memory to compare; and the stop flag every read
-// watches. A class allowed neither is fingerprinted file by file.
+// several files in turn makes its head seek); how many bytes of the parts a
+// stage compares may be read into memory to compare; and the stop flag every
+// read watches. Files allowed neither are fingerprinted one by one.
 struct ReadPlan {
     std::size_t compared_together;
     std::uint64_t read_whole_bytes;
@@ -84,48 +84,65 @@ bool skipped_folder(const std::string& path) {
            folded.ends_with("/.trash");
 }
 
+// Groups of `files` (of one size) the same in `part`, as indices into
+// `files`, in the order of their first file; files alone are left out. The
+// parts are compared byte for byte when together they fit in the memory the
+// plan allows, else by their fingerprints.
+std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candidate>& files,
+                                                       FilePart part, const ReadPlan& plan) {
+    const std::uint64_t part_bytes =
+        std::min<std::uint64_t>(files.front().seen.size, PARTIAL_BYTES);
+    if (files.size() * part_bytes <= plan.read_whole_bytes) {
+        ReadAdvice(files, part, plan.read_whole_bytes).reading(0);
+        return equal_content_groups(files, plan.stop, static_cast<std::size_t>(part_bytes), part);
+    }
+    OrderedGroups<std::size_t> by_print;
+    ReadAdvice advice(files, part, advice_window_bytes);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        advice.reading(i);
+        const Candidate& file = files[i];
+        const auto fp = part == FilePart::head
+                            ? _hash_file(file.path, true, CHUNK_BYTES, file.seen, plan.stop)
+                            : tail_fingerprint(file);
+        if (fp)
+            by_print.add(*fp, i);
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    for (auto& [fp, members] : by_print.groups) {
+        if (members.size() > 1)
+            groups.push_back(std::move(members));
+    }
+    return groups;
+}
+
 BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan) {
     BucketOutcome out;
     const std::vector<Candidate> unique = _unique_files(bucket.files);
     if (unique.size() < 2)
         return out;
     out.fingerprinted = true;
-    OrderedGroups<Candidate> partial;
-    ReadAdvice heads(unique, FilePart::head, advice_window_bytes);
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        heads.reading(i);
-        const Candidate& file = unique[i];
-        if (const auto fp = _hash_file(file.path, true, CHUNK_BYTES, file.seen, plan.stop))
-            partial.add(*fp, file);
-    }
     OrderedGroups<std::string> full;
-    for (const auto& [partial_fp, files] : partial.groups) {
-        if (files.size() < 2)
-            continue;
+    for (const auto& same_head : same_part_groups(unique, FilePart::head, plan)) {
+        std::vector<Candidate> files;
+        for (const std::size_t i : same_head)
+            files.push_back(unique[i]);
         if (bucket.size <= PARTIAL_BYTES) {
-            // The first 64 KiB were the whole file: the partial fingerprint is the full one.
+            // The first 64 KiB were the whole file.
+            out.groups.emplace_back();
             for (const Candidate& file : files)
-                full.add(partial_fp, file.path);
+                out.groups.back().push_back(file.path);
             continue;
         }
         // A file alone with its last 64 KiB cannot equal another: it is not read whole.
-        OrderedGroups<std::string> tails;
-        ReadAdvice tail_advice(files, FilePart::tail, advice_window_bytes);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            tail_advice.reading(i);
-            const Candidate& file = files[i];
-            if (const auto fp = tail_fingerprint(file))
-                tails.add(*fp, file.path);
-        }
-        std::unordered_set<std::string> shared_tail;
-        for (const auto& [tail_fp, same_tail] : tails.groups) {
-            if (same_tail.size() > 1)
-                shared_tail.insert(same_tail.begin(), same_tail.end());
+        std::vector<bool> shared_tail(files.size(), false);
+        for (const auto& same_tail : same_part_groups(files, FilePart::tail, plan)) {
+            for (const std::size_t i : same_tail)
+                shared_tail[i] = true;
         }
         std::vector<Candidate> rest;
-        for (const Candidate& file : files) {
-            if (shared_tail.count(file.path))
-                rest.push_back(file);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (shared_tail[i])
+                rest.push_back(files[i]);
         }
         // Comparing the bytes gives the groups the full fingerprints would,
         // reading each file once and hashing nothing.
@@ -135,13 +152,11 @@ BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan)
         else if (rest.size() * bucket.size <= plan.read_whole_bytes)
             block = static_cast<std::size_t>(bucket.size);
         if (block) {
-            if (*block == bucket.size) {
-                ReadAdvice whole(rest, FilePart::whole, plan.read_whole_bytes);
-                whole.reading(0);
-            }
+            if (*block == bucket.size)
+                ReadAdvice(rest, FilePart::whole, plan.read_whole_bytes).reading(0);
             for (const auto& group : equal_content_groups(rest, plan.stop, *block)) {
-                for (const std::string& path : group)
-                    full.add("=" + group.front(), path);
+                for (const std::size_t i : group)
+                    full.add("=" + rest[group.front()].path, rest[i].path);
             }
             continue;
         }

@@ -51,10 +51,11 @@ using DupQueue = MessageQueue<DupMessage>;
 using dustora::StopFlag;
 
 // Finds groups of identical files under a folder, each stage cheaper than
-// the next: equal size; equal fingerprint of the first 64 KiB; then, for
-// larger files, equal fingerprint of the last 64 KiB, and equal content,
-// compared side by side for a class of up to 32 files and by whole-content
-// fingerprints for a larger one. Every search ends with exactly one of
+// the next: equal size; equal first 64 KiB; then, for larger files, equal
+// last 64 KiB, and equal content. Parts are compared by fingerprints, or
+// byte for byte where that costs no more reads: side by side for a content
+// class of up to 32 files, or, reading one file at a time, in memory for
+// parts that fit in 64 MiB. Every search ends with exactly one of
 // DupDone, DupCancelled and DupError. The stop flag (`stop`) and the
 // progress clock (`now`) come from WorkerControl.
 class DuplicateEngine : public WorkerControl {

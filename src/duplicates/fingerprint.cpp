@@ -59,6 +59,20 @@ std::optional<std::string> hash_range(const std::string& path,
     return hex(digest);
 }
 
+// The bytes of `part` of a file of `size` bytes: offset and length.
+std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size) {
+    switch (part) {
+        case FilePart::head:
+            return {0, std::min<std::uint64_t>(size, PARTIAL_BYTES)};
+        case FilePart::tail:
+            return {size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0,
+                    std::min<std::uint64_t>(size, PARTIAL_BYTES)};
+        case FilePart::whole:
+            break;
+    }
+    return {0, size};
+}
+
 // The files met so far, by identity.
 class MetFiles {
   public:
@@ -98,19 +112,19 @@ std::optional<std::string> tail_fingerprint(const Candidate& file) {
     return hash_range(file.path, file.seen, start, PARTIAL_BYTES, CHUNK_BYTES);
 }
 
-std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files,
-                                                           const StopFlag* stop,
-                                                           std::size_t block) {
+std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Candidate>& files,
+                                                           const StopFlag* stop, std::size_t block,
+                                                           FilePart part) {
     struct Member {
         std::size_t index;
-        std::unique_ptr<platform::InputFile> file;
+        std::unique_ptr<platform::InputFile> file;  // open from its first read to its last
     };
+    if (files.empty())
+        return {};
+    const auto [start, length] = part_range(part, files.front().seen.size);
     std::vector<std::vector<Member>> classes(1);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        auto file = std::make_unique<platform::InputFile>(files[i].path, files[i].seen);
-        if (file->is_open())
-            classes[0].push_back({i, std::move(file)});
-    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        classes[0].push_back({i, nullptr});
     // A block is read into `incoming`; it is kept only as the first of a new
     // class, to compare the next files with. Buffers go back to `spare`
     // after each class, so a comparison holds one per class it splits into.
@@ -126,10 +140,12 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
     };
     Buffer incoming = buffer();
     std::vector<std::vector<std::size_t>> groups;
-    std::uint64_t offset = 0;
-    while (!classes.empty()) {
+    for (std::uint64_t offset = 0; !classes.empty(); offset += block) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return {};
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block, length - offset));
+        const bool last = offset + want >= length;
         std::vector<std::vector<Member>> next;
         for (std::vector<Member>& members : classes) {
             if (members.size() < 2)
@@ -137,12 +153,18 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
             std::vector<std::vector<Member>> split;
             std::vector<Buffer> firsts;
             std::vector<std::size_t> lengths;
-            bool at_end = true;
             for (Member& m : members) {
-                const auto n = m.file->read_at(offset, incoming.get(), block);
+                if (!m.file) {
+                    const Candidate& c = files[m.index];
+                    m.file = std::make_unique<platform::InputFile>(c.path, c.seen);
+                }
+                const auto n = m.file->is_open()
+                                   ? m.file->read_at(start + offset, incoming.get(), want)
+                                   : std::nullopt;
                 if (!n)
-                    continue;  // unreadable now: it leaves the search
-                at_end = at_end && *n == 0;
+                    continue;  // unreadable: it leaves the search
+                if (last)
+                    m.file.reset();
                 std::size_t k = 0;
                 while (
                     k < split.size() &&
@@ -161,7 +183,8 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
             for (std::size_t k = 0; k < split.size(); ++k) {
                 if (split[k].size() < 2)
                     continue;
-                if (lengths[k] == 0 || at_end) {
+                // A short read means the file ended early: nothing more to compare.
+                if (last || lengths[k] < want) {
                     groups.emplace_back();
                     for (const Member& m : split[k])
                         groups.back().push_back(m.index);
@@ -171,35 +194,10 @@ std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Can
             }
         }
         classes = std::move(next);
-        offset += block;
     }
     std::sort(groups.begin(), groups.end());
-    std::vector<std::vector<std::string>> out;
-    for (const auto& g : groups) {
-        out.emplace_back();
-        for (std::size_t i : g)
-            out.back().push_back(files[i].path);
-    }
-    return out;
+    return groups;
 }
-
-namespace {
-
-// The bytes of `part` of a file of `size` bytes: offset and length.
-std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size) {
-    switch (part) {
-        case FilePart::head:
-            return {0, std::min<std::uint64_t>(size, PARTIAL_BYTES)};
-        case FilePart::tail:
-            return {size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0,
-                    std::min<std::uint64_t>(size, PARTIAL_BYTES)};
-        case FilePart::whole:
-            break;
-    }
-    return {0, size};
-}
-
-}  // namespace
 
 ReadAdvice::ReadAdvice(const std::vector<Candidate>& files, FilePart part,
                        std::uint64_t window_bytes)

@@ -39,22 +39,24 @@ std::optional<std::string> _hash_file(const std::string& path, bool partial = fa
 // whole: files that differ there cannot be equal.
 std::optional<std::string> tail_fingerprint(const Candidate& file);
 
-// Splits files of one size into groups of identical content, comparing their
-// bytes side by side: the same groups a full fingerprint gives, at the cost of
-// reading alone. Each group keeps its files in the given order, groups come in
-// the order of their first file, and files alone in their content or that
-// cannot be read are left out. Meant for a few files at once: each is open
-// for the whole comparison.
-// Files are read `block` bytes at a time, each in turn; a block as large as
-// the files reads each whole, one after another.
+// Which bytes of a file a stage reads: the first 64 KiB, the last 64 KiB or all.
+enum class FilePart { head, tail, whole };
+
+// Splits files of one size into groups of identical content in `part` of
+// them, comparing their bytes side by side: the same groups fingerprints of
+// that part give, at the cost of reading alone. Groups hold indices into
+// `files`, each group in the given order, groups in the order of their first
+// file; files alone in their content or that cannot be read are left out.
+// Files are read `block` bytes at a time, each in turn, and each is open
+// from its first read to its last: a block as large as the part reads each
+// file in one go, one after another, with one file open at a time; smaller
+// blocks keep all open, so they are meant for a few files at once.
 // Once `stop` is set, reading ends at the next block and no group is given.
 inline constexpr std::size_t COMPARE_BLOCK_BYTES = 256 * 1024;
-std::vector<std::vector<std::string>> equal_content_groups(const std::vector<Candidate>& files,
+std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Candidate>& files,
                                                            const StopFlag* stop = nullptr,
-                                                           std::size_t block = COMPARE_BLOCK_BYTES);
-
-// Which bytes of a file a stage reads.
-enum class FilePart { head, tail, whole };
+                                                           std::size_t block = COMPARE_BLOCK_BYTES,
+                                                           FilePart part = FilePart::whole);
 
 // Asks the system for a part of files a stage is about to read one by one,
 // a window of them ahead of the file being read: the disk then serves
