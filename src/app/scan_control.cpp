@@ -48,7 +48,7 @@ void App::_start_scan() {
     // Never joined: the thread owns its engine and shares only the queue and
     // the flag, so closing the window may end the program under it.
     std::thread([engine = std::make_unique<scan::ScanEngine>(path, progress_q, stop_event,
-                                                             scan::default_readers())] {
+                                                             scan::DEFAULT_READERS)] {
         engine->run();
     }).detach();
     QTimer::singleShot(scan_poll_ms, this, [this] { _poll_queue(); });

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         // 1 lists folders one after another, as on a disk that must seek.
         const auto readers = args.size() == 4
                                  ? parse_bytes(args[3])
-                                 : std::optional<std::uint64_t>(dustora::scan::default_readers());
+                                 : std::optional<std::uint64_t>(dustora::scan::DEFAULT_READERS);
         if (readers && *readers >= 1 && *readers <= max_readers) {
             return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), std::cout,
                                               std::cerr);

@@ -1,8 +1,6 @@
 #include "scan/scan_engine.h"
 
-#include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "cleaner/link_test.h"
 #include "core/paths.h"
@@ -17,10 +15,6 @@ namespace {
 constexpr auto progress_interval = std::chrono::milliseconds(150);
 
 }  // namespace
-
-unsigned default_readers() {
-    return std::clamp(2 * std::thread::hardware_concurrency(), 4u, 8u);
-}
 
 ScanEngine::ScanEngine(std::string root_path_, std::shared_ptr<ScanQueue> q_,
                        std::shared_ptr<StopFlag> stop_, unsigned readers)

@@ -18,11 +18,11 @@ using ScanMessage = std::variant<ScanProgress, ScanDone, ScanCancelled, ScanErro
 using ScanQueue = MessageQueue<ScanMessage>;
 using dustora::StopFlag;
 
-// Threads listing folders ahead of a scan unless told otherwise: two per
-// processor, four to eight. A disk answers several requests at once far
-// faster than one after another, while from cache the work is the
-// processors' and more threads than that only take turns.
-unsigned default_readers();
+// Threads listing folders ahead of a scan unless told otherwise. A disk
+// answers several requests at once far faster than one after another, and
+// eight keep enough of them waiting; from cache they only take turns on the
+// processors, which costs little.
+inline constexpr unsigned DEFAULT_READERS = 8;
 
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
 // every scan ends with exactly one of ScanDone, ScanCancelled and ScanError.
