@@ -60,17 +60,8 @@ if [ ! -x "$qt/bin/qt-cmake" ]; then
     $sudo tar xJf "$kit" -C /opt
 fi
 
-# Tests and test discovery run under Wine in a private prefix, finding the Qt
-# and MinGW runtime DLLs where they are installed.
-export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-WINEPATH=""
-for dir in $dll_dirs; do WINEPATH="$WINEPATH${WINEPATH:+;}Z:$dir"; done
-export WINEPATH
-unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== Wine prefix"
-    wineboot -i >/dev/null 2>&1 || true
-fi
+# Tests and test discovery run under Wine in a private prefix.
+. "$root/scripts/wine-env.sh"
 
 echo "== Windows build"
 # A build folder configured before the kit (without Qt) starts again.
