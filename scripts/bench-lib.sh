@@ -28,6 +28,18 @@ can_drop_caches() {
     [ -w /proc/sys/vm/drop_caches ] && (echo 3 >/proc/sys/vm/drop_caches) 2>/dev/null
 }
 
+# Starts the rounds of MODE (warm or cold): sets `cold` for run_time, or
+# fails, saying why, when the page cache cannot be dropped for cold rounds.
+begin_rounds() {
+    cold=0
+    [ "$1" = warm ] && return 0
+    if ! can_drop_caches; then
+        echo "cold rounds skipped: the page cache can be dropped only by root"
+        return 1
+    fi
+    cold=1
+}
+
 # The median of the numbers on standard input, one per line.
 median() {
     sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

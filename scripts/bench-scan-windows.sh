@@ -37,14 +37,8 @@ scan() {
 }
 
 for mode in warm cold; do
-    cold=0
-    if [ "$mode" = cold ]; then
-        if ! can_drop_caches; then
-            echo "cold rounds skipped: the page cache can be dropped only by root"
-            break
-        fi
-        cold=1
-    else
+    begin_rounds "$mode" || break
+    if [ "$mode" = warm ]; then
         scan 1
     fi
     : >"$work/one"; : >"$work/many"

@@ -26,14 +26,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 for mode in warm cold; do
-    cold=0
-    if [ "$mode" = cold ]; then
-        if ! can_drop_caches; then
-            echo "cold rounds skipped: the page cache can be dropped only by root"
-            break
-        fi
-        cold=1
-    else
+    begin_rounds "$mode" || break
+    if [ "$mode" = warm ]; then
         du -s "$tree" >/dev/null; "$cli" scan "$tree" >/dev/null
     fi
     : >"$out/cli"; : >"$out/one"; : >"$out/du"; : >"$out/gdu"
