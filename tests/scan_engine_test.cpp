@@ -7,6 +7,7 @@
 
 using namespace dustora::scan;
 using dustora::testing::drain;
+using dustora::testing::expect_stops_with_cancelled_only;
 using dustora::testing::FixtureTree;
 using dustora::testing::MiB;
 using dustora::testing::scan;
@@ -82,25 +83,7 @@ TEST(ScanEngine, StopEndsWithCancelledOnly) {
     for (int i = 0; i < 20; ++i) {
         t.file("d" + std::to_string(i) + "/f", 1);
     }
-    // Stops before the walk, and in the middle of it: the clock is read
-    // after each complete folder, so the hook sets the flag there.
-    for (int stop_after_reads : {0, 1, 5}) {
-        auto q = std::make_shared<ScanQueue>();
-        auto stop = std::make_shared<StopFlag>(stop_after_reads == 0);
-        ScanEngine engine(t.root(), q, stop);
-        int reads = 0;
-        engine.now = [&] {
-            if (++reads > stop_after_reads && stop_after_reads > 0)
-                stop->store(true);
-            return ScanEngine::Clock::time_point{};
-        };
-        engine.run();
-        const ScanRun run = drain(*q);
-        ASSERT_FALSE(run.messages.empty());
-        EXPECT_EQ(run.final_kind(), "cancelled") << stop_after_reads;
-        EXPECT_EQ(run.count("cancelled"), 1);
-        EXPECT_EQ(run.count("done"), 0);
-    }
+    expect_stops_with_cancelled_only(t.root(), 1);
 }
 
 TEST(ScanEngine, ProgressAfterWholeFoldersAtMostEveryInterval) {

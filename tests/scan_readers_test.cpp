@@ -8,11 +8,10 @@
 #include "scan_run.h"
 
 using namespace dustora::scan;
-using dustora::testing::drain;
 using dustora::testing::expect_same_with_readers;
+using dustora::testing::expect_stops_with_cancelled_only;
 using dustora::testing::FixtureTree;
 using dustora::testing::MiB;
-using dustora::testing::ScanRun;
 
 TEST(ScanReaders, ARandomTreeGivesTheSameResult) {
     // Nested folders of mixed files, and more big files of one size than
@@ -42,20 +41,5 @@ TEST(ScanReaders, AStopEndsTheScanAndItsReaders) {
     FixtureTree t;
     for (int i = 0; i < 200; ++i)
         t.file("d" + std::to_string(i % 20) + "/e" + std::to_string(i) + "/f", 1);
-    for (const int stop_after_reads : {0, 1, 5}) {
-        auto q = std::make_shared<ScanQueue>();
-        auto stop = std::make_shared<StopFlag>(stop_after_reads == 0);
-        ScanEngine engine(t.root(), q, stop, 8);
-        int reads = 0;
-        engine.now = [&] {
-            if (++reads > stop_after_reads && stop_after_reads > 0)
-                stop->store(true);
-            return ScanEngine::Clock::time_point{};
-        };
-        engine.run();
-        const ScanRun run = drain(*q);
-        ASSERT_FALSE(run.messages.empty());
-        EXPECT_EQ(run.final_kind(), "cancelled") << stop_after_reads;
-        EXPECT_EQ(run.count("done"), 0);
-    }
+    expect_stops_with_cancelled_only(t.root(), 8);
 }

@@ -60,4 +60,27 @@ inline void expect_same_with_readers(const std::string& root) {
     }
 }
 
+// A scan of `root` stopped before its walk, and after its first and fifth
+// complete folder (the clock is read after each, so the hook sets the flag
+// there), ends with one "cancelled" and nothing else final.
+inline void expect_stops_with_cancelled_only(const std::string& root, unsigned readers) {
+    for (const int stop_after_reads : {0, 1, 5}) {
+        auto q = std::make_shared<scan::ScanQueue>();
+        auto stop = std::make_shared<scan::StopFlag>(stop_after_reads == 0);
+        scan::ScanEngine engine(root, q, stop, readers);
+        int reads = 0;
+        engine.now = [&] {
+            if (++reads > stop_after_reads && stop_after_reads > 0)
+                stop->store(true);
+            return scan::ScanEngine::Clock::time_point{};
+        };
+        engine.run();
+        const ScanRun run = drain(*q);
+        ASSERT_FALSE(run.messages.empty());
+        EXPECT_EQ(run.final_kind(), "cancelled") << stop_after_reads;
+        EXPECT_EQ(run.count("cancelled"), 1);
+        EXPECT_EQ(run.count("done"), 0);
+    }
+}
+
 }  // namespace dustora::testing
