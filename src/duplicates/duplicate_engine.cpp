@@ -90,8 +90,7 @@ bool skipped_folder(const std::string& path) {
 // plan allows, else by their fingerprints.
 std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candidate>& files,
                                                        FilePart part, const ReadPlan& plan) {
-    const std::uint64_t part_bytes =
-        std::min<std::uint64_t>(files.front().seen.size, PARTIAL_BYTES);
+    const std::uint64_t part_bytes = part_range(part, files.front().seen.size).second;
     if (files.size() * part_bytes <= plan.read_whole_bytes) {
         ReadAdvice(files, part, plan.read_whole_bytes).reading(0);
         return equal_content_groups(files, plan.stop, static_cast<std::size_t>(part_bytes), part);

@@ -59,20 +59,6 @@ std::optional<std::string> hash_range(const std::string& path,
     return hex(digest);
 }
 
-// The bytes of `part` of a file of `size` bytes: offset and length.
-std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size) {
-    switch (part) {
-        case FilePart::head:
-            return {0, std::min<std::uint64_t>(size, PARTIAL_BYTES)};
-        case FilePart::tail:
-            return {size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0,
-                    std::min<std::uint64_t>(size, PARTIAL_BYTES)};
-        case FilePart::whole:
-            break;
-    }
-    return {0, size};
-}
-
 // The files met so far, by identity.
 class MetFiles {
   public:
@@ -95,6 +81,19 @@ class MetFiles {
 
 }  // namespace
 
+std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size) {
+    switch (part) {
+        case FilePart::head:
+            return {0, std::min<std::uint64_t>(size, PARTIAL_BYTES)};
+        case FilePart::tail:
+            return {size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0,
+                    std::min<std::uint64_t>(size, PARTIAL_BYTES)};
+        case FilePart::whole:
+            break;
+    }
+    return {0, size};
+}
+
 void init_fingerprints() {
     if (sodium_init() < 0)
         throw std::runtime_error("the fingerprint library could not start");
@@ -107,8 +106,7 @@ std::optional<std::string> _hash_file(const std::string& path, bool partial, std
 }
 
 std::optional<std::string> tail_fingerprint(const Candidate& file) {
-    const std::uint64_t size = file.seen.size;
-    const std::uint64_t start = size > PARTIAL_BYTES ? size - PARTIAL_BYTES : 0;
+    const std::uint64_t start = part_range(FilePart::tail, file.seen.size).first;
     return hash_range(file.path, file.seen, start, PARTIAL_BYTES, CHUNK_BYTES);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/worker_control.h"
@@ -41,6 +42,9 @@ std::optional<std::string> tail_fingerprint(const Candidate& file);
 
 // Which bytes of a file a stage reads: the first 64 KiB, the last 64 KiB or all.
 enum class FilePart { head, tail, whole };
+
+// Where `part` of a file of `size` bytes starts, and its length.
+std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size);
 
 // Splits files of one size into groups of identical content in `part` of
 // them, comparing their bytes side by side: the same groups fingerprints of
