@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
@@ -129,18 +130,47 @@ TEST(CleanerClear, AFileThatCannotGoIsSkippedAndItsFoldersStay) {
     EXPECT_FALSE(fs::exists(t.path("root/b")));
 }
 
-TEST(TreeRemover, NeverFollowsAFolderSwappedForALink) {
-    FixtureTree t;
-    t.file("root/a/f.txt", 1);
-    t.file("outside/f.txt", 1);
-    dustora::platform::TreeRemover remover(t.path("root"));
-    fs::remove_all(t.path("root/a"));
-    t.symlink(t.path("outside"), "root/a");
-    EXPECT_NE(remover.remove_file(t.path("root/a/f.txt")),
-              dustora::platform::TreeRemover::Result::ok);
-    EXPECT_TRUE(fs::exists(t.path("outside/f.txt")));
-    EXPECT_NE(remover.remove_file(t.path("elsewhere/x")),
-              dustora::platform::TreeRemover::Result::ok);
+TEST(OpenedFolder, ARemovalNeverEntersAFolderSwappedAfterItsListing) {
+    using dustora::platform::Removal;
+    struct Case {
+        const char* what;
+        std::function<void(const FixtureTree&)> swap;
+        Removal heard;
+    };
+    const Case cases[] = {
+        {"a link to another folder",
+         [](const FixtureTree& t) { t.symlink(t.path("outside"), "root/a"); }, Removal::not_listed},
+        {"another folder moved in",
+         [](const FixtureTree& t) { fs::rename(t.path("outside"), t.path("root/a")); },
+         Removal::moved},
+    };
+    for (const Case& c : cases) {
+        FixtureTree t;
+        t.file("root/a/f.txt", 1);
+        t.file("outside/f.txt", 1);
+        const dustora::platform::OpenedFolder root(t.path("root"), false);
+        dustora::platform::RemovalRules rules;
+        std::vector<Removal> outcomes;
+        // Swapped after the listing, just before the removal goes in.
+        rules.take = [&](const std::string& path, const dustora::platform::DirEntry&) {
+            if (path == t.path("root/a")) {
+                fs::remove_all(t.path("root/a"));
+                c.swap(t);
+            }
+            return true;
+        };
+        rules.heard = [&](const std::string&, const dustora::platform::DirEntry&, Removal outcome,
+                          const std::string&) {
+            outcomes.push_back(outcome);
+            return true;
+        };
+        root.empty(rules);
+        EXPECT_EQ(outcomes, std::vector{c.heard}) << c.what;
+        EXPECT_EQ(fs::file_size(fs::exists(t.path("outside")) ? t.path("outside/f.txt")
+                                                               : t.path("root/a/f.txt")),
+                  1u)
+            << c.what;
+    }
 }
 
 TEST(TempDir, TheUsersOwnTmpdirElseTheSharedTmp) {
@@ -247,7 +277,7 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
 
     using Usage = std::pair<std::uint64_t, std::uint64_t>;
     EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
-    EXPECT_TRUE(empty_recycle_bin(env));
+    EXPECT_TRUE(empty_recycle_bin(env).all_gone());
     EXPECT_TRUE(fs::is_empty(t.path("Trash/files")));
     EXPECT_TRUE(fs::is_empty(t.path("Trash/info")));
     EXPECT_FALSE(fs::exists(t.path("Trash/directorysizes")));
@@ -284,6 +314,6 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
 
     EXPECT_TRUE(dustora::platform::move_to_recycle_bin(t.path("missing"), env).has_value());
     EXPECT_TRUE(dustora::platform::move_to_recycle_bin("relative/path", env).has_value());
-    EXPECT_TRUE(empty_recycle_bin(env));
+    EXPECT_TRUE(empty_recycle_bin(env).all_gone());
     EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(0, 0)));
 }

@@ -72,9 +72,7 @@ TEST(MountPoints, ABindMountIsALinkToEveryWalkAndTheRemover) {
     EXPECT_EQ(dustora::cleaner::measure(t.path("target")),
               (std::pair<std::uint64_t, std::uint64_t>(10, 1)));
 
-    dustora::platform::TreeRemover remover(t.path("target"));
-    EXPECT_NE(remover.remove_file(t.path("target/inner/secret.bin")),
-              dustora::platform::TreeRemover::Result::ok);
+    EXPECT_FALSE(dustora::platform::OpenedFolder(t.path("target"), false).remove("inner"));
     const auto cleared = dustora::cleaner::clear(t.path("target"));
     EXPECT_EQ(cleared.deleted, 1u);
     for (const char* kept : {"outside/secret.bin", "outside/copy.bin", "lone.txt"})

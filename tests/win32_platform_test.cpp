@@ -123,13 +123,13 @@ TEST(Win32Platform, RecycleBinRoundTrip) {
     FixtureTree t;
     t.file("doomed.txt", 4096);
     const dustora::Environment env;
-    ASSERT_TRUE(dustora::cleaner::empty_recycle_bin(env));
+    ASSERT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
     const auto before = dustora::cleaner::recycle_bin_info(env);
     EXPECT_EQ(move_to_recycle_bin(t.path("doomed.txt"), env), std::nullopt);
     EXPECT_FALSE(exists(t.path("doomed.txt")));
     const auto after = dustora::cleaner::recycle_bin_info(env);
     EXPECT_EQ(after.second, before.second + 1);
-    EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env));
+    EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
     EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).second, 0u);
 
     EXPECT_TRUE(move_to_recycle_bin("relative\\name.txt", env).has_value());

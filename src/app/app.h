@@ -113,8 +113,6 @@ class App : public QMainWindow {
 
     // Deletion of the selected items, and the views kept in step with it.
     void _delete_selected();
-    // Deletes a file, link or folder tree for good; the failure's text.
-    static std::optional<std::string> _hard_delete(const std::string& path);
     void _remove_deleted_from_views(const std::vector<std::string>& removed_paths);
     void _apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed);
     // A folder's scanned total, else a file's size, else 0.
@@ -127,7 +125,7 @@ class App : public QMainWindow {
                     std::uint64_t rb_items);
     void _end_boost();
     void _on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64_t skipped,
-                        std::uint64_t bin_freed, bool bin_ok);
+                        std::uint64_t bin_freed, bool bin_ok, const cleaner::EmptyResult& bin);
     void _clean_recycle_bin();
 
     // Junk tab.

@@ -19,6 +19,21 @@ QString count_text(std::uint64_t count) {
     return QString::fromStdString(fileinfo::with_commas(count));
 }
 
+constexpr const char* bin_not_emptied = "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.";
+
+// The items emptying left in the bin: their count and the first five, each
+// with its reason.
+QString stayed_in_bin(const cleaner::EmptyResult& bin) {
+    QStringList lines{QString("بقي %1 عنصر في السلة.").arg(count_text(bin.remaining))};
+    for (std::size_t i = 0; i < bin.stayed.size() && i < 5; ++i) {
+        QString line = isolated_path(bin.stayed[i].path);
+        if (!bin.stayed[i].reason.empty())
+            line += ": " + QString::fromStdString(bin.stayed[i].reason);
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
 }  // namespace
 
 void App::_speed_up() {
@@ -86,7 +101,7 @@ void App::_poll_boost() {
                     return false;
                 },
                 [this](const BoostCleared& c) {
-                    _on_boost_done(c.freed, c.deleted, c.skipped, c.bin_freed, c.bin_ok);
+                    _on_boost_done(c.freed, c.deleted, c.skipped, c.bin_freed, c.bin_ok, c.bin);
                     return true;
                 },
             },
@@ -109,14 +124,15 @@ void App::_run_clear(const std::string& root, std::uint64_t count, std::uint64_t
                                          q->post(BoostProgress{deleted, freed});
                                      });
         }
-        bool bin_ok = true;
+        cleaner::EmptyResult bin;
         std::uint64_t bin_freed = 0;
         if (rb_items > 0) {
-            bin_ok = cleaner::empty_recycle_bin(env);
+            bin = cleaner::empty_recycle_bin(env);
             const std::uint64_t left = cleaner::recycle_bin_info(env).first;
             bin_freed = rb_size > left ? rb_size - left : 0;
         }
-        q->post(BoostCleared{cleared.freed, cleared.deleted, cleared.skipped, bin_freed, bin_ok});
+        q->post(BoostCleared{cleared.freed, cleared.deleted, cleared.skipped, bin_freed,
+                             bin.all_gone(), std::move(bin)});
     }).detach();
     _schedule_boost_poll();
 }
@@ -128,23 +144,28 @@ void App::_end_boost() {
 }
 
 void App::_on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64_t skipped,
-                         std::uint64_t bin_freed, bool bin_ok) {
+                         std::uint64_t bin_freed, bool bin_ok, const cleaner::EmptyResult& bin) {
     _end_boost();
     _refresh_drives();
     _update_bin_row();
     const std::uint64_t total = freed + bin_freed;
-    _set_status("تم التسريع، حرر " + ar_size_text(total), bin_ok ? "ok" : "warn");
+    // "Done" only when the bin let everything go.
+    const QString outcome = bin_ok ? "تم التسريع" : "اكتمل التسريع جزئيا";
+    _set_status(outcome + "، حرر " + ar_size_text(total), bin_ok ? "ok" : "warn");
     QString report = QString(
-                         "تم التسريع، حرر %1 بالمجموع.\n\nالملفات المؤقتة: حذف %2 ملف، %3\n"
-                         "سلة المهملات: %4")
-                         .arg(ar_size_text(total), count_text(deleted), ar_size_text(freed),
-                              ar_size_text(bin_freed));
+                         "%1، حرر %2 بالمجموع.\n\nالملفات المؤقتة: حذف %3 ملف، %4\n"
+                         "سلة المهملات: %5")
+                         .arg(outcome, ar_size_text(total), count_text(deleted),
+                              ar_size_text(freed), ar_size_text(bin_freed));
     if (skipped > 0) {
         report += QString("\n\nبقي %1 ملف مؤقت لان برامج مفتوحة تستخدمه حاليا، وهذا طبيعي.")
                       .arg(count_text(skipped));
     }
-    if (!bin_ok)
-        report += "\n\nتعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.";
+    if (!bin_ok) {
+        report += QString("\n\n") + bin_not_emptied + "\n" + stayed_in_bin(bin);
+        ui_->warning(boost_title, report);
+        return;
+    }
     ui_->info(boost_title, report);
 }
 
@@ -185,14 +206,14 @@ void App::_poll_bin(const std::shared_ptr<BinQueue>& q, std::uint64_t size) {
         const std::uint64_t left = cleaner::recycle_bin_info(environment_source()).first;
         _update_bin_row();
         const std::uint64_t freed = size > left ? size - left : 0;
-        if (std::get<BinEmptied>(*message).ok) {
+        const cleaner::EmptyResult& result = std::get<BinEmptied>(*message).result;
+        if (result.all_gone()) {
             const QString done = "تم تفريغ سلة المهملات وتحرير " + ar_size_text(freed) + ".";
             _set_status(done, "ok");
             ui_->info("سلة المهملات", done);
         } else {
             _set_status("تعذر تفريغ سلة المهملات بالكامل", "error");
-            ui_->warning("سلة المهملات",
-                         "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.");
+            ui_->warning("سلة المهملات", QString(bin_not_emptied) + "\n\n" + stayed_in_bin(result));
         }
     });
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "cleaner/cleaner.h"
 #include "core/message_queue.h"
 
 namespace dustora::app {
@@ -30,14 +31,15 @@ struct BoostCleared {
     std::uint64_t skipped = 0;
     std::uint64_t bin_freed = 0;
     bool bin_ok = true;
+    cleaner::EmptyResult bin;  // what stayed in the bin, when it was emptied
 };
 using BoostMessage = std::variant<BoostMeasured, BoostProgress, BoostCleared>;
 using BoostQueue = MessageQueue<BoostMessage>;
 
-// The Recycle Bin action's one answer: whether the bin was emptied.
+// The Recycle Bin action's one answer: what emptying the bin did.
 struct BinEmptied {
     static constexpr std::string_view kind = "emptied";
-    bool ok = false;
+    cleaner::EmptyResult result;
 };
 using BinQueue = MessageQueue<std::variant<BinEmptied>>;
 

@@ -6,9 +6,8 @@
 #include "app/removed_paths.h"
 #include "app/tab_view.h"
 #include "app/view_kit.h"
-#include "cleaner/permanent_delete.h"
+#include "cleaner/item_action.h"
 #include "core/paths.h"
-#include "fileinfo/protection.h"
 
 namespace dustora::app {
 
@@ -37,10 +36,6 @@ std::uint64_t App::_path_size(const std::string& path) const {
     return status && !status->is_dir ? status->size : 0;
 }
 
-std::optional<std::string> App::_hard_delete(const std::string& path) {
-    return cleaner::delete_permanently(path);
-}
-
 void App::_delete_selected() {
     std::vector<std::string> batch = _selected_paths();
     if (batch.empty()) {
@@ -55,7 +50,7 @@ void App::_delete_selected() {
 
     std::vector<std::string> refused;
     std::erase_if(batch, [&](const std::string& path) {
-        if (!fileinfo::is_protected(path))
+        if (!cleaner::protected_item(path))
             return false;
         refused.push_back(path);
         return true;
@@ -70,7 +65,7 @@ void App::_delete_selected() {
     const Environment env = environment_source();
     std::vector<std::string> system_items;
     std::copy_if(batch.begin(), batch.end(), std::back_inserter(system_items),
-                 [&](const std::string& path) { return fileinfo::_is_system_file(path, env); });
+                 [&](const std::string& path) { return cleaner::system_item(path, env); });
     if (!system_items.empty() &&
         !ui_->ask_yes_no("تحذير", "العناصر التالية تبدو تابعة للنظام او لبرنامج مثبت:\n\n" +
                                       path_lines(system_items, listed_in_boxes) +
@@ -98,13 +93,17 @@ void App::_delete_selected() {
     QStringList errors;
     for (const std::string& path : batch) {
         const std::uint64_t size = _path_size(path);
-        const auto failure =
-            HAS_RECYCLE ? platform::move_to_recycle_bin(paths::native::normalise(path), env)
-                        : _hard_delete(path);
-        if (failure) {
-            errors << isolated_path(path) + ": " + QString::fromStdString(*failure);
-        } else {
+        // Judged again on what is opened for the action: a folder above
+        // swapped for a link since the questions is never followed.
+        const cleaner::ActionOutcome outcome = cleaner::act_on_item(
+            path,
+            HAS_RECYCLE ? cleaner::ItemAction::to_recycle_bin
+                        : cleaner::ItemAction::delete_permanently,
+            !system_items.empty(), env);
+        if (outcome.status == cleaner::ActionStatus::done) {
             removed.emplace_back(path, size);
+        } else {
+            errors << isolated_path(path) + ": " + QString::fromStdString(outcome.reason);
         }
     }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cleaner/link_test.h"
+#include "core/paths.h"
 #include "core/case_fold.h"
 #include "platform/platform.h"
 #include "scan/folder_walk.h"
@@ -13,18 +14,6 @@ namespace dustora::cleaner {
 namespace {
 
 constexpr std::uint64_t progress_every = 250;
-
-// Deletes a file; where files carry a read-only attribute, an access denied
-// is answered by clearing it and trying once more.
-bool _unlink(platform::TreeRemover& remover, const std::string& path) {
-    using Result = platform::TreeRemover::Result;
-    const Result first = remover.remove_file(path);
-    if (first == Result::ok)
-        return true;
-    if (first != Result::access_denied || !platform::has_readonly_attribute())
-        return false;
-    return remover.clear_readonly(path) == Result::ok && remover.remove_file(path) == Result::ok;
-}
 
 }  // namespace
 
@@ -73,29 +62,51 @@ std::pair<std::uint64_t, std::uint64_t> measure(const std::string& root,
 
 ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
                   const ClearProgress& progress) {
-    using Result = platform::TreeRemover::Result;
+    using platform::EntryKind;
+    using platform::Removal;
     ClearResult result;
-    platform::TreeRemover remover(root);
+    // A root that is a link is not the folder asked for: nothing is cleared.
+    const platform::OpenedFolder folder(root, false);
+    if (!folder.is_open())
+        return result;
+    std::set<std::string> skipped;
+    for (const std::string& s : skip)
+        skipped.insert(paths::native::case_fold(s));
     const std::set<platform::FileId> in_use = platform::files_held_open();
-    _walk(root, skip, [&](const WalkEntry& e) {
-        if (e.kind == "file") {
-            if ((e.id.known() && in_use.count(e.id)) || !_unlink(remover, e.path)) {
-                ++result.skipped;
-                return;
-            }
+    platform::RemovalRules rules;
+    rules.clear_readonly = true;
+    rules.take = [&](const std::string& path, const platform::DirEntry& e) {
+        // Another user's items, and folders everyone shares (the sockets
+        // folders of a shared /tmp), are theirs to keep; sockets, pipes and
+        // devices are in use by a program.
+        if (e.owned_by_other || (e.shared && e.kind == EntryKind::folder) ||
+            e.kind == EntryKind::other)
+            return false;
+        if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
+            return false;
+        if (e.kind == EntryKind::file && e.id.known() && in_use.count(e.id)) {
+            ++result.skipped;
+            return false;
+        }
+        return true;
+    };
+    rules.heard = [&](const std::string&, const platform::DirEntry& e, Removal outcome,
+                      const std::string&) {
+        if (e.kind == EntryKind::file && outcome == Removal::removed) {
             result.freed += e.size;
             ++result.deleted;
             if (progress && result.deleted % progress_every == 0)
                 progress(result.deleted, result.freed);
-        } else if (e.kind == "link") {
-            // Only the link goes: a folder link is removed as a folder, a
-            // file link as a file; its target is never reached.
-            if (remover.remove_empty_dir(e.path) != Result::ok)
-                remover.remove_file(e.path);
-        } else {
-            remover.remove_empty_dir(e.path);
+        } else if (e.kind == EntryKind::file ||
+                   (e.kind == EntryKind::folder && outcome != Removal::removed &&
+                    outcome != Removal::not_empty)) {
+            // A file that stayed, and a folder that could not be listed or
+            // removed (not one that only keeps what stayed inside it).
+            ++result.skipped;
         }
-    });
+        return true;
+    };
+    folder.empty(rules);
     return result;
 }
 
@@ -143,42 +154,69 @@ std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env)
     if (const auto usage = platform::shell_recycle_bin_usage())
         return *usage;
     std::pair<std::uint64_t, std::uint64_t> total{0, 0};
-    for (const std::string& trash : platform::trash_folders(env)) {
-        const std::string files = paths::native::join(trash, "files");
-        platform::DirListing listing(files);
-        platform::DirEntry entry;
-        while (listing.next(entry) == platform::ReadStatus::entry) {
+    for (const platform::TrashFolder& trash : platform::trash_folders(env)) {
+        for (const platform::DirEntry& entry : trash.files.entries().value_or(
+                 std::vector<platform::DirEntry>{})) {
             ++total.second;
-            if (entry.kind == platform::EntryKind::file)
-                total.first += entry.size;
-            if (entry.kind == platform::EntryKind::folder && !is_link(entry)) {
-                total.first += measure(paths::native::join(files, entry.name)).first;
-            }
+            total.first += trash.files.measure(entry.name).first;
         }
     }
     return total;
 }
 
-bool empty_recycle_bin(const Environment& env) {
-    if (const auto emptied = platform::shell_empty_recycle_bin())
-        return *emptied;
-    bool all = true;
-    for (const std::string& trash : platform::trash_folders(env)) {
-        if (!platform::is_directory(trash))
-            continue;
-        for (const char* part : {"files", "info"}) {
-            const std::string folder = paths::native::join(trash, part);
-            if (platform::is_directory(folder))
-                all = clear(folder).skipped == 0 && all;
-        }
-        const std::string sizes = paths::native::join(trash, "directorysizes");
-        if (platform::exists(sizes)) {
-            all = platform::TreeRemover(trash).remove_file(sizes) ==
-                      platform::TreeRemover::Result::ok &&
-                  all;
+namespace {
+
+// Empties one trash folder through its open folders: an item's info file
+// goes only once the item itself is gone, so what stays can still be restored.
+void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
+    const std::string info_suffix = ".trashinfo";
+    for (const platform::DirEntry& entry :
+         trash.files.entries().value_or(std::vector<platform::DirEntry>{})) {
+        const std::uint64_t size = trash.files.measure(entry.name).first;
+        std::string failure;
+        platform::RemovalRules rules;
+        rules.heard = [&](const std::string& path, const platform::DirEntry&,
+                          platform::Removal outcome, const std::string& text) {
+            if (outcome != platform::Removal::removed && failure.empty())
+                failure = path + ": " + text;
+            return true;
+        };
+        if (trash.files.remove(entry.name, rules)) {
+            result.freed += size;
+            trash.info.remove(entry.name + info_suffix);
+        } else {
+            ++result.remaining;
+            result.stayed.push_back(
+                {paths::native::join(trash.files.path(), entry.name), failure});
         }
     }
-    return all;
+    // Info files left without their item describe nothing that can be restored.
+    for (const platform::DirEntry& entry :
+         trash.info.entries().value_or(std::vector<platform::DirEntry>{})) {
+        if (entry.name.size() > info_suffix.size() && entry.name.ends_with(info_suffix) &&
+            !trash.files.item(entry.name.substr(0, entry.name.size() - info_suffix.size())))
+            trash.info.remove(entry.name);
+    }
+    if (trash.folder.item("directorysizes"))
+        trash.folder.remove("directorysizes");
+}
+
+}  // namespace
+
+EmptyResult empty_recycle_bin(const Environment& env) {
+    EmptyResult result;
+    if (const auto before = platform::shell_recycle_bin_usage()) {
+        const bool emptied = platform::shell_empty_recycle_bin().value_or(false);
+        const auto after = platform::shell_recycle_bin_usage().value_or(std::pair{0, 0});
+        result.freed = before->first > after.first ? before->first - after.first : 0;
+        result.remaining = after.second;
+        if (!emptied && result.remaining == 0)
+            result.remaining = 1;
+        return result;
+    }
+    for (const platform::TrashFolder& trash : platform::trash_folders(env))
+        empty_trash(trash, result);
+    return result;
 }
 
 }  // namespace dustora::cleaner

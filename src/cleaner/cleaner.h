@@ -48,10 +48,12 @@ struct ClearResult {
 };
 using ClearProgress = std::function<void(std::uint64_t deleted, std::uint64_t freed)>;
 
-// Deletes everything inside `root` that can go; the root itself stays, and
-// so does every file a process holds open (counted as skipped) and every
-// folder above a file that stays. Progress is
-// reported after every 250 deleted files.
+// Deletes everything inside `root` that can go, never following a link (a
+// root that is a link is left alone); the root itself stays, and so does
+// every file a process holds open and every folder above a file that stays.
+// Skipped counts the files that stayed and the folders that could not be
+// listed or removed for a reason of their own. Progress is reported after
+// every 250 deleted files.
 ClearResult clear(const std::string& root, const std::vector<std::string>& skip = {},
                   const ClearProgress& progress = {});
 
@@ -66,7 +68,22 @@ std::optional<std::string> temp_dir(const Environment& env);
 
 // (bytes, items) in the Recycle Bin of all drives; (0, 0) when it cannot be queried.
 std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env);
-// Empties the Recycle Bin; true when everything went.
-bool empty_recycle_bin(const Environment& env);
+
+// An item an action left where it was, and why.
+struct ItemFailure {
+    std::string path;
+    std::string reason;
+};
+// What emptying the Recycle Bin did: the bytes it freed and the items that
+// stayed (each with its path and reason where the platform tells them).
+struct EmptyResult {
+    std::uint64_t freed = 0;
+    std::uint64_t remaining = 0;
+    std::vector<ItemFailure> stayed;
+    bool all_gone() const { return remaining == 0; }
+};
+// Empties the Recycle Bin (POSIX: every trash folder of the user); an item's
+// restore record goes only with the item.
+EmptyResult empty_recycle_bin(const Environment& env);
 
 }  // namespace dustora::cleaner

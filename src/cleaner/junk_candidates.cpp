@@ -107,14 +107,24 @@ std::vector<JunkCandidate> expand_candidates(const std::vector<JunkCandidate>& c
             continue;
         }
         const std::string folder = c.path.substr(0, star);
-        std::vector<std::string> names = platform::list_names(folder);
+        const platform::OpenedFolder opened(folder, true);
+        std::vector<std::string> names;
+        for (const platform::DirEntry& e :
+             opened.entries().value_or(std::vector<platform::DirEntry>{})) {
+            // A profile that is a link leads elsewhere: what it points at is
+            // no cache of this folder.
+            if (e.kind == platform::EntryKind::folder)
+                names.push_back(e.name);
+        }
         std::sort(names.begin(), names.end());
         std::vector<JunkCandidate> found;
         for (const std::string& name : names) {
-            if (!platform::is_directory(folder + "/" + name))
-                continue;
             JunkCandidate each = c;
             each.path = folder + "/" + name + c.path.substr(star + 2);
+            // Nor is a cache reached through a link further down.
+            const auto real = platform::resolve_path(each.path);
+            if (real && !paths::posix::inside(*real, opened.real_path()))
+                continue;
             found.push_back(std::move(each));
         }
         // A second "*" further on is expanded the same way.

@@ -212,4 +212,17 @@ std::string display_name(Style style, std::string_view path) {
     return std::string(start == path.size() ? path : path.substr(start));
 }
 
+std::optional<ItemPlace> item_place(Style style, std::string_view path) {
+    std::string item = normalise(style, path);
+    while (item.size() > 1 && is_separator(style, item.back()))
+        item.pop_back();
+    const bool absolute = style == Style::windows
+                              ? item.size() >= 3 && item[1] == ':' && item[2] == '\\'
+                              : item.starts_with('/');
+    const std::string name = display_name(style, item);
+    if (!absolute || name.empty() || name == item || (style == Style::windows && item.size() <= 3))
+        return std::nullopt;
+    return ItemPlace{parent(style, item), name};
+}
+
 }  // namespace dustora::paths

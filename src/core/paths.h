@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,14 @@ inline std::string parent(Style style, std::string_view path) {
 // A path's display name: its final component, or the whole path when that is
 // empty (a drive root, or a path ending in a separator).
 std::string display_name(Style style, std::string_view path);
+// Where the item an absolute path names lies: its folder and its name there
+// (the path normalised first, a trailing separator dropped); nothing for a
+// path that is not absolute or names a root.
+struct ItemPlace {
+    std::string folder;
+    std::string name;
+};
+std::optional<ItemPlace> item_place(Style style, std::string_view path);
 inline std::string extension(Style style, std::string_view path) {
     return style == Style::windows ? windows::extension(path) : posix::extension(path);
 }

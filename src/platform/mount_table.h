@@ -13,6 +13,11 @@ namespace dustora::platform {
 // layers are left out.
 std::vector<std::string> real_mount_points(std::string_view mountinfo);
 
+// The mount points of a /proc/self/mountinfo text that may hold a trash
+// folder: every mount (tmpfs, loop, overlay and fuse included) but those of
+// the kernel's own file systems (proc, sysfs, cgroup, devices, ...), in order.
+std::vector<std::string> trash_mount_points(std::string_view mountinfo);
+
 // Every mount point of a /proc/self/mountinfo text, in its order, escapes
 // such as \040 (a space) undone.
 std::vector<std::string> all_mount_points(std::string_view mountinfo);

@@ -28,21 +28,16 @@ struct OpenFolder {
 
 struct DirListing::Impl {
     DIR* dir = nullptr;
-    FileId self;
-    std::uint64_t mount = 0;
-    uid_t user = geteuid();
+    posix::ListedFolder self;
 
     // Takes `fd` (a folder opened by the caller) and starts the listing.
     void start(int fd, const FileId* expected) {
-        struct statx st {};
-        if (fd < 0 || !posix::stat_at(fd, "", AT_EMPTY_PATH, st) || !S_ISDIR(st.stx_mode) ||
-            (expected != nullptr && posix::file_id(st) != *expected)) {
+        if (fd < 0 || !posix::listed_folder(fd, self) ||
+            (expected != nullptr && self.id != *expected)) {
             if (fd >= 0)
                 close(fd);
             return;
         }
-        self = posix::file_id(st);
-        mount = posix::mount_id(st);
         dir = fdopendir(fd);
         if (dir == nullptr)
             close(fd);
@@ -98,37 +93,86 @@ ReadStatus DirListing::next(DirEntry& entry) {
         if (name == "." || name == "..") {
             continue;
         }
-        entry.name.assign(name);
-        entry.size = 0;
-        entry.attributes = 0;
-        entry.id = {};
-        entry.owned_by_other = false;
-        entry.shared = false;
-        struct statx st {};
-        if (!posix::stat_at(dirfd(impl_->dir), d->d_name, AT_SYMLINK_NOFOLLOW, st)) {
-            entry.attributes_read = false;
-            entry.kind = EntryKind::other;
-            return ReadStatus::entry;
-        }
-        entry.attributes_read = true;
-        entry.id = posix::file_id(st);
-        entry.owned_by_other = st.stx_uid != impl_->user;
-        entry.shared = S_ISDIR(st.stx_mode) && (st.stx_mode & (S_ISVTX | S_IWOTH)) != 0;
-        const bool mounted =
-            entry.id.volume != impl_->self.volume || posix::is_mount_root(st, impl_->mount);
-        if (S_ISLNK(st.stx_mode)) {
-            entry.kind = EntryKind::link;
-        } else if (S_ISDIR(st.stx_mode)) {
-            entry.kind = mounted ? EntryKind::link : EntryKind::folder;
-        } else if (S_ISREG(st.stx_mode)) {
-            entry.kind = mounted ? EntryKind::link : EntryKind::file;
-            entry.size = st.stx_size;
-        } else {
-            entry.kind = EntryKind::other;
-        }
+        posix::describe_entry(dirfd(impl_->dir), d->d_name, impl_->self, entry);
         return ReadStatus::entry;
     }
 }
+
+namespace posix {
+
+bool listed_folder(int fd, ListedFolder& folder) {
+    struct statx st {};
+    if (!stat_at(fd, "", AT_EMPTY_PATH, st) || !S_ISDIR(st.stx_mode))
+        return false;
+    folder.id = file_id(st);
+    folder.mount = mount_id(st);
+    return true;
+}
+
+void describe_entry(int dirfd, const char* name, const ListedFolder& folder, DirEntry& entry) {
+    entry.name.assign(name);
+    entry.size = 0;
+    entry.attributes = 0;
+    entry.id = {};
+    entry.owned_by_other = false;
+    entry.shared = false;
+    struct statx st {};
+    if (!stat_at(dirfd, name, AT_SYMLINK_NOFOLLOW, st)) {
+        entry.attributes_read = false;
+        entry.kind = EntryKind::other;
+        return;
+    }
+    entry.attributes_read = true;
+    entry.id = file_id(st);
+    entry.owned_by_other = st.stx_uid != folder.user;
+    entry.shared = S_ISDIR(st.stx_mode) && (st.stx_mode & (S_ISVTX | S_IWOTH)) != 0;
+    const bool mounted = entry.id.volume != folder.id.volume || is_mount_root(st, folder.mount);
+    if (S_ISLNK(st.stx_mode)) {
+        entry.kind = EntryKind::link;
+    } else if (S_ISDIR(st.stx_mode)) {
+        entry.kind = mounted ? EntryKind::link : EntryKind::folder;
+    } else if (S_ISREG(st.stx_mode)) {
+        entry.kind = mounted ? EntryKind::link : EntryKind::file;
+        entry.size = st.stx_size;
+    } else {
+        entry.kind = EntryKind::other;
+    }
+}
+
+std::optional<std::vector<DirEntry>> read_folder(int fd) {
+    ListedFolder folder;
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || !listed_folder(own, folder)) {
+        if (own >= 0)
+            close(own);
+        return std::nullopt;
+    }
+    DIR* dir = fdopendir(own);
+    if (dir == nullptr) {
+        close(own);
+        return std::nullopt;
+    }
+    // A duplicate shares its position with `fd`: start from the beginning.
+    rewinddir(dir);
+    std::vector<DirEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* d = readdir(dir);
+        if (d == nullptr)
+            break;
+        const std::string_view name(d->d_name);
+        if (name == "." || name == "..")
+            continue;
+        describe_entry(dirfd(dir), d->d_name, folder, entries.emplace_back());
+    }
+    const bool failed = errno != 0;
+    closedir(dir);
+    if (failed)
+        return std::nullopt;
+    return entries;
+}
+
+}  // namespace posix
 
 std::vector<std::string> list_names(const std::string& path) {
     std::vector<std::string> names;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -78,5 +80,20 @@ std::uint64_t mount_id(const struct statx& st);
 // folder or file of the same file system included, which its device alone
 // does not reveal. `parent_mount` is the mount of the folder it was found in.
 bool is_mount_root(const struct statx& st, std::uint64_t parent_mount);
+
+// What a listing needs of the folder it lists.
+struct ListedFolder {
+    FileId id;
+    std::uint64_t mount = 0;
+    uid_t user = geteuid();
+};
+// Fills `folder` from the open folder `fd`; false when it is no folder.
+bool listed_folder(int fd, ListedFolder& folder);
+// Fills `entry` for `name` in the open folder `dirfd`, as every listing
+// describes an entry: links, and mount points of any kind, are links.
+void describe_entry(int dirfd, const char* name, const ListedFolder& folder, DirEntry& entry);
+// The whole listing of the open folder `fd` (which stays the caller's);
+// nothing when it cannot be read to its end.
+std::optional<std::vector<DirEntry>> read_folder(int fd);
 
 }  // namespace dustora::platform::posix

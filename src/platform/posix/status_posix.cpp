@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <time.h>
 
 #include "core/paths.h"
@@ -80,6 +81,35 @@ bool is_private_folder(const std::string& path) {
     struct statx st {};
     return posix::stat_path(path, 0, st) && S_ISDIR(st.stx_mode) && st.stx_uid == geteuid() &&
            (st.stx_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::optional<EntryKind> item_kind(const std::string& path) {
+    struct statx st {};
+    if (!posix::stat_path(path, AT_SYMLINK_NOFOLLOW, st))
+        return std::nullopt;
+    if (S_ISLNK(st.stx_mode))
+        return EntryKind::link;
+    if (S_ISDIR(st.stx_mode)) {
+        struct statx up {};
+        const bool mounted = posix::stat_path(paths::posix::parent(path), 0, up) &&
+                             (posix::file_id(st).volume != posix::file_id(up).volume ||
+                              posix::is_mount_root(st, posix::mount_id(up)));
+        return mounted ? EntryKind::link : EntryKind::folder;
+    }
+    return S_ISREG(st.stx_mode) ? EntryKind::file : EntryKind::other;
+}
+
+std::optional<std::string> resolve_path(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return std::nullopt;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+std::string default_temp_dir() {
+    return "/tmp";
 }
 
 }  // namespace dustora::platform

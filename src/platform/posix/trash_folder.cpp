@@ -22,11 +22,14 @@ Fd open_private(int parent, const std::string& name, bool create) {
     return fd;
 }
 
-// $topdir/.Trash, made by an administrator for every user: a real folder with the sticky bit.
+// $topdir/.Trash, made by an administrator for every user: a real folder
+// owned by root with the sticky bit. One another user made could hand each
+// user's $uid folder to whoever owns it.
 Fd open_shared(int top) {
     Fd fd(openat(top, ".Trash", folder_flags | O_NOFOLLOW));
     struct statx st {};
-    if (fd.valid() && (!stat_at(fd.get(), "", AT_EMPTY_PATH, st) || (st.stx_mode & S_ISVTX) == 0)) {
+    if (fd.valid() && (!stat_at(fd.get(), "", AT_EMPTY_PATH, st) || (st.stx_mode & S_ISVTX) == 0 ||
+                       st.stx_uid != 0)) {
         fd.reset();
     }
     return fd;
@@ -76,8 +79,9 @@ std::optional<OpenTrash> open_trash(const std::string& parent, TrashKind kind, b
     }
     if (!folder.valid())
         return std::nullopt;
-    OpenTrash trash{std::move(path), open_private(folder.get(), "files", create),
-                    open_private(folder.get(), "info", create)};
+    Fd files = open_private(folder.get(), "files", create);
+    Fd info = open_private(folder.get(), "info", create);
+    OpenTrash trash{std::move(path), std::move(folder), std::move(files), std::move(info)};
     if (!trash.files.valid() || !trash.info.valid())
         return std::nullopt;
     return trash;

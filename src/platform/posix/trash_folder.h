@@ -16,10 +16,11 @@ enum class TrashKind {
 
 // A trash folder with its files/ and info/ open. Each was opened without
 // following a link and found owned by this user and writable by no one else;
-// a shared $topdir/.Trash also has the sticky bit, so no other user can
-// rename or replace what lies in it.
+// a shared $topdir/.Trash is a real folder owned by root with the sticky bit,
+// so no other user can rename or replace what lies in it.
 struct OpenTrash {
-    std::string folder;  // the trash folder's path
+    std::string path;  // the trash folder's path
+    Fd folder;
     Fd files;
     Fd info;
 };

@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "core/paths.h"
 #include "platform/platform.h"
 #include "platform/posix/home_trash.h"
+#include "platform/posix/opened_folder_impl.h"
 #include "platform/posix/trash_folder.h"
 
 namespace dustora::platform {
@@ -24,7 +26,26 @@ namespace {
 using posix::stat_at;
 
 std::string error_text(int code) {
+    if (code == ENOSPC || code == EDQUOT)
+        return "القرص ممتلئ، فلم ينقل العنصر الى سلة المهملات";
     return std::strerror(code);
+}
+
+// The name an item takes in files/ at the n-th try: its own, or with ".n"
+// added; a name too long for its info file (the name and ".trashinfo" in
+// 255 bytes) is cut at a whole character and marked with its try, while the
+// info file keeps the whole original path for restoring it.
+std::string trash_name(const std::string& name, int n) {
+    constexpr std::size_t longest = 255 - std::char_traits<char>::length(".trashinfo");
+    const std::string suffix = n == 1 ? "" : "." + std::to_string(n);
+    if (name.size() + suffix.size() <= longest)
+        return name + suffix;
+    const std::string mark = "~" + std::to_string(n);
+    std::size_t cut = longest - mark.size();
+    // Not inside a UTF-8 sequence: continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + mark;
 }
 
 bool same_mount(const struct statx& a, const struct statx& b) {
@@ -93,6 +114,8 @@ struct TrashPlace {
 
 const char* const mount_point_refused =
     "هذا العنصر نقطة تركيب لقرص او مجلد، فلا يمكن نقله الى سلة المهملات";
+const char* const holds_mount_refused =
+    "في هذا المجلد نقطة تركيب لقرص او مجلد، فلا ينقل الى سلة المهملات ومعه ما ركب فيه";
 const char* const foreign_trash =
     "سلة المهملات في هذا الموقع ليست مجلدا خاصا بك (رابط او مجلد لمستخدم اخر)، فلم ينقل العنصر";
 
@@ -120,30 +143,31 @@ std::variant<TrashPlace, std::string> trash_for(const std::string& path, const s
 
 }  // namespace
 
-std::optional<std::string> move_to_recycle_bin(const std::string& given, const Environment& env) {
-    if (!given.starts_with('/'))
-        return "المسار غير كامل";
-    std::string path = given;
-    while (path.size() > 1 && path.ends_with('/'))
-        path.pop_back();
-    const posix::PathAt at = posix::path_at(path);
+std::optional<std::string> OpenedFolder::move_to_recycle_bin(const std::string& name,
+                                                           const Environment& env) const {
+    if (!is_open())
+        return error_text(ENOENT);
+    if (!item(name))
+        return error_text(ENOENT);
+    const int folder = impl_->fd.get();
     struct statx item {};
     struct statx parent {};
-    if (!at.valid || !stat_at(at.dirfd, at.name.c_str(), AT_SYMLINK_NOFOLLOW, item))
+    if (!stat_at(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, item) ||
+        !stat_at(folder, "", AT_EMPTY_PATH, parent))
         return error_text(errno);
-    // A mount point cannot be renamed, and what is mounted there is not the
-    // user's to throw away with the folder it hangs in.
-    if (path == "/" ||
-        (posix::stat_path(paths::posix::parent(path), 0, parent) &&
-         (!same_mount(item, parent) || posix::is_mount_root(item, posix::mount_id(parent))))) {
+    // A mount point cannot be renamed, and what is mounted there or inside
+    // is not the user's to throw away with the folder it hangs in.
+    if (!same_mount(item, parent) || posix::is_mount_root(item, posix::mount_id(parent)))
         return std::string(mount_point_refused);
-    }
+    if (S_ISDIR(item.stx_mode) && holds_mount_point(name))
+        return std::string(holds_mount_refused);
+    // Judged and recorded where it really is, whatever name it was reached by.
+    const std::string path = paths::posix::join(impl_->real, name);
     auto place = trash_for(path, item, env);
     if (const auto* refusal = std::get_if<std::string>(&place))
         return *refusal;
     const auto& [trash, info_path] = std::get<TrashPlace>(place);
 
-    const std::string base = path.substr(path.rfind('/') + 1);
     char when[32];
     const std::time_t now = std::time(nullptr);
     struct tm local {};
@@ -153,8 +177,8 @@ std::optional<std::string> move_to_recycle_bin(const std::string& given, const E
         "[Trash Info]\nPath=" + encode(info_path) + "\nDeletionDate=" + when + "\n";
 
     for (int n = 1; n < 10000; ++n) {
-        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
-        const std::string info_name = name + ".trashinfo";
+        const std::string stored = trash_name(name, n);
+        const std::string info_name = stored + ".trashinfo";
         posix::Fd fd(openat(trash.info.get(), info_name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.valid()) {
@@ -162,17 +186,19 @@ std::optional<std::string> move_to_recycle_bin(const std::string& given, const E
                 continue;
             return error_text(errno);
         }
+        errno = EIO;
         const bool written =
             write(fd.get(), record.data(), record.size()) == static_cast<ssize_t>(record.size());
+        const int write_error = errno;
         fd.reset();
         struct statx taken {};
-        if (!written || stat_at(trash.files.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, taken)) {
+        if (!written || stat_at(trash.files.get(), stored.c_str(), AT_SYMLINK_NOFOLLOW, taken)) {
             unlinkat(trash.info.get(), info_name.c_str(), 0);
             if (!written)
-                return error_text(EIO);
+                return error_text(write_error);
             continue;
         }
-        if (renameat(at.dirfd, at.name.c_str(), trash.files.get(), name.c_str()) != 0) {
+        if (renameat(folder, name.c_str(), trash.files.get(), stored.c_str()) != 0) {
             const int code = errno;
             unlinkat(trash.info.get(), info_name.c_str(), 0);
             return error_text(code);

@@ -1,8 +1,11 @@
+#include <set>
+
 #include "core/paths.h"
 #include "platform/mount_table.h"
 #include "platform/platform.h"
 #include "platform/posix/home_trash.h"
 #include "platform/posix/mount_info.h"
+#include "platform/posix/opened_folder_impl.h"
 #include "platform/posix/trash_folder.h"
 
 namespace dustora::platform {
@@ -26,16 +29,27 @@ std::string home_trash_folder(const Environment& env) {
     return paths::posix::join(home, ".local/share/Trash");
 }
 
-std::vector<std::string> trash_folders(const Environment& env) {
+std::vector<TrashFolder> trash_folders(const Environment& env) {
     using posix::TrashKind;
-    std::vector<std::string> folders;
+    std::vector<TrashFolder> folders;
+    // A volume mounted in several places (bind mounts) shows one trash under
+    // each of its names; it is taken once.
+    std::set<FileId> seen;
     const auto add = [&](const std::string& parent, TrashKind kind) {
-        if (auto trash = posix::open_trash(parent, kind, false))
-            folders.push_back(std::move(trash->folder));
+        auto trash = posix::open_trash(parent, kind, false);
+        struct statx st {};
+        if (!trash || !posix::stat_at(trash->folder.get(), "", AT_EMPTY_PATH, st) ||
+            !seen.insert(posix::file_id(st)).second)
+            return;
+        const std::string files = paths::posix::join(trash->path, "files");
+        const std::string info = paths::posix::join(trash->path, "info");
+        folders.push_back({OpenedFolderAccess::adopt(std::move(trash->folder), trash->path),
+                           OpenedFolderAccess::adopt(std::move(trash->files), files),
+                           OpenedFolderAccess::adopt(std::move(trash->info), info)});
     };
     if (const std::string home = home_trash_folder(env); !home.empty())
         add(paths::posix::parent(home), TrashKind::home);
-    for (const std::string& top : real_mount_points(posix::read_mountinfo())) {
+    for (const std::string& top : trash_mount_points(posix::read_mountinfo())) {
         add(top, TrashKind::shared_top);
         add(top, TrashKind::own_top);
     }

@@ -1,0 +1,73 @@
+#include "cleaner/item_action.h"
+
+#include "cleaner/permanent_delete.h"
+#include "core/paths.h"
+#include "fileinfo/protection.h"
+#include "platform/platform.h"
+
+namespace dustora::cleaner {
+
+namespace {
+
+const char* const protected_reason = "مجلد من مجلدات النظام او مجلداتك الاساسية، فلا يحذف";
+const char* const system_reason =
+    "العنصر يبدو تابعا للنظام او لبرنامج مثبت، ولم يؤكد حذفه";
+const char* const no_place = "المسار غير كامل او جذر قرص";
+const char* const missing = "العنصر غير موجود";
+
+std::string real_path_in(const platform::OpenedFolder& folder, const std::string& name) {
+    return paths::native::join(folder.real_path(), name);
+}
+
+}  // namespace
+
+std::optional<std::string> real_item_path(const std::string& path) {
+    const auto place = paths::item_place(paths::native_style, path);
+    if (!place)
+        return std::nullopt;
+    const platform::OpenedFolder folder(place->folder, true);
+    if (!folder.is_open())
+        return std::nullopt;
+    return real_path_in(folder, place->name);
+}
+
+bool protected_item(const std::string& path) {
+    if (fileinfo::is_protected(path))
+        return true;
+    const auto real = real_item_path(path);
+    return real && fileinfo::is_protected(*real);
+}
+
+bool system_item(const std::string& path, const Environment& env) {
+    if (fileinfo::_is_system_file(path, env))
+        return true;
+    const auto real = real_item_path(path);
+    return real && fileinfo::_is_system_file(*real, env);
+}
+
+ActionOutcome act_on_item(const std::string& path, ItemAction action, bool allow_system,
+                          const Environment& env) {
+    const auto place = paths::item_place(paths::native_style, path);
+    if (!place)
+        return {fileinfo::is_protected(path) ? ActionStatus::refused : ActionStatus::failed,
+                fileinfo::is_protected(path) ? protected_reason : no_place};
+    if (fileinfo::is_protected(path))
+        return {ActionStatus::refused, protected_reason};
+    const platform::OpenedFolder folder(place->folder, true);
+    if (!folder.is_open() || !folder.item(place->name))
+        return {ActionStatus::failed, missing};
+    const std::string real = real_path_in(folder, place->name);
+    if (fileinfo::is_protected(real))
+        return {ActionStatus::refused, protected_reason};
+    if (!allow_system &&
+        (fileinfo::_is_system_file(path, env) || fileinfo::_is_system_file(real, env)))
+        return {ActionStatus::refused, system_reason};
+    const auto failure = action == ItemAction::to_recycle_bin
+                             ? folder.move_to_recycle_bin(place->name, env)
+                             : delete_permanently(folder, place->name);
+    if (failure)
+        return {ActionStatus::failed, *failure};
+    return {};
+}
+
+}  // namespace dustora::cleaner
