@@ -48,9 +48,11 @@ void App::_delete_selected() {
         return;
     }
 
+    const Environment env = environment_source();
+    const cleaner::ItemRules rules = cleaner::item_rules(env);
     std::vector<std::string> refused;
     std::erase_if(batch, [&](const std::string& path) {
-        if (!cleaner::protected_item(path))
+        if (!cleaner::protected_item(path, rules))
             return false;
         refused.push_back(path);
         return true;
@@ -62,10 +64,9 @@ void App::_delete_selected() {
             return;
     }
 
-    const Environment env = environment_source();
     std::vector<std::string> system_items;
     std::copy_if(batch.begin(), batch.end(), std::back_inserter(system_items),
-                 [&](const std::string& path) { return cleaner::system_item(path, env); });
+                 [&](const std::string& path) { return cleaner::system_item(path, rules); });
     if (!system_items.empty() &&
         !ui_->ask_yes_no("تحذير", "العناصر التالية تبدو تابعة للنظام او لبرنامج مثبت:\n\n" +
                                       path_lines(system_items, listed_in_boxes) +
@@ -99,7 +100,7 @@ void App::_delete_selected() {
             path,
             HAS_RECYCLE ? cleaner::ItemAction::to_recycle_bin
                         : cleaner::ItemAction::delete_permanently,
-            !system_items.empty(), env);
+            !system_items.empty(), env, rules);
         if (outcome.status == cleaner::ActionStatus::done) {
             removed.emplace_back(path, size);
         } else {

@@ -5,7 +5,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <set>
 #include <thread>
 
 #include "app/app.h"
@@ -15,6 +14,7 @@
 #include "app/view_kit.h"
 #include "app/widget_kit.h"
 #include "cleaner/cleaner.h"
+#include "cleaner/junk_finder.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
 
@@ -104,22 +104,9 @@ void App::_scan_junk() {
     auto q = std::make_shared<JunkScanQueue>();
     // Never joined; it reads only the list it was handed.
     std::thread([q, candidates = _junk_candidates(), env = environment_source()] {
-        std::set<std::string> seen;
-        for (const cleaner::JunkCandidate& c : candidates) {
-            if (c.path.empty())
-                continue;
-            const std::string path = paths::native::normalise(c.path);
-            const std::string folded = paths::native::case_fold(path);
-            // A candidate that is a link (~/.cache/thumbnails pointing at the
-            // pictures) is no junk folder: neither measured nor offered.
-            if (seen.count(folded) || platform::item_kind(path) != platform::EntryKind::folder)
-                continue;
-            seen.insert(folded);
-            if (const std::uint64_t size = cleaner::measure(path).first; size > 0)
-                q->post(JunkRowFound{path, c.label, c.kind, size});
-        }
-        q->post(JunkRowFound{"Recycle Bin", "", cleaner::JunkKind::bin,
-                             cleaner::recycle_bin_info(env).first});
+        cleaner::find_junk(candidates, env, [&q](cleaner::JunkFound row) {
+            q->post(JunkRowFound{std::move(row.path), std::move(row.label), row.kind, row.size});
+        });
         q->post(JunkScanDone{});
     }).detach();
     _poll_junk_scan(q);

@@ -10,8 +10,7 @@ namespace dustora::cleaner {
 namespace {
 
 const char* const protected_reason = "مجلد من مجلدات النظام او مجلداتك الاساسية، فلا يحذف";
-const char* const system_reason =
-    "العنصر يبدو تابعا للنظام او لبرنامج مثبت، ولم يؤكد حذفه";
+const char* const system_reason = "العنصر يبدو تابعا للنظام او لبرنامج مثبت، ولم يؤكد حذفه";
 const char* const no_place = "المسار غير كامل او جذر قرص";
 const char* const missing = "العنصر غير موجود";
 
@@ -20,6 +19,11 @@ std::string real_path_in(const platform::OpenedFolder& folder, const std::string
 }
 
 }  // namespace
+
+ItemRules item_rules(const Environment& env) {
+    return {[](std::string_view path) { return fileinfo::is_protected(path); },
+            [env](std::string_view path) { return fileinfo::_is_system_file(path, env); }};
+}
 
 std::optional<std::string> real_item_path(const std::string& path) {
     const auto place = paths::item_place(paths::native_style, path);
@@ -31,36 +35,41 @@ std::optional<std::string> real_item_path(const std::string& path) {
     return real_path_in(folder, place->name);
 }
 
-bool protected_item(const std::string& path) {
-    if (fileinfo::is_protected(path))
-        return true;
-    const auto real = real_item_path(path);
-    return real && fileinfo::is_protected(*real);
+std::uint64_t item_bytes(const std::string& path) {
+    const auto place = paths::item_place(paths::native_style, path);
+    if (!place)
+        return 0;
+    return platform::OpenedFolder(place->folder, true).measure(place->name).first;
 }
 
-bool system_item(const std::string& path, const Environment& env) {
-    if (fileinfo::_is_system_file(path, env))
+bool protected_item(const std::string& path, const ItemRules& rules) {
+    if (rules.is_protected(path))
         return true;
     const auto real = real_item_path(path);
-    return real && fileinfo::_is_system_file(*real, env);
+    return real && rules.is_protected(*real);
+}
+
+bool system_item(const std::string& path, const ItemRules& rules) {
+    if (rules.is_system(path))
+        return true;
+    const auto real = real_item_path(path);
+    return real && rules.is_system(*real);
 }
 
 ActionOutcome act_on_item(const std::string& path, ItemAction action, bool allow_system,
-                          const Environment& env) {
+                          const Environment& env, const ItemRules& rules) {
+    if (rules.is_protected(path))
+        return {ActionStatus::refused, protected_reason};
     const auto place = paths::item_place(paths::native_style, path);
     if (!place)
-        return {fileinfo::is_protected(path) ? ActionStatus::refused : ActionStatus::failed,
-                fileinfo::is_protected(path) ? protected_reason : no_place};
-    if (fileinfo::is_protected(path))
-        return {ActionStatus::refused, protected_reason};
+        return {ActionStatus::failed, no_place};
     const platform::OpenedFolder folder(place->folder, true);
     if (!folder.is_open() || !folder.item(place->name))
         return {ActionStatus::failed, missing};
     const std::string real = real_path_in(folder, place->name);
-    if (fileinfo::is_protected(real))
+    if (rules.is_protected(real))
         return {ActionStatus::refused, protected_reason};
-    if (!allow_system &&
-        (fileinfo::_is_system_file(path, env) || fileinfo::_is_system_file(real, env)))
+    if (!allow_system && (rules.is_system(path) || rules.is_system(real)))
         return {ActionStatus::refused, system_reason};
     const auto failure = action == ItemAction::to_recycle_bin
                              ? folder.move_to_recycle_bin(place->name, env)

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/action_commands.h"
 #include "cli/dupes_command.h"
 #include "cli/explain_command.h"
 #include "cli/scan_command.h"
@@ -14,7 +16,11 @@ namespace {
 constexpr const char* usage =
     "usage: dustora-cli scan PATH [--readers N]\n"
     "       dustora-cli explain PATH\n"
-    "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n";
+    "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n"
+    "       dustora-cli trash [--system] PATH...\n"
+    "       dustora-cli delete --yes [--system] PATH...\n"
+    "       dustora-cli empty-bin\n"
+    "       dustora-cli junk [--clean [KEY...]]\n";
 
 constexpr std::uint64_t default_min_dupe_size = 1048576;
 constexpr std::uint64_t max_readers = 64;
@@ -61,6 +67,39 @@ int main(int argc, char** argv) {
             return dustora::cli::dupes_command(args[1], *min_size, static_cast<unsigned>(*readers),
                                                std::cout, std::cerr);
         }
+    }
+    if (!args.empty() && (args[0] == "trash" || args[0] == "delete")) {
+        const bool permanent = args[0] == "delete";
+        bool yes = false;
+        bool system = false;
+        std::vector<std::string> paths;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--yes" && permanent)
+                yes = true;
+            else if (args[i] == "--system")
+                system = true;
+            else
+                paths.push_back(args[i]);
+        }
+        if (permanent && !yes && !paths.empty()) {
+            std::cerr << "dustora-cli: delete removes items for good, past any restore; "
+                         "add --yes to confirm, or use trash\n";
+            return 2;
+        }
+        if (!paths.empty()) {
+            return dustora::cli::items_command(
+                paths,
+                permanent ? dustora::cleaner::ItemAction::delete_permanently
+                          : dustora::cleaner::ItemAction::to_recycle_bin,
+                system, std::cout, std::cerr);
+        }
+    }
+    if (args.size() == 1 && args[0] == "empty-bin")
+        return dustora::cli::empty_bin_command(std::cout);
+    if (!args.empty() && args[0] == "junk" && (args.size() == 1 || args[1] == "--clean")) {
+        const std::vector<std::string> keys(args.begin() + std::min<std::size_t>(2, args.size()),
+                                            args.end());
+        return dustora::cli::junk_command(args.size() > 1, keys, std::cout);
     }
     std::cerr << usage;
     return 2;

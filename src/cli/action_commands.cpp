@@ -1,0 +1,185 @@
+#include "cli/action_commands.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "cleaner/cleaner.h"
+#include "cleaner/junk_finder.h"
+#include "cli/json_writer.h"
+#include "fileinfo/size_text.h"
+#include "platform/platform.h"
+
+namespace dustora::cli {
+
+namespace {
+
+constexpr int all_done = 0;
+constexpr int not_started = 1;
+constexpr int some_left = 3;
+constexpr const char* bin_key = "recycle-bin";
+
+// What an action verb prints: what was done, refused and failed, the bytes
+// it freed and, for the emptying verbs, how many items stayed.
+struct ActionReport {
+    std::vector<std::string> done;
+    std::vector<cleaner::ItemFailure> refused;
+    std::vector<cleaner::ItemFailure> failed;
+    std::uint64_t freed = 0;
+    std::optional<std::uint64_t> remaining;
+};
+
+void write_failures(const std::vector<cleaner::ItemFailure>& items, std::ostream& out) {
+    out << "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out << (i ? ", " : "") << "{\"path\": " << json_string(items[i].path)
+            << ", \"reason\": " << json_string(items[i].reason) << "}";
+    }
+    out << "]";
+}
+
+int finish(const ActionReport& report, std::ostream& out) {
+    out << "{\"done\": [";
+    for (std::size_t i = 0; i < report.done.size(); ++i)
+        out << (i ? ", " : "") << json_string(report.done[i]);
+    out << "], \"refused\": ";
+    write_failures(report.refused, out);
+    out << ", \"failed\": ";
+    write_failures(report.failed, out);
+    out << ", \"freed\": " << report.freed;
+    if (report.remaining)
+        out << ", \"remaining\": " << *report.remaining;
+    out << "}\n";
+    out.flush();
+    if (!out.good())
+        return not_started;
+    return report.refused.empty() && report.failed.empty() ? all_done : some_left;
+}
+
+// Empties the bin into `report`, its path standing for the bin.
+void empty_bin_into(ActionReport& report, const std::string& path, const Environment& env) {
+    const cleaner::EmptyResult result = cleaner::empty_recycle_bin(env);
+    report.freed += result.freed;
+    *report.remaining += result.remaining;
+    if (result.all_gone()) {
+        report.done.push_back(path);
+        return;
+    }
+    report.failed.insert(report.failed.end(), result.stayed.begin(), result.stayed.end());
+    if (result.stayed.empty())
+        report.failed.push_back(
+            {path, "بقي " + fileinfo::with_commas(result.remaining) + " عنصر في السلة"});
+}
+
+std::string key_of(const cleaner::JunkFound& row) {
+    return row.kind == cleaner::JunkKind::bin ? bin_key : row.path;
+}
+
+const char* kind_name(cleaner::JunkKind kind) {
+    switch (kind) {
+        case cleaner::JunkKind::clean:
+            return "clean";
+        case cleaner::JunkKind::review:
+            return "review";
+        case cleaner::JunkKind::bin:
+            return "bin";
+    }
+    return "clean";
+}
+
+}  // namespace
+
+int items_command(const std::vector<std::string>& paths, cleaner::ItemAction action,
+                  bool allow_system, std::ostream& out, std::ostream& err) {
+    const Environment env = platform::current_environment();
+    if (action == cleaner::ItemAction::to_recycle_bin && !platform::has_recycle_bin(env)) {
+        err << "dustora-cli: no Recycle Bin or Trash is usable here; nothing was moved\n";
+        return not_started;
+    }
+    const cleaner::ItemRules rules = cleaner::item_rules(env);
+    ActionReport report;
+    for (const std::string& path : paths) {
+        const std::uint64_t size = cleaner::item_bytes(path);
+        const cleaner::ActionOutcome outcome =
+            cleaner::act_on_item(path, action, allow_system, env, rules);
+        switch (outcome.status) {
+            case cleaner::ActionStatus::done:
+                report.done.push_back(path);
+                report.freed += size;
+                break;
+            case cleaner::ActionStatus::refused:
+                report.refused.push_back({path, outcome.reason});
+                break;
+            case cleaner::ActionStatus::failed:
+                report.failed.push_back({path, outcome.reason});
+                break;
+        }
+    }
+    return finish(report, out);
+}
+
+int empty_bin_command(std::ostream& out) {
+    ActionReport report;
+    report.remaining = 0;
+    empty_bin_into(report, bin_key, platform::current_environment());
+    return finish(report, out);
+}
+
+int junk_command(bool clean, const std::vector<std::string>& keys, std::ostream& out) {
+    const Environment env = platform::current_environment();
+    std::vector<cleaner::JunkFound> rows;
+    cleaner::find_junk(cleaner::expand_candidates(cleaner::junk_candidates(env)), env,
+                       [&rows](cleaner::JunkFound row) { rows.push_back(std::move(row)); });
+    if (!clean) {
+        out << "{\"rows\": [";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            out << (i ? ", " : "") << "{\"key\": " << json_string(key_of(rows[i]))
+                << ", \"label\": " << json_string(rows[i].label) << ", \"kind\": \""
+                << kind_name(rows[i].kind) << "\", \"size\": " << rows[i].size << "}";
+        }
+        out << "]}\n";
+        out.flush();
+        return out.good() ? all_done : not_started;
+    }
+    ActionReport report;
+    report.remaining = 0;
+    const auto find = [&rows](const std::string& key) {
+        return std::find_if(rows.begin(), rows.end(),
+                            [&key](const cleaner::JunkFound& row) { return key_of(row) == key; });
+    };
+    std::vector<const cleaner::JunkFound*> chosen;
+    if (keys.empty()) {
+        for (const cleaner::JunkFound& row : rows) {
+            if (row.kind != cleaner::JunkKind::review)
+                chosen.push_back(&row);
+        }
+    }
+    for (const std::string& key : keys) {
+        const auto row = find(key);
+        if (row == rows.end()) {
+            report.refused.push_back({key, "لا يوجد صف مخلفات بهذا المفتاح"});
+        } else if (row->kind == cleaner::JunkKind::review) {
+            report.refused.push_back({key, "مجلد التنزيلات فيه ملفاتك الشخصية، راجعه بنفسك"});
+        } else if (std::find(chosen.begin(), chosen.end(), &*row) == chosen.end()) {
+            chosen.push_back(&*row);
+        }
+    }
+    for (const cleaner::JunkFound* row : chosen) {
+        if (row->kind == cleaner::JunkKind::bin) {
+            empty_bin_into(report, bin_key, env);
+            continue;
+        }
+        const cleaner::ClearResult cleared = cleaner::clear(row->path, cleaner::default_skip());
+        report.freed += cleared.freed;
+        *report.remaining += cleared.skipped;
+        if (cleared.skipped == 0) {
+            report.done.push_back(row->path);
+        } else {
+            report.failed.push_back(
+                {row->path, "بقي " + fileinfo::with_commas(cleared.skipped) +
+                                " عنصر لانه مستخدم حاليا او يحتاج صلاحيات مدير"});
+        }
+    }
+    return finish(report, out);
+}
+
+}  // namespace dustora::cli
