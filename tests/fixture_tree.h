@@ -53,6 +53,22 @@ class BindMount {
     bool mounted_ = false;
 };
 
+// POSIX only: a tmpfs of `bytes` mounted on `target` (an existing folder),
+// undone at the end; mounted() as for BindMount.
+class TmpfsMount {
+  public:
+    TmpfsMount(const std::string& target, std::uint64_t bytes);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string target_;
+    bool mounted_ = false;
+};
+
 // POSIX only: runs `work` on a thread whose own credentials are those of an unprivileged
 // user, so permission bits deny access even when the tests run as root.
 void run_unprivileged(const std::function<void()>& work);

@@ -54,6 +54,16 @@ BindMount::~BindMount() {
         umount2(target_.c_str(), MNT_DETACH);
 }
 
+TmpfsMount::TmpfsMount(const std::string& target, std::uint64_t bytes)
+    : target_(target),
+      mounted_(mount("tmpfs", target.c_str(), "tmpfs", 0,
+                     ("size=" + std::to_string(bytes)).c_str()) == 0) {}
+
+TmpfsMount::~TmpfsMount() {
+    if (mounted_)
+        umount2(target_.c_str(), MNT_DETACH);
+}
+
 namespace {
 constexpr long nobody = 65534;
 }  // namespace

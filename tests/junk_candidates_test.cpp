@@ -96,4 +96,16 @@ TEST(JunkCandidates, EachProfileFolderOfABrowserIsMeasured) {
                                                         t.path("cache/pip")}));
     EXPECT_EQ(list[1].label, "x");
 }
+
+TEST(JunkCandidates, AProfileOrCacheThatIsALinkIsNotOffered) {
+    dustora::testing::FixtureTree t;
+    t.folder("docs/webproj/cache2");
+    t.folder("docs/pictures");
+    t.folder("firefox/good.default/cache2");
+    t.symlink(t.path("docs/webproj"), "firefox/abc.default");
+    t.folder("firefox/odd.default");
+    t.symlink(t.path("docs/pictures"), "firefox/odd.default/cache2");
+    const auto list = expand_candidates({{t.path("firefox/*/cache2"), "x", JunkKind::clean}});
+    EXPECT_EQ(paths_of(list), (std::vector<std::string>{t.path("firefox/good.default/cache2")}));
+}
 #endif
