@@ -167,7 +167,7 @@ TEST(OpenedFolder, ARemovalNeverEntersAFolderSwappedAfterItsListing) {
         root.empty(rules);
         EXPECT_EQ(outcomes, std::vector{c.heard}) << c.what;
         EXPECT_EQ(fs::file_size(fs::exists(t.path("outside")) ? t.path("outside/f.txt")
-                                                               : t.path("root/a/f.txt")),
+                                                              : t.path("root/a/f.txt")),
                   1u)
             << c.what;
     }

@@ -19,7 +19,8 @@ QString count_text(std::uint64_t count) {
     return QString::fromStdString(fileinfo::with_commas(count));
 }
 
-constexpr const char* bin_not_emptied = "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.";
+constexpr const char* bin_not_emptied =
+    "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.";
 
 // The items emptying left in the bin: their count and the first five, each
 // with its reason.

@@ -96,11 +96,11 @@ void App::_delete_selected() {
         const std::uint64_t size = _path_size(path);
         // Judged again on what is opened for the action: a folder above
         // swapped for a link since the questions is never followed.
-        const cleaner::ActionOutcome outcome = cleaner::act_on_item(
-            path,
-            HAS_RECYCLE ? cleaner::ItemAction::to_recycle_bin
-                        : cleaner::ItemAction::delete_permanently,
-            !system_items.empty(), env, rules);
+        const cleaner::ActionOutcome outcome =
+            cleaner::act_on_item(path,
+                                 HAS_RECYCLE ? cleaner::ItemAction::to_recycle_bin
+                                             : cleaner::ItemAction::delete_permanently,
+                                 !system_items.empty(), env, rules);
         if (outcome.status == cleaner::ActionStatus::done) {
             removed.emplace_back(path, size);
         } else {

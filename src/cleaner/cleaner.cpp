@@ -4,8 +4,8 @@
 #include <set>
 
 #include "cleaner/link_test.h"
-#include "core/paths.h"
 #include "core/case_fold.h"
+#include "core/paths.h"
 #include "platform/platform.h"
 #include "scan/folder_walk.h"
 
@@ -155,8 +155,8 @@ std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env)
         return *usage;
     std::pair<std::uint64_t, std::uint64_t> total{0, 0};
     for (const platform::TrashFolder& trash : platform::trash_folders(env)) {
-        for (const platform::DirEntry& entry : trash.files.entries().value_or(
-                 std::vector<platform::DirEntry>{})) {
+        for (const platform::DirEntry& entry :
+             trash.files.entries().value_or(std::vector<platform::DirEntry>{})) {
             ++total.second;
             total.first += trash.files.measure(entry.name).first;
         }
@@ -186,8 +186,7 @@ void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
             trash.info.remove(entry.name + info_suffix);
         } else {
             ++result.remaining;
-            result.stayed.push_back(
-                {paths::native::join(trash.files.path(), entry.name), failure});
+            result.stayed.push_back({paths::native::join(trash.files.path(), entry.name), failure});
         }
     }
     // Info files left without their item describe nothing that can be restored.

@@ -85,9 +85,9 @@ std::vector<std::string> real_mount_points(std::string_view mountinfo) {
 
 std::vector<std::string> trash_mount_points(std::string_view mountinfo) {
     static const std::set<std::string> kernel{
-        "proc",     "sysfs",       "cgroup",   "cgroup2", "devpts",     "devtmpfs",  "mqueue",
-        "debugfs",  "tracefs",     "securityfs", "pstore", "bpf",       "configfs",  "fusectl",
-        "hugetlbfs", "autofs",     "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
+        "proc",      "sysfs",   "cgroup",      "cgroup2",  "devpts",    "devtmpfs",   "mqueue",
+        "debugfs",   "tracefs", "securityfs",  "pstore",   "bpf",       "configfs",   "fusectl",
+        "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
     std::vector<std::string> points;
     for (MountLine& m : parse(mountinfo)) {
         if (!kernel.count(m.type))

@@ -112,9 +112,9 @@ Descent descend(posix::Fd top, std::vector<DirEntry> listing, const posix::Liste
                 continue;
             }
             const bool gone = unlinkat(current.get(), e.name.c_str(), 0) == 0;
-            const char* failure = gone                                       ? ""
+            const char* failure = gone                                ? ""
                                   : errno == EISDIR || errno == EBUSY ? mount_point
-                                                                            : std::strerror(errno);
+                                                                      : std::strerror(errno);
             if (!hear(rules, path, e, gone ? Removal::removed : Removal::failed, failure))
                 return Descent::stopped;
             continue;
@@ -136,9 +136,9 @@ Descent descend(posix::Fd top, std::vector<DirEntry> listing, const posix::Liste
         if (totals)
             continue;
         const bool gone = unlinkat(current.get(), done.entry.name.c_str(), AT_REMOVEDIR) == 0;
-        const Removal outcome = gone                                       ? Removal::removed
+        const Removal outcome = gone                                    ? Removal::removed
                                 : errno == ENOTEMPTY || errno == EEXIST ? Removal::not_empty
-                                                                          : Removal::failed;
+                                                                        : Removal::failed;
         if (!hear(rules, path, done.entry, outcome, gone ? "" : std::strerror(errno)))
             return Descent::stopped;
     }
@@ -197,8 +197,9 @@ const std::string& OpenedFolder::real_path() const {
 std::optional<DirEntry> OpenedFolder::item(const std::string& name) const {
     struct statx st {};
     if (!is_open() || name.empty() || name.find('/') != std::string::npos || name == "." ||
-        name == ".." || (!posix::stat_at(impl_->fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, st) &&
-                         errno == ENOENT)) {
+        name == ".." ||
+        (!posix::stat_at(impl_->fd.get(), name.c_str(), AT_SYMLINK_NOFOLLOW, st) &&
+         errno == ENOENT)) {
         return std::nullopt;
     }
     DirEntry entry;
@@ -259,8 +260,8 @@ bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) co
             Descent::stopped)
             return false;
     }
-    const bool gone = unlinkat(fd, name.c_str(),
-                               entry->kind == EntryKind::folder ? AT_REMOVEDIR : 0) == 0;
+    const bool gone =
+        unlinkat(fd, name.c_str(), entry->kind == EntryKind::folder ? AT_REMOVEDIR : 0) == 0;
     if (gone) {
         hear(rules, path, *entry, Removal::removed);
         return true;

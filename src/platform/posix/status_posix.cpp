@@ -1,5 +1,5 @@
-#include <cstdlib>
 #include <time.h>
+#include <cstdlib>
 
 #include "core/paths.h"
 #include "core/user_dirs.h"

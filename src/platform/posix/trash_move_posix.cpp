@@ -144,7 +144,7 @@ std::variant<TrashPlace, std::string> trash_for(const std::string& path, const s
 }  // namespace
 
 std::optional<std::string> OpenedFolder::move_to_recycle_bin(const std::string& name,
-                                                           const Environment& env) const {
+                                                             const Environment& env) const {
     if (!is_open())
         return error_text(ENOENT);
     if (!item(name))
