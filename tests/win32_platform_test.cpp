@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cleaner/cleaner.h"
+#include "cleaner/permanent_delete.h"
 #include "core/paths.h"
 #include "fileinfo/publisher_info.h"
 #include "fixture_tree.h"
@@ -112,6 +113,36 @@ TEST(Win32Platform, DrivesTempIdentityAndEnvironment) {
                                 fs::path(t.path("a")).wstring().c_str(), nullptr));
     EXPECT_EQ(file_identity(t.path("a")), file_identity(t.path("b")));
     EXPECT_TRUE(current_environment().get("systemroot").has_value());
+}
+
+// "x." and "x " are items of their own: the API would open "x" for them
+// by path, so a deletion that went by path would take the namesake.
+TEST(Win32Platform, NamesEndingInADotOrASpaceAreDeletedAsThemselves) {
+    FixtureTree t;
+    t.file("x", 3);
+    t.file("y", 3);
+    t.file("d/inner.txt", 3);
+    const auto make = [&](const std::string& rel, bool folder) {
+        const std::wstring exact = L"\\\\?\\" + fs::path(t.path(rel)).wstring();
+        if (folder)
+            return CreateDirectoryW(exact.c_str(), nullptr) != 0;
+        const HANDLE h = CreateFileW(exact.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(h);
+        return true;
+    };
+    ASSERT_TRUE(make("x.", false));
+    ASSERT_TRUE(make("y ", false));
+    ASSERT_TRUE(make("d.", true));
+    for (const char* rel : {"x.", "y ", "d."})
+        EXPECT_EQ(dustora::cleaner::delete_permanently(t.path(rel)), std::nullopt) << rel;
+    const auto left = list_folder(t.root());
+    EXPECT_EQ(left.size(), 3u);
+    for (const char* kept : {"x", "y", "d"})
+        EXPECT_EQ(left.count(kept), 1u) << kept;
+    EXPECT_TRUE(exists(t.path("d/inner.txt")));
 }
 
 // scripts/test-windows.sh gives Wine a Recycle Bin of its own (a private

@@ -242,4 +242,13 @@ std::vector<std::string> mount_points() {
     return {};
 }
 
+std::optional<EntryKind> item_kind(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(win32::api_path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return std::nullopt;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::folder : EntryKind::file;
+}
+
 }  // namespace dustora::platform

@@ -9,6 +9,10 @@ namespace dustora::platform::win32 {
 // A path for the wide API: UTF-16 from WTF-8, backslashes, and the \\?\ form
 // for a long absolute path so that MAX_PATH does not apply.
 std::wstring api_path(const std::string& path);
+// An absolute path normalised and always in the \\?\ form, which the API
+// takes as written: a name ending in a dot or a space ("x.", "x ") is that
+// item, not its namesake without them.
+std::wstring exact_path(const std::string& path);
 // Any text for the wide API (no path handling).
 std::wstring wide_text(const std::string& text);
 // A wide text from the API as WTF-8, so an unpaired surrogate survives.

@@ -1,5 +1,6 @@
 #include <cwchar>
 
+#include "core/paths.h"
 #include "core/utf16.h"
 #include "platform/win32/wide.h"
 
@@ -25,6 +26,17 @@ std::wstring api_path(const std::string& path) {
             c = L'\\';
     }
     if (wide.size() < long_path_from || wide.starts_with(L"\\\\?\\"))
+        return wide;
+    if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\')
+        return L"\\\\?\\" + wide;
+    if (wide.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + wide.substr(2);
+    return wide;
+}
+
+std::wstring exact_path(const std::string& path) {
+    const std::wstring wide = wide_text(paths::windows::normalise(path));
+    if (wide.starts_with(L"\\\\?\\"))
         return wide;
     if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\')
         return L"\\\\?\\" + wide;
