@@ -280,6 +280,48 @@ TEST(RecycleBinAction, EmptyThenFull) {
     EXPECT_EQ(w.app.junk_bin_btn->state(), Btn::State::normal);
 }
 
+#ifndef _WIN32
+// A mount inside a trashed folder keeps it in the bin: the box names it, the
+// status does not call the bin emptied, and its restore record stays.
+TEST(RecycleBinAction, WhatStaysIsNamedAndTheBinIsNotCalledEmptied) {
+    Home home;
+    home.trash("a.bin", 3000);
+    home.t.folder("data/Trash/files/holder/mnt");
+    home.t.file("data/Trash/info/holder.trashinfo", 10);
+    home.t.folder("elsewhere");
+    const dustora::testing::BindMount mount(home.t.path("elsewhere"),
+                                            home.t.path("data/Trash/files/holder/mnt"));
+    if (!mount.mounted())
+        GTEST_SKIP() << "bind mounts need root and the right to mount";
+    TestWindow w;
+    w.app.environment_source = [&] { return home.env(); };
+    w.ui->answer_yes = true;
+    w.app._clean_recycle_bin();
+    ASSERT_TRUE(wait_for_box(w, "سلة المهملات"));
+    ASSERT_EQ(w.ui->boxes.size(), 2u);
+    EXPECT_EQ(w.ui->boxes[1].kind, "warning");
+    const QStringList text = lines(w.ui->boxes[1].text);
+    ASSERT_EQ(text.size(), 4);
+    EXPECT_EQ(text[0], "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.");
+    EXPECT_EQ(text[2], "بقي 1 عنصر في السلة.");
+    EXPECT_TRUE(text[3].startsWith(isolated_path(home.t.path("data/Trash/files/holder")) + ": "))
+        << text[3].toStdString();
+    EXPECT_EQ(w.app.status->text(), "تعذر تفريغ سلة المهملات بالكامل");
+    EXPECT_FALSE(fs::exists(home.t.path("data/Trash/files/a.bin")));
+    EXPECT_TRUE(fs::exists(home.t.path("data/Trash/info/holder.trashinfo")));
+
+    // The speed-up says it was done only in part, in a warning box.
+    w.ui->boxes.clear();
+    w.app._speed_up();
+    ASSERT_TRUE(wait_for_box(w, "تسريع الحاسوب"));
+    const auto& report = w.ui->boxes.back();
+    EXPECT_EQ(report.kind, "warning");
+    EXPECT_TRUE(report.text.startsWith("اكتمل التسريع جزئيا، حرر ")) << report.text.toStdString();
+    EXPECT_TRUE(report.text.contains("\nبقي 1 عنصر في السلة.\n")) << report.text.toStdString();
+    EXPECT_TRUE(w.app.status->text().startsWith("اكتمل التسريع جزئيا، حرر "));
+}
+#endif
+
 TEST(JunkTab, ScanRowsInOrderWithTheBinLastAndTheirTotals) {
     Home home;
     home.t.file("tmp/a.tmp", 4000);
