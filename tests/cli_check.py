@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """dustora-cli scan agrees with an independent walk of the same tree,
-explain prints the item record, and both keep the contract of their exit codes."""
+explain prints the item record, the action verbs do what they report, and all
+keep the contract of their exit codes."""
 import json
 import os
 import subprocess
@@ -158,6 +159,45 @@ def main():
           "dupes with a bad minimum is a usage error")
     check(subprocess.run([CLI, "dupes", "/tmp", "--readers", "x"], capture_output=True).returncode == 2,
           "dupes with a bad reader count is a usage error")
+
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"), TMPDIR=os.path.join(home, "tmp"))
+
+        def act(*args):
+            run = subprocess.run([CLI, *args], capture_output=True, env=env)
+            return run.returncode, json.loads(run.stdout) if run.stdout else None
+
+        for rel in ("docs/a.txt", "docs/sub/b.txt", "Documents/keep.txt", "tmp/junk/c.tmp"):
+            os.makedirs(os.path.dirname(os.path.join(home, rel)), exist_ok=True)
+            with open(os.path.join(home, rel), "wb") as f:
+                f.write(b"12345")
+        os.symlink(home, os.path.join(home, "homelink"))
+        code, got = act("trash", os.path.join(home, "docs/a.txt"), os.path.join(home, "homelink/Documents"))
+        check(code == 3 and got["done"] == [os.path.join(home, "docs/a.txt")] and got["freed"] == 5
+              and [r["path"] for r in got["refused"]] == [os.path.join(home, "homelink/Documents")],
+              f"trash moves an item and refuses a protected folder reached through a link: {got}")
+        check(os.path.exists(os.path.join(home, "data/Trash/files/a.txt")), "trash lands in the Trash")
+        code, got = act("delete", os.path.join(home, "docs"))
+        check(code == 2 and os.path.exists(os.path.join(home, "docs/sub/b.txt")),
+              "delete without --yes deletes nothing")
+        code, got = act("delete", "--yes", os.path.join(home, "docs"), os.path.join(home, "nowhere"))
+        check(code == 3 and got["done"] == [os.path.join(home, "docs")] and len(got["failed"]) == 1
+              and not os.path.exists(os.path.join(home, "docs")), f"delete --yes: {got}")
+        code, got = act("junk")
+        keys = {row["key"]: row for row in got["rows"]}
+        check(code == 0 and keys.get(os.path.join(home, "tmp"), {}).get("size") == 5
+              and keys.get("recycle-bin", {}).get("kind") == "bin", f"junk lists its rows: {got}")
+        code, got = act("junk", "--clean", os.path.join(home, "tmp"), "no-such-row")
+        check(code == 3 and got["done"] == [os.path.join(home, "tmp")] and got["remaining"] == 0
+              and [r["path"] for r in got["refused"]] == ["no-such-row"]
+              and os.path.isdir(os.path.join(home, "tmp")) and os.listdir(os.path.join(home, "tmp")) == [],
+              f"junk --clean empties the rows named: {got}")
+        code, got = act("empty-bin")
+        check(code == 0 and got == {"done": ["recycle-bin"], "refused": [], "failed": [], "freed": 5,
+                                    "remaining": 0}, f"empty-bin: {got}")
+        check(os.listdir(os.path.join(home, "data/Trash/info")) == [], "empty-bin leaves no restore record")
+        check(act("junk", "x")[0] == 2 and act("empty-bin", "x")[0] == 2, "action usage errors exit 2")
 
     for f in failures:
         print("FAIL:", f)
