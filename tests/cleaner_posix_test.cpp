@@ -185,6 +185,10 @@ TEST(TempDir, TheUsersOwnTmpdirElseTheSharedTmp) {
     ASSERT_EQ(chmod(t.path("open/tmp").c_str(), 01777), 0);
     t.folder("group/tmp");
     ASSERT_EQ(chmod(t.path("group/tmp").c_str(), 0775), 0);
+    t.folder("shared/own/tmp");
+    ASSERT_EQ(chmod(t.path("shared").c_str(), 0777), 0);
+    t.folder("sticky/own/tmp");
+    ASSERT_EQ(chmod(t.path("sticky").c_str(), 01777), 0);
     const std::string shared = dustora::platform::resolve_path("/tmp").value();
     const auto with = [](const std::string& value) {
         return temp_dir(Environment(Variables{{"TMPDIR", value}}));
@@ -195,6 +199,9 @@ TEST(TempDir, TheUsersOwnTmpdirElseTheSharedTmp) {
         << "judged by the resolved path: a home folder behind a link named tmp";
     EXPECT_EQ(with(t.path("open/tmp")), shared) << "others may write into it";
     EXPECT_EQ(with(t.path("group/tmp")), shared) << "its group may write into it";
+    EXPECT_EQ(with(t.path("shared/own/tmp")), shared) << "others may write into a folder above it";
+    EXPECT_EQ(with(t.path("sticky/own/tmp")), t.path("sticky/own/tmp"))
+        << "a sticky folder above keeps what is the user's";
     EXPECT_EQ(with("/"), shared);
     EXPECT_EQ(with(t.path("home/ann")), shared);
     EXPECT_EQ(with(t.path("missing/tmp")), shared);

@@ -141,7 +141,8 @@ std::optional<std::string> resolve_path(const std::string& path);
 // The system's default temporary folder.
 std::string default_temp_dir();
 // True for a folder (links followed) that belongs to this process's user and
-// that no one else may write into; Windows answers true for any folder.
+// that no one else may write into, below folders none of which others may
+// write into without the sticky bit; Windows answers true for any folder.
 bool is_private_folder(const std::string& path);
 
 // The identities of the files that running processes hold open, as far as

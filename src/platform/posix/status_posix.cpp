@@ -79,8 +79,18 @@ Environment current_environment() {
 
 bool is_private_folder(const std::string& path) {
     struct statx st {};
-    return posix::stat_path(path, 0, st) && S_ISDIR(st.stx_mode) && st.stx_uid == geteuid() &&
-           (st.stx_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const auto real = resolve_path(path);
+    if (!real || !posix::stat_path(*real, 0, st) || !S_ISDIR(st.stx_mode) ||
+        st.stx_uid != geteuid() || (st.stx_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    // Whoever may write into a folder above could swap the folder for another.
+    for (std::string up = *real; up != "/";) {
+        up = paths::posix::parent(up);
+        if (!posix::stat_path(up, 0, st) ||
+            ((st.stx_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.stx_mode & S_ISVTX) == 0))
+            return false;
+    }
+    return true;
 }
 
 std::optional<EntryKind> item_kind(const std::string& path) {
