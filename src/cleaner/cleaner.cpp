@@ -175,10 +175,10 @@ void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
         const std::uint64_t size = trash.files.measure(entry.name).first;
         std::string failure;
         platform::RemovalRules rules;
-        rules.heard = [&](const std::string& path, const platform::DirEntry&,
-                          platform::Removal outcome, const std::string& text) {
+        rules.heard = [&](const std::string&, const platform::DirEntry&, platform::Removal outcome,
+                          const std::string& text) {
             if (outcome != platform::Removal::removed && failure.empty())
-                failure = path + ": " + text;
+                failure = text;
             return true;
         };
         if (trash.files.remove(entry.name, rules)) {
