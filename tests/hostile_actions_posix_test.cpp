@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "cleaner/cleaner.h"
@@ -47,23 +48,18 @@ void fill(const FixtureTree& t, const std::string& folder, int count) {
         t.file(folder + "/f" + std::to_string(i), 1);
 }
 
-// Swaps `place` with a link to `target` and back, over and over, until stopped.
-class Swapper {
+// An attacker: runs `step` over and over on a thread of its own, pausing a
+// little after each, until it goes out of scope.
+class Attacker {
   public:
-    Swapper(std::string place, std::string target)
-        : thread_([this, place = std::move(place), target = std::move(target)] {
-              const std::string aside = place + ".aside";
+    explicit Attacker(std::function<void()> step)
+        : thread_([this, step = std::move(step)] {
               while (!stop_) {
-                  if (rename(place.c_str(), aside.c_str()) != 0)
-                      continue;
-                  [[maybe_unused]] const int linked = symlink(target.c_str(), place.c_str());
-                  std::this_thread::sleep_for(std::chrono::microseconds(50));
-                  unlink(place.c_str());
-                  rename(aside.c_str(), place.c_str());
+                  step();
                   std::this_thread::sleep_for(std::chrono::microseconds(50));
               }
           }) {}
-    ~Swapper() {
+    ~Attacker() {
         stop_ = true;
         thread_.join();
     }
@@ -73,29 +69,30 @@ class Swapper {
     std::thread thread_;
 };
 
-// Points the link `place` at `a` and at `b` in turn, each change atomic,
-// until stopped.
-class LinkFlipper {
-  public:
-    LinkFlipper(std::string place, std::string a, std::string b)
-        : thread_([this, place = std::move(place), a = std::move(a), b = std::move(b)] {
-              const std::string next = place + ".next";
-              for (bool to_a = true; !stop_; to_a = !to_a) {
-                  unlink(next.c_str());
-                  if (symlink((to_a ? a : b).c_str(), next.c_str()) == 0)
-                      rename(next.c_str(), place.c_str());
-                  std::this_thread::sleep_for(std::chrono::microseconds(50));
-              }
-          }) {}
-    ~LinkFlipper() {
-        stop_ = true;
-        thread_.join();
-    }
+// Moves the folder `place` aside, puts a link to `target` there for a
+// moment, and puts the folder back.
+std::function<void()> swap_for_link(const std::string& place, const std::string& target) {
+    return [place, target, aside = place + ".aside"] {
+        if (rename(place.c_str(), aside.c_str()) != 0)
+            return;
+        [[maybe_unused]] const int linked = symlink(target.c_str(), place.c_str());
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        unlink(place.c_str());
+        rename(aside.c_str(), place.c_str());
+    };
+}
 
-  private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// Points the link `place` at `a` and at `b` in turn, each change atomic.
+std::function<void()> flip_link(const std::string& place, const std::string& a,
+                                const std::string& b) {
+    auto to_a = std::make_shared<bool>(true);
+    return [place, a, b, to_a, next = place + ".next"] {
+        unlink(next.c_str());
+        if (symlink((*to_a ? a : b).c_str(), next.c_str()) == 0)
+            rename(next.c_str(), place.c_str());
+        *to_a = !*to_a;
+    };
+}
 
 // Rules that protect the fixture's "victim" home and its Documents.
 dustora::cleaner::ItemRules victim_rules(const FixtureTree& t) {
@@ -141,8 +138,8 @@ TEST(HostileTrash, ATrashSwappedForALinkWhileEmptyingLosesNothing) {
         t.folder("victim/info");
         const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
         {
-            const Swapper attacker(t.path("vol/" + c.swapped), t.path("victim"));
-            for (int round = 0; round < 200; ++round)
+            const Attacker attacker(swap_for_link(t.path("vol/" + c.swapped), t.path("victim")));
+            for (int round = 0; round < 1000; ++round)
                 dustora::cleaner::empty_recycle_bin(env);
         }
         EXPECT_EQ(files_in(t.path("victim/files")), 50u) << c.what << ": victim files lost";
@@ -190,19 +187,24 @@ TEST(HostileDelete, AParentSwappedForALinkDuringDeletesLosesNothing) {
     t.folder("share/real");
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
     const auto rules = victim_rules(t);
+    t.symlink(t.path("share/real"), "share/vproj");
     int deleted = 0;
+    int refused = 0;
     {
         // The share's folder is a link its owner keeps turning to the victim's home.
-        const LinkFlipper attacker(t.path("share/vproj"), t.path("share/real"), t.path("victim"));
-        for (int round = 0; round < 300; ++round) {
+        const Attacker attacker(
+            flip_link(t.path("share/vproj"), t.path("share/real"), t.path("victim")));
+        for (int round = 0; round < 20000 && (deleted < 20 || refused < 20); ++round) {
             t.folder("share/real/Documents");
             const auto outcome = dustora::cleaner::act_on_item(
                 t.path("share/vproj/Documents"), ItemAction::delete_permanently, true, env, rules);
             deleted += outcome.status == ActionStatus::done ? 1 : 0;
+            refused += outcome.status == ActionStatus::refused ? 1 : 0;
         }
     }
     EXPECT_EQ(files_in(t.path("victim/Documents")), 50u) << "victim files lost";
     EXPECT_GT(deleted, 0) << "the share's own folder was never deleted";
+    EXPECT_GT(refused, 0) << "the link never pointed at the victim during a delete";
 }
 
 TEST(HostileTrash, EmptyingKeepsWhatCannotGoWithItsRestoreRecord) {

@@ -81,3 +81,34 @@ TEST(WindowsPaths, ParentKeepsADriveRootWhole) {
     for (const auto& [path, want] : cases)
         EXPECT_EQ(dustora::paths::windows::parent(path), want) << path;
 }
+
+TEST(Paths, ItemPlaceSplitsAnAbsolutePathIntoFolderAndName) {
+    using dustora::paths::item_place;
+    using dustora::paths::Style;
+    struct Case {
+        Style style;
+        const char* path;
+        const char* folder;  // nullptr: no place
+        const char* name;
+    };
+    const Case cases[] = {
+        {Style::posix, "/home/ann/Documents/", "/home/ann", "Documents"},
+        {Style::posix, "/a//b/./c", "/a/b", "c"},
+        {Style::posix, "/top", "/", "top"},
+        {Style::posix, "/", nullptr, nullptr},
+        {Style::posix, "relative/x", nullptr, nullptr},
+        {Style::windows, "C:\\Users\\ann\\x.", "C:\\Users\\ann", "x."},
+        {Style::windows, "c:/data", "c:\\", "data"},
+        {Style::windows, "D:\\", nullptr, nullptr},
+        {Style::windows, "D:", nullptr, nullptr},
+        {Style::windows, "folder\\x", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto place = item_place(c.style, c.path);
+        ASSERT_EQ(place.has_value(), c.folder != nullptr) << c.path;
+        if (place) {
+            EXPECT_EQ(place->folder, c.folder) << c.path;
+            EXPECT_EQ(place->name, c.name) << c.path;
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "fixture_tree.h"
 #include "list_folder.h"
 #include "platform/platform.h"
+#include "platform/win32/wide.h"
 
 using namespace dustora::platform;
 using dustora::testing::FixtureTree;
@@ -113,6 +114,17 @@ TEST(Win32Platform, DrivesTempIdentityAndEnvironment) {
                                 fs::path(t.path("a")).wstring().c_str(), nullptr));
     EXPECT_EQ(file_identity(t.path("a")), file_identity(t.path("b")));
     EXPECT_TRUE(current_environment().get("systemroot").has_value());
+}
+
+TEST(Win32Platform, ExactPathsKeepTheirLastDotsAndSpaces) {
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        {"C:\\a\\x.", L"\\\\?\\C:\\a\\x."},
+        {"C:/a/./b/../x ", L"\\\\?\\C:\\a\\x "},
+        {"\\\\server\\share\\x.", L"\\\\?\\UNC\\server\\share\\x."},
+        {"relative\\x.", L"relative\\x."},
+    };
+    for (const auto& [given, exact] : cases)
+        EXPECT_EQ(dustora::platform::win32::exact_path(given), exact) << given;
 }
 
 // "x." and "x " are items of their own: the API would open "x" for them
