@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """dustora-cli scan agrees with an independent walk of the same tree,
 explain prints the item record, the action verbs do what they report, and all
 keep the contract of their exit codes."""
@@ -98,7 +98,7 @@ def main():
         return json.loads(subprocess.run([CLI, "explain", path], capture_output=True, check=True,
                                          env=env).stdout)
 
-#A home outside the temporary folders, whose contents count as junk.
+    # A home outside the temporary folders, whose contents count as junk.
     bases = [os.path.expanduser("~"), os.path.dirname(os.path.abspath(CLI))]
     base = next(b for b in bases if not b.startswith(("/tmp/", "/var/tmp/")) and os.access(b, os.W_OK))
     with tempfile.TemporaryDirectory(dir=base) as home:
