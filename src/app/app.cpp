@@ -68,6 +68,8 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     _build_widgets(column);
     _bind_keys();
     _refresh_drives();
+    // The first thing to do is to choose what to scan; never a destructive action.
+    drive_combo->setFocus(Qt::OtherFocusReason);
     if (!HAS_RECYCLE) {
         QTimer::singleShot(500, this, [this] {
             ui_->warning(
@@ -101,12 +103,21 @@ void App::_bind_keys() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
     // In a result list Enter does what a double-click does, Delete what the
-    // delete button does; the junk list binds no double-click.
+    // delete button does, each only while its button may be pressed (no
+    // deletion during a scan); the junk list binds no double-click.
     const std::pair<QTreeWidget*, bool> lists[] = {
         {tree, true}, {files_tree, true}, {dup_tree, true}, {junk_tree, false}};
     for (const auto& [list, opens] : lists) {
-        bind_list_keys(list, opens ? std::function<void()>([this] { _open_selected(); }) : nullptr,
-                       [this] { _delete_selected(); });
+        bind_list_keys(list,
+                       opens ? std::function<void()>([this] {
+                           if (open_btn->isEnabled())
+                               _open_selected();
+                       })
+                             : nullptr,
+                       [this] {
+                           if (del_btn->isEnabled())
+                               _delete_selected();
+                       });
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/btn.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <algorithm>
 
 #include <map>
@@ -49,10 +51,32 @@ Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, co
 }
 
 void Btn::configure(State state) {
+    // Qt hands the focus of a widget it disables to the next in the chain,
+    // which may be a destructive action a second key press would start.
+    if (state != State::normal && hasFocus()) {
+        focus_parked_ = true;
+        window()->setFocus(Qt::OtherFocusReason);
+    }
     state_ = state;
     setEnabled(state == State::normal);
     setCursor(state == State::normal ? Qt::PointingHandCursor : Qt::ArrowCursor);
     paint(state == State::normal ? normal_ : QString(palette::gray));
+    if (state == State::normal && focus_parked_) {
+        focus_parked_ = false;
+        const QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == window())
+            setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Btn::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (isEnabled())
+            click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void Btn::enterEvent(QEnterEvent* event) {

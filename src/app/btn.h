@@ -8,7 +8,9 @@ namespace dustora::app {
 
 // A flat push button of one of five kinds (primary, success, danger,
 // neutral, navy). Its state goes through configure(), so the colours and
-// the pointer always match it.
+// the pointer always match it. Enter and Return press it as Space does; when
+// it disables itself while focused, the focus waits on its window instead of
+// jumping to the next control, and comes back when it is enabled again.
 class Btn : public QPushButton {
   public:
     enum class State { normal, disabled };
@@ -24,6 +26,7 @@ class Btn : public QPushButton {
   protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void paint(const QString& background);
@@ -35,6 +38,7 @@ class Btn : public QPushButton {
     int padx_;
     int pady_;
     State state_ = State::normal;
+    bool focus_parked_ = false;  // it had the focus when it was disabled
 };
 
 }  // namespace dustora::app

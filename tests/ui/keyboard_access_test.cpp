@@ -141,3 +141,65 @@ TEST(Accessibility, FocusMovesFromRightToLeft) {
         EXPECT_TRUE(left->hasFocus()) << left->accessibleName().toStdString();
     }
 }
+
+TEST(Keyboard, EnterReturnAndSpacePressAnEnabledButtonOfEveryKind) {
+    QWidget host;
+    for (const char* kind : {"primary", "success", "danger", "neutral", "navy"}) {
+        for (const bool enabled : {true, false}) {
+            int pressed = 0;
+            Btn button(
+                &host, "زر", [&] { ++pressed; }, kind);
+            button.configure(enabled ? Btn::State::normal : Btn::State::disabled);
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+                QTest::keyClick(&button, key,
+                                key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_EQ(pressed, enabled ? 3 : 0) << kind << (enabled ? " enabled" : " disabled");
+        }
+    }
+}
+
+TEST(Keyboard, AButtonThatDisablesItselfKeepsTheFocusFromTheNextOne) {
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    EXPECT_TRUE(w.app.drive_combo->hasFocus()) << "the first focus is the drive field";
+    Btn* self = nullptr;
+    auto* next = new Btn(
+        &w.app, "احذف", [] {}, "danger");
+    self = new Btn(
+        &w.app, "ابدأ", [&] { self->configure(Btn::State::disabled); }, "primary");
+    QWidget::setTabOrder(self, next);
+    self->show();
+    next->show();
+    self->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(self, Qt::Key_Return);
+    EXPECT_EQ(self->state(), Btn::State::disabled);
+    EXPECT_FALSE(next->hasFocus()) << "a second Enter would press the next button";
+    self->configure(Btn::State::normal);
+    EXPECT_TRUE(self->hasFocus()) << "the focus comes back when the button does";
+}
+
+TEST(Keyboard, TheListKeysObeyTheirButtons) {
+    dustora::testing::FixtureTree t;
+    t.file("big.bin", 6 * dustora::testing::MiB);
+    TestWindow w(false);
+    dustora::scan::ScanResult r;
+    r.dir_sizes = {{t.root(), 6 * dustora::testing::MiB}};
+    r.big_files = {{t.path("big.bin"), 6 * dustora::testing::MiB}};
+    w.app.current_root = t.root();
+    w.app.result = r;
+    w.app._populate_files();
+    w.app.nb->select(1);
+    w.app.files_tree->topLevelItem(0)->setSelected(true);
+    // As while a disk scan runs.
+    w.app.del_btn->configure(Btn::State::disabled);
+    w.app.open_btn->configure(Btn::State::disabled);
+    QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
+    QTest::keyClick(w.app.files_tree, Qt::Key_Return);
+    EXPECT_TRUE(w.ui->boxes.empty());
+    EXPECT_TRUE(w.ui->opened.empty());
+    w.app.del_btn->configure(Btn::State::normal);
+    w.ui->answers = {false};
+    QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
+}
