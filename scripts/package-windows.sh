@@ -3,7 +3,7 @@
 #   package-windows.sh BUILD_DIR OUT_DIR   ->  OUT_DIR/dustora-<version>-windows-x64{,.zip}
 # The programs, the Qt and MinGW runtime DLLs they load (followed from their
 # imports, so nothing they do not load), the Qt plugins they need, the assets
-# folder, README and LICENSE.
+# folder, Qt's Arabic translation, README and LICENSE.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
@@ -47,6 +47,10 @@ add_plugin platforms/qwindows.dll
 add_plugin imageformats/qico.dll
 # HTTPS through the system's TLS, for as long as the program uses the network.
 [ -f "$pkg/Qt6Network.dll" ] && add_plugin tls/qschannelbackend.dll
+# Qt's own texts in Arabic (box buttons, the folder chooser), copied beside
+# the window by the build from Debian's qt6-translations-l10n.
+mkdir -p "$pkg/translations"
+cp "$build/src/app/translations/qtbase_ar.qm" "$pkg/translations/"
 mkdir -p "$pkg/assets"
 cp "$root"/assets/icon.ico "$root"/assets/logo_*.png "$pkg/assets/"
 cp "$root/README.md" "$root/LICENSE" "$pkg/"

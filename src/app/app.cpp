@@ -415,7 +415,11 @@ void App::set_drive_var(const QString& text) {
 }
 
 void App::_pick_folder() {
-    if (const auto folder = ui_->choose_folder("اختر مجلدا للفحص")) {
+    // It opens where the user was: the folder last scanned, else the home folder.
+    const QString start = current_root && platform::is_directory(*current_root)
+                              ? display_path(*current_root)
+                              : QDir::homePath();
+    if (const auto folder = ui_->choose_folder("اختر مجلدا للفحص", start)) {
         const std::string chosen = path_bytes(*folder);
         set_drive_var(display_path(paths::native::normalise(chosen)));
     }

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/app.h"
+#include "app/qt_arabic.h"
 #include "app/unattended_run.h"
 #include "platform/platform.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setApplicationName(dustora::app::APP_NAME);
     QApplication::setApplicationVersion(dustora::app::APP_VERSION);
+    dustora::app::install_qt_arabic(application);
 
     dustora::app::App window;
     window.show();

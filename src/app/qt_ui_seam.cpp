@@ -25,8 +25,8 @@ bool QtUiSeam::ask_yes_no(const QString& title, const QString& text) {
                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
-std::optional<QString> QtUiSeam::choose_folder(const QString& title) {
-    const QString folder = QFileDialog::getExistingDirectory(parent_, title);
+std::optional<QString> QtUiSeam::choose_folder(const QString& title, const QString& start) {
+    const QString folder = QFileDialog::getExistingDirectory(parent_, title, start);
     if (folder.isEmpty())
         return std::nullopt;
     return folder;

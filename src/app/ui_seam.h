@@ -19,7 +19,7 @@ class UiSeam {
     virtual void error(const QString& title, const QString& text) = 0;
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
     // The chosen folder, or nothing when the user cancels.
-    virtual std::optional<QString> choose_folder(const QString& title) = 0;
+    virtual std::optional<QString> choose_folder(const QString& title, const QString& start) = 0;
     // Shows a path in the file manager; the failure's text, or nothing.
     virtual std::optional<std::string> open_location(const std::string& path) = 0;
     // Shows the Recycle Bin (the Trash) in the file manager; the failure's text.
@@ -36,7 +36,7 @@ class QtUiSeam : public UiSeam {
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
-    std::optional<QString> choose_folder(const QString& title) override;
+    std::optional<QString> choose_folder(const QString& title, const QString& start) override;
     std::optional<std::string> open_location(const std::string& path) override;
     std::optional<std::string> open_recycle_bin() override;
     std::optional<std::string> open_link(const std::string& url) override;

@@ -41,8 +41,8 @@ class FakeUi : public app::UiSeam {
         answers.pop_front();
         return answer;
     }
-    std::optional<QString> choose_folder(const QString& title) override {
-        boxes.push_back({"chooser", title, {}});
+    std::optional<QString> choose_folder(const QString& title, const QString& start) override {
+        boxes.push_back({"chooser", title, start});
         return chosen_folder;
     }
     std::optional<std::string> open_location(const std::string& path) override {

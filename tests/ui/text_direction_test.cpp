@@ -2,6 +2,9 @@
 // its folders, a name in the direction of its own letters.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "app/view_kit.h"
@@ -72,4 +75,24 @@ TEST(TextDirection, TypingANameFindsItsFolderRow) {
     w.app.tree->keyboardSearch("cac");
     ASSERT_NE(w.app.tree->currentItem(), nullptr);
     EXPECT_EQ(w.app.tree->currentItem()->text(0), "cache");
+}
+
+// Qt's own texts are Arabic too: the buttons of every box and the folder
+// chooser's.
+TEST(QtTexts, BoxButtonsAndTheFolderChooserSpeakArabic) {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok |
+                           QMessageBox::Cancel);
+    const std::pair<QMessageBox::StandardButton, QString> buttons[] = {
+        {QMessageBox::Yes, "نعم"},
+        {QMessageBox::No, "لا"},
+        {QMessageBox::Ok, "حسنًا"},
+        {QMessageBox::Cancel, "ألغِ"}};
+    for (const auto& [button, text] : buttons)
+        EXPECT_EQ(box.button(button)->text().remove('&'), text) << text.toStdString();
+    for (const char* english : {"Look in:", "Directory:", "&Choose"}) {
+        const QString shown = QCoreApplication::translate("QFileDialog", english);
+        EXPECT_TRUE(shown.contains(QRegularExpression("[\\x{0600}-\\x{06FF}]")))
+            << english << " -> " << shown.toStdString();
+    }
 }

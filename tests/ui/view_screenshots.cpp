@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/qt_arabic.h"
 #include "app/tab_view.h"
 #include "app/view_kit.h"
 #include "core/paths.h"
@@ -28,6 +29,7 @@ using dustora::app::App;
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    dustora::app::install_qt_arabic(application);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n");
         return 2;

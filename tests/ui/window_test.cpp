@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/view_kit.h"
 #include "app/palette.h"
 #include "app/tab_view.h"
 #include "app/ui_font.h"
@@ -224,7 +227,14 @@ TEST(Window, PickFolderNormalisesAndCancelKeeps) {
     w.ui->chosen_folder = chosen;
     w.app._pick_folder();
     EXPECT_EQ(w.ui->boxes.back().title, "اختر مجلدا للفحص");
+    EXPECT_EQ(w.ui->boxes.back().text, QDir::homePath()) << "before any scan, the home folder";
     EXPECT_EQ(w.app.drive_var(), normal);
+    const dustora::testing::FixtureTree scanned;
+    w.app.current_root = scanned.root();
+    w.ui->chosen_folder = chosen;
+    w.app._pick_folder();
+    EXPECT_EQ(w.ui->boxes.back().text, display_path(scanned.root()))
+        << "after a scan, the folder scanned";
     w.ui->chosen_folder.reset();
     w.app._pick_folder();
     EXPECT_EQ(w.app.drive_var(), normal);
