@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -43,9 +44,27 @@ std::string FixtureTree::chain(const std::string& name, int depth, std::uint64_t
     return path;
 }
 
-BindMount::BindMount(const std::string& source, const std::string& target)
-    : target_(target),
-      mounted_(mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0) {}
+namespace {
+
+// Mounts a test makes are its own: in a mount namespace of the test's
+// process, so a test running beside it that empties every trash on every
+// mount never reaches into them. Where the process cannot have one (threads
+// already share its file system), the mounts are made where they are.
+void own_mount_namespace() {
+    static const bool done = [] {
+        if (unshare(CLONE_NEWNS) != 0)
+            return false;
+        return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+BindMount::BindMount(const std::string& source, const std::string& target) : target_(target) {
+    own_mount_namespace();
+    mounted_ = mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
 
 BindMount::~BindMount() {
     // Detached, so a folder still open somewhere cannot keep the mount alive
@@ -54,10 +73,11 @@ BindMount::~BindMount() {
         umount2(target_.c_str(), MNT_DETACH);
 }
 
-TmpfsMount::TmpfsMount(const std::string& target, std::uint64_t bytes)
-    : target_(target),
-      mounted_(mount("tmpfs", target.c_str(), "tmpfs", 0,
-                     ("size=" + std::to_string(bytes)).c_str()) == 0) {}
+TmpfsMount::TmpfsMount(const std::string& target, std::uint64_t bytes) : target_(target) {
+    own_mount_namespace();
+    mounted_ =
+        mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+}
 
 TmpfsMount::~TmpfsMount() {
     if (mounted_)
