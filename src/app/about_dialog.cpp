@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -67,7 +68,8 @@ QString site_text(const QString& url) {
     return text;
 }
 
-// Runs `action` when the watched label is clicked with the primary button.
+// Runs `action` when the watched label is clicked with the primary button,
+// or, when it has the focus, on Enter, Return or Space.
 class LinkClick : public QObject {
   public:
     LinkClick(QObject* parent, std::function<void()> action)
@@ -75,8 +77,11 @@ class LinkClick : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const bool clicked = event->type() == QEvent::MouseButtonRelease &&
+                             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const int key =
+            event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+        if (clicked || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
             action_();
             return true;
         }
@@ -86,6 +91,21 @@ class LinkClick : public QObject {
   private:
     std::function<void()> action_;
 };
+
+// Makes `label` a link in `colour` on `background`: underlined, reached with
+// Tab (a frame of its colour shows the focus) and opened by a click or a key.
+void make_link(QLabel* label, const char* colour, const char* background,
+               std::function<void()> action) {
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setStyleSheet(QString("QLabel { color: %1; background: %2; border: 1px solid %2; }"
+                                 "QLabel:focus { border: 1px solid %1; }")
+                             .arg(colour, background));
+    label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->installEventFilter(new LinkClick(label, std::move(action)));
+}
 
 // Empties the result area and shows one text in it.
 void show_result_text(QWidget* result_area, const QString& text, const char* colour) {
@@ -167,15 +187,9 @@ void App::_show_license() {
         shown->setTextFormat(Qt::PlainText);
         shown->setCursor(Qt::ArrowCursor);
         if (!link.isEmpty()) {
-            QFont font = ui_font(10);
-            font.setUnderline(true);
-            shown->setFont(font);
-            shown->setStyleSheet(
-                QString("QLabel { color: %1; background: %2; }").arg(palette::blue, palette::card));
-            shown->setCursor(Qt::PointingHandCursor);
             shown->setAccessibleName(label_text + " " + value);
-            shown->installEventFilter(
-                new LinkClick(shown, [this, target = link.toStdString()] { _open_link(target); }));
+            make_link(shown, palette::blue, palette::card,
+                      [this, target = link.toStdString()] { _open_link(target); });
         }
         place(row, shown, 0, 10);
         row->addStretch(1);
@@ -202,13 +216,9 @@ void App::_show_license() {
         right_label(licence, "رخصة البرنامج:", ui_font(10, true), palette::blue, palette::blue_t));
     QLabel* licence_link =
         right_label(licence, licence_name, ui_font(10, true), palette::blue, palette::blue_t);
-    QFont underlined = ui_font(10, true);
-    underlined.setUnderline(true);
-    licence_link->setFont(underlined);
-    licence_link->setCursor(Qt::PointingHandCursor);
     licence_link->setAccessibleName(QString("رخصة البرنامج ") + licence_name);
-    licence_link->installEventFilter(new LinkClick(
-        licence_link, [this] { _open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); }));
+    make_link(licence_link, palette::blue, palette::blue_t,
+              [this] { _open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
     place(licence_row, licence_link, 0, 4);
     licence_row->addStretch(1);
     body->addWidget(licence);
@@ -281,7 +291,7 @@ void App::_poll_manual_check(const std::shared_ptr<MessageQueue<updater::CheckOu
                 row,
                 new Btn(
                     result_area, "تنزيل", [this, page] { _open_link(page); }, "success", 9, 12, 3),
-                10, 0);
+                0, 10);
             _show_update(outcome->tag, outcome->url);
         } else if (outcome->state == "latest") {
             show_result_text(result_area, "لديك احدث اصدار", palette::green);

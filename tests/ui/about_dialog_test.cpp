@@ -2,6 +2,8 @@
 // release server answered by the fetch seam.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
@@ -167,6 +169,26 @@ TEST(AboutDialog, OneDialogItsRowsLinksPlacementAndEscape) {
     QTest::mouseClick(label_named(dialog, QString(dustora::APP_VERSION)), Qt::LeftButton);
     EXPECT_EQ(w.ui->links.size(), 4u) << "the version is no link";
 
+    // Without a mouse: Tab reaches each link, and Enter, Return or Space opens it.
+    w.ui->links.clear();
+    label_named(dialog, "dustora-app.github.io")->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> reached;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Return}) {
+        QWidget* focused = dialog->focusWidget();
+        ASSERT_NE(qobject_cast<QLabel*>(focused), nullptr);
+        QTest::keyClick(focused, key);
+        reached.push_back(w.ui->links.back());
+        // On to the next link; the update button stands between the rows and the licence.
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            if (qobject_cast<QLabel*>(dialog->focusWidget()))
+                break;
+        }
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{dustora::SITE_URL,
+                                                 std::string("mailto:") + dustora::CONTACT_EMAIL,
+                                                 repo, repo + "/blob/main/LICENSE"}));
+
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTest::qWait(50);
     EXPECT_TRUE(w.app._license_win.isNull());
@@ -194,6 +216,11 @@ TEST(AboutDialog, ManualCheckOutcomesReplaceEachOtherAndAddOneBadge) {
     EXPECT_NE(label_named(dialog, "v9.2.0"), nullptr);
     Btn* download = button_named(dialog, "تنزيل");
     ASSERT_NE(download, nullptr);
+    QTest::qWait(50);
+    const QLabel* tag = label_named(dialog, "v9.2.0");
+    const int gap = tag->mapTo(dialog, QPoint(0, 0)).x() -
+                    (download->mapTo(dialog, QPoint(0, 0)).x() + download->width());
+    EXPECT_EQ(gap, 10) << "the download button stands 10 px left of the tag";
     download->click();
     EXPECT_EQ(w.ui->links.back(), repo + "/releases/tag/v9.2.0");
     EXPECT_NE(label_named(w.app.update_box, "v9.2.0"), nullptr);
