@@ -156,6 +156,8 @@ class App : public QMainWindow {
     updater::Fetch release_fetch = fetch_release;
 
     // Details panel.
+    // The junk tab's summary from its rows' sizes; the total it shows.
+    std::uint64_t _show_junk_total();
     void _clear_details();
     void _show_details_for(const std::string& path);
 
@@ -175,6 +177,7 @@ class App : public QMainWindow {
     std::optional<std::string> current_root;
     std::unordered_map<QTreeWidgetItem*, std::string> _tree_nodes;
     std::unordered_map<std::string, fileinfo::ItemInfo> _info_cache;
+    std::optional<std::string> _details_path;  // the item the details panel shows
     std::shared_ptr<duplicates::StopFlag> dup_stop;
     std::shared_ptr<duplicates::DupQueue> dup_q;
     std::vector<duplicates::DuplicateGroup> dup_groups;

@@ -140,6 +140,10 @@ void App::_remove_deleted_from_views(const std::vector<std::string>& removed_pat
     if (result) {
         std::erase_if(result->big_files, [&](const auto& entry) { return gone(entry.first); });
     }
+    // What was said of a deleted item no longer holds.
+    std::erase_if(_info_cache, [&](const auto& entry) { return gone(entry.first); });
+    if (_details_path && gone(*_details_path))
+        _clear_details();
 }
 
 void App::_apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed) {

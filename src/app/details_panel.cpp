@@ -109,6 +109,7 @@ QWidget* App::_build_guide(QWidget* panel_frame) {
 }
 
 void App::_clear_details() {
+    _details_path.reset();
     details->hide();
     guide->show();
 }
@@ -202,6 +203,7 @@ void App::_show_details_for(const std::string& path) {
                      .first;
     }
     const fileinfo::ItemInfo& info = cached->second;
+    _details_path = path;
     guide->hide();
     details->show();
     details->setReadOnly(false);

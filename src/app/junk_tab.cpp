@@ -112,6 +112,16 @@ void App::_scan_junk() {
     _poll_junk_scan(q);
 }
 
+std::uint64_t App::_show_junk_total() {
+    std::uint64_t total = 0;
+    for (const auto& [id, row] : _junk_rows) {
+        if (row.kind != cleaner::JunkKind::review)
+            total += row.size;
+    }
+    junk_summary->setText("اجمالي المخلفات القابلة للتنظيف نحو " + ar_size_text(total));
+    return total;
+}
+
 void App::_poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q) {
     QTimer::singleShot(junk_poll_ms, this, [this, q] {
         while (auto message = q->take()) {
@@ -122,12 +132,7 @@ void App::_poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q) {
             _junk_busy = false;
             _busy(false);
             junk_scan_btn->configure(Btn::State::normal);
-            std::uint64_t total = 0;
-            for (const auto& [id, row] : _junk_rows) {
-                if (row.kind != cleaner::JunkKind::review)
-                    total += row.size;
-            }
-            junk_summary->setText("اجمالي المخلفات القابلة للتنظيف نحو " + ar_size_text(total));
+            const std::uint64_t total = _show_junk_total();
             set_card_label_colour(junk_summary, palette::green);
             _set_status("اكتمل فحص المخلفات، نحو " + ar_size_text(total) + " قابلة للتحرير", "ok");
             return;
@@ -160,13 +165,17 @@ QTreeWidgetItem* App::_junk_item(int id) const {
 
 void App::_update_bin_row() {
     const std::uint64_t size = cleaner::recycle_bin_info(environment_source()).first;
+    bool shown = false;
     for (auto& [id, row] : _junk_rows) {
         QTreeWidgetItem* item = row.kind == cleaner::JunkKind::bin ? _junk_item(id) : nullptr;
         if (item == nullptr)
             continue;
         row.size = size;
         write_cells(item, _bin_row_values(size));
+        shown = true;
     }
+    if (shown)
+        _show_junk_total();
 }
 
 std::vector<int> App::_selected_junk_rows() const {
@@ -258,6 +267,7 @@ void App::_poll_junk_clean(const std::shared_ptr<JunkCleanQueue>& q) {
                 continue;
             }
             const auto& done = std::get<JunkCleanDone>(*message);
+            _show_junk_total();
             _busy(false);
             junk_scan_btn->configure(Btn::State::normal);
             _refresh_drives();

@@ -414,6 +414,14 @@ TEST(JunkTab, CleaningRowsByTheirKindsThroughTheDeleteButton) {
     for (const auto& box : w.ui->boxes)
         found_cleaning_report |= box.text == "تم تنظيف المخلفات وتحرير " + ar_size_text(6000) + ".";
     EXPECT_TRUE(found_cleaning_report);
+    std::uint64_t left = 0;
+    for (const auto& [id, row] : w.app._junk_rows) {
+        if (row.kind != dustora::cleaner::JunkKind::review)
+            left += row.size;
+    }
+    EXPECT_EQ(w.app.junk_summary->text(),
+              "اجمالي المخلفات القابلة للتنظيف نحو " + ar_size_text(left))
+        << "the total follows the cleaning";
     for (int i = 0; i < w.app.junk_tree->topLevelItemCount(); ++i) {
         const QStringList cells = row_texts(w.app.junk_tree->topLevelItem(i));
         if (cells[1] == "الصور المصغرة") {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <filesystem>
@@ -388,8 +389,10 @@ TEST(DeleteSelected, RecycleModeLeavesItemsRestorableAndPrunesTheViews) {
     w.app.nb->select(1);
     w.app.files_tree->topLevelItem(1)->setSelected(true);
     w.app.files_tree->topLevelItem(2)->setSelected(true);
+    ASSERT_FALSE(w.app.details->isHidden()) << "the details panel shows the selection";
     w.app._delete_selected();
     EXPECT_EQ(w.ui->boxes.back().text, "تم حذف 2 عنصر، حرر نحو " + ar_size_text(3 * MiB) + ".");
+    EXPECT_TRUE(w.app.details->isHidden()) << "it no longer tells of a deleted item";
     EXPECT_EQ(fs::file_size(t.path("xdg/Trash/files/report.txt")), 2 * MiB);
     EXPECT_TRUE(fs::exists(t.path("xdg/Trash/files/\xff\xfe.bin")));
     std::ifstream info(t.path("xdg/Trash/info/report.txt.trashinfo"));

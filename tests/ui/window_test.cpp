@@ -13,10 +13,10 @@
 
 #include "app/app.h"
 #include "app/btn.h"
-#include "app/view_kit.h"
 #include "app/palette.h"
 #include "app/tab_view.h"
 #include "app/ui_font.h"
+#include "app/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 

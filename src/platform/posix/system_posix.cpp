@@ -20,7 +20,8 @@ namespace dustora::platform {
 namespace {
 
 // Runs a program found on PATH with the given arguments (no shell, so no
-// character of a path can change the command) and waits for it to end.
+// character of a path can change the command) and waits for it to end; a
+// failure to start or an exit status other than 0 is the failure's text.
 std::optional<std::string> run_and_wait(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) {
@@ -34,6 +35,12 @@ std::optional<std::string> run_and_wait(const std::vector<std::string>& args) {
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // xdg-open reports with its exit status that nothing could open the path.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "لم يفتحه اي برنامج (" + args[0] + " انتهى بالرمز " +
+               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
+               ")";
     }
     return std::nullopt;
 }
