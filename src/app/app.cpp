@@ -21,6 +21,7 @@
 
 #include "app/btn.h"
 #include "app/geometry.h"
+#include "app/labelled_combo.h"
 #include "app/number_circle.h"
 #include "app/palette.h"
 #include "app/tab_view.h"
@@ -278,7 +279,7 @@ QWidget* App::_build_steps() {
     row->setSpacing(0);
 
     row->addWidget(_step_badge(bar, 1, "اختر القرص"));
-    drive_combo = new QComboBox(bar);
+    drive_combo = new LabelledCombo(bar, "القرص او المجلد");
     // Editable only so that a picked folder can stand in it; typing is off.
     drive_combo->setEditable(true);
     drive_combo->lineEdit()->setReadOnly(true);
@@ -288,7 +289,6 @@ QWidget* App::_build_steps() {
     drive_combo->setMinimumWidth(drive_combo->sizeHint().width() / 2);
     // Drive roots and folders are paths: they read left to right.
     drive_combo->setLayoutDirection(Qt::LeftToRight);
-    drive_combo->setAccessibleName("القرص او المجلد");
     place(row, drive_combo, 0, 6);
     place(row, new Btn(bar, "او مجلد محدد", [this] { _pick_folder(); }), 0, 4);
     place(row, divider(bar), 16, 16);
@@ -396,7 +396,7 @@ void App::_set_status(const QString& text, const QString& tone) {
     const auto it = tones.find(tone);
     status->setText(text);
     // Qt announces a new accessible name to screen readers as a name change.
-    status->setAccessibleName(text);
+    status->setAccessibleName(without_marks(text));
     status->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
                               .arg(it == tones.end() ? palette::muted : it->second, palette::card));
 }

@@ -93,6 +93,7 @@ QWidget* App::_drive_card(const std::string& root, const std::string& letter, st
     top->addWidget(make_label(box, "القرص", ui_font(11, true), palette::text));
     QLabel* name =
         make_label(box, ltr_run(QString::fromStdString(letter)), ui_font(12, true), palette::blue);
+    name->setAccessibleName(QString::fromStdString(letter));
     place(top, name, 0, 6);
     top->addStretch(1);
     QLabel* chip = make_label(box, state.text, ui_font(9, true), state.colour, state.tint);

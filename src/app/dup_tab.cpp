@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/labelled_combo.h"
 #include "app/palette.h"
 #include "app/ui_font.h"
 #include "app/view_kit.h"
@@ -55,13 +56,12 @@ void App::_build_dup_tab() {
     place(row, dup_search_btn, 0, 0);
     place(row, make_label(bar, "الحد الادنى للحجم:", ui_font(10), palette::text, palette::card), 12,
           4);
-    dup_min_combo = new QComboBox(bar);
+    dup_min_combo = new LabelledCombo(bar, "الحد الادنى للحجم");
     for (const auto& [text, bytes] : min_sizes)
         dup_min_combo->addItem(text);
     dup_min_combo->setCurrentText("1 MB");
     dup_min_combo->setMinimumContentsLength(10);
     dup_min_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    dup_min_combo->setAccessibleName("الحد الادنى للحجم");
     place(row, dup_min_combo, 0, 0);
     dup_stop_btn = new Btn(
         bar, "ايقاف", [this] { dup_stop->store(true); }, "neutral", 10, 14, 6,

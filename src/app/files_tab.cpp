@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/app.h"
+#include "app/labelled_combo.h"
 #include "app/palette.h"
 #include "app/ui_font.h"
 #include "app/view_kit.h"
@@ -37,8 +38,7 @@ void App::_build_files_tab() {
     QWidget* bar = _toolbar(page);
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
     row->addWidget(make_label(bar, "اعرض:", ui_font(10, true), palette::text, palette::card));
-    filter_combo = new QComboBox(bar);
-    filter_combo->setAccessibleName("اعرض");
+    filter_combo = new LabelledCombo(bar, "اعرض");
     filter_combo->addItem("الكل");
     for (const auto& [label, key] : FILTER_CAT)
         filter_combo->addItem(label);

@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/labelled_combo.h"
 #include "app/tab_view.h"
 #include "app/view_kit.h"
 #include "fake_ui.h"
@@ -202,4 +204,52 @@ TEST(Keyboard, TheListKeysObeyTheirButtons) {
     QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
+}
+
+namespace {
+
+// Every name and description a screen reader can reach below `node`.
+void collect_texts(QAccessibleInterface* node, QStringList& texts, int depth = 0) {
+    if (node == nullptr || depth > 40)
+        return;
+    texts << node->text(QAccessible::Name) << node->text(QAccessible::Description);
+    for (int i = 0; i < node->childCount(); ++i)
+        collect_texts(node->child(i), texts, depth + 1);
+}
+
+}  // namespace
+
+TEST(Accessibility, DropDownsAreNamedByTheirLabelsAndNoNameCarriesDirectionMarks) {
+    dustora::testing::FixtureTree t;
+    t.file("مستندات/تقرير سنوي.pdf", 6 * dustora::testing::MiB);
+    t.file("صور الرحلة/البحر.jpg", 7 * dustora::testing::MiB);
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    const std::pair<QComboBox*, QString> combos[] = {{w.app.drive_combo, "القرص او المجلد"},
+                                                     {w.app.filter_combo, "اعرض"},
+                                                     {w.app.dup_min_combo, "الحد الادنى للحجم"}};
+    for (const auto& [combo, label] : combos) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(combo);
+        EXPECT_EQ(shown->role(), QAccessible::ComboBox);
+        EXPECT_EQ(shown->text(QAccessible::Name), label);
+        EXPECT_EQ(shown->text(QAccessible::Value),
+                  combo->currentText().isEmpty() ? QString() : without_marks(combo->currentText()));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.dup_min_combo)->text(QAccessible::Value),
+              "1 MB");
+
+    w.app.set_drive_var(display_path(t.root()));
+    w.app._start_scan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
+    for (int tab = 0; tab < 4; ++tab) {
+        w.app.nb->select(tab);
+        QStringList texts;
+        collect_texts(QAccessible::queryAccessibleInterface(&w.app), texts);
+        for (const QString& text : texts)
+            EXPECT_EQ(text, without_marks(text)) << "tab " << tab << ": " << text.toStdString();
+        const bool listed = std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return text.endsWith("/تقرير سنوي.pdf");
+        });
+        EXPECT_TRUE(listed || tab != 1) << "the largest files' cells are reached";
+    }
 }
