@@ -73,12 +73,16 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     drive_combo->setFocus(Qt::OtherFocusReason);
     if (!HAS_RECYCLE) {
         QTimer::singleShot(500, this, [this] {
-            ui_->warning(
-                "تنبيه",
-                "سلة المهملات غير متاحة لهذا المستخدم.\n"
-                "الحذف سيكون نهائيا.\n"
-                "للتفعيل: اجعل HOME مجلد منزلك، ومجلد ‎~/.local/share "
-                "ملكك.");
+            // The hint names the folder that holds the Trash: XDG_DATA_HOME
+            // when it is set to a full path, else ~/.local/share.
+            const std::string data_home = environment_source().get("XDG_DATA_HOME").value_or("");
+            const QString holder =
+                data_home.starts_with('/') ? display_path(data_home) : QString("~/.local/share");
+            ui_->warning("تنبيه",
+                         "سلة المهملات غير متاحة لهذا المستخدم.\n"
+                         "الحذف سيكون نهائيا.\n"
+                         "للتفعيل: اجعل HOME مجلد منزلك، ومجلد " +
+                             QString(QChar(0x200E)) + holder + " ملكك.");
         });
     }
 }

@@ -282,10 +282,18 @@ TEST(DeleteSelected, TheStartUpWarningAndCaptionOfEachMode) {
     EXPECT_EQ(permanent.app.del_btn->text(), "حذف المحدد (حذف نهائي)");
     TestWindow recycle(true);
     EXPECT_EQ(recycle.app.del_btn->text(), "حذف المحدد (سلة المهملات)");
+    TestWindow elsewhere(false);
+    elsewhere.app.environment_source = [] {
+        return Environment(Variables{{"XDG_DATA_HOME", "/srv/data"}});
+    };
     QTest::qWait(700);
     ASSERT_EQ(permanent.ui->boxes.size(), 1u);
     EXPECT_EQ(permanent.ui->boxes[0].title, "تنبيه");
     EXPECT_EQ(lines(permanent.ui->boxes[0].text)[1], "الحذف سيكون نهائيا.");
+    ASSERT_EQ(elsewhere.ui->boxes.size(), 1u);
+    EXPECT_TRUE(
+        lines(elsewhere.ui->boxes[0].text)[2].endsWith(QChar(0x200E) + QString("/srv/data ملكك.")))
+        << "the hint names where the Trash is kept";
     EXPECT_TRUE(recycle.ui->boxes.empty());
 }
 
