@@ -68,7 +68,7 @@ TEST(Accessibility, KeysSwitchTabsRightToLeft) {
     EXPECT_EQ(w.app.nb->current, 1);
 }
 
-TEST(Accessibility, EnterOpensAndDeleteDeletesInTheLists) {
+TEST(Accessibility, EnterOpensAndDeleteDeletesInTheListsWhileTheirButtonsMay) {
     dustora::testing::FixtureTree t;
     t.file("big.bin", 6 * dustora::testing::MiB);
     TestWindow w(false);
@@ -80,6 +80,15 @@ TEST(Accessibility, EnterOpensAndDeleteDeletesInTheLists) {
     w.app._populate_files();
     w.app.nb->select(1);
     w.app.files_tree->topLevelItem(0)->setSelected(true);
+    // Each key obeys its button: nothing while they are disabled, as during a scan.
+    w.app.del_btn->configure(Btn::State::disabled);
+    w.app.open_btn->configure(Btn::State::disabled);
+    QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
+    QTest::keyClick(w.app.files_tree, Qt::Key_Return);
+    EXPECT_TRUE(w.ui->boxes.empty());
+    EXPECT_TRUE(w.ui->opened.empty());
+    w.app.del_btn->configure(Btn::State::normal);
+    w.app.open_btn->configure(Btn::State::normal);
     QTest::keyClick(w.app.files_tree, Qt::Key_Return);
     EXPECT_EQ(w.ui->opened, (std::vector<std::string>{t.path("big.bin")}));
     w.ui->answers = {false};
@@ -178,32 +187,6 @@ TEST(Keyboard, AButtonThatDisablesItselfKeepsTheFocusFromTheNextOne) {
     EXPECT_FALSE(next->hasFocus()) << "a second Enter would press the next button";
     self->configure(Btn::State::normal);
     EXPECT_TRUE(self->hasFocus()) << "the focus comes back when the button does";
-}
-
-TEST(Keyboard, TheListKeysObeyTheirButtons) {
-    dustora::testing::FixtureTree t;
-    t.file("big.bin", 6 * dustora::testing::MiB);
-    TestWindow w(false);
-    dustora::scan::ScanResult r;
-    r.dir_sizes = {{t.root(), 6 * dustora::testing::MiB}};
-    r.big_files = {{t.path("big.bin"), 6 * dustora::testing::MiB}};
-    w.app.current_root = t.root();
-    w.app.result = r;
-    w.app._populate_files();
-    w.app.nb->select(1);
-    w.app.files_tree->topLevelItem(0)->setSelected(true);
-    // As while a disk scan runs.
-    w.app.del_btn->configure(Btn::State::disabled);
-    w.app.open_btn->configure(Btn::State::disabled);
-    QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
-    QTest::keyClick(w.app.files_tree, Qt::Key_Return);
-    EXPECT_TRUE(w.ui->boxes.empty());
-    EXPECT_TRUE(w.ui->opened.empty());
-    w.app.del_btn->configure(Btn::State::normal);
-    w.ui->answers = {false};
-    QTest::keyClick(w.app.files_tree, Qt::Key_Delete);
-    ASSERT_EQ(w.ui->boxes.size(), 1u);
-    EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
 }
 
 namespace {
