@@ -42,18 +42,25 @@ std::uint64_t item_bytes(const std::string& path) {
     return platform::OpenedFolder(place->folder, true).measure(place->name).first;
 }
 
-bool protected_item(const std::string& path, const ItemRules& rules) {
-    if (rules.is_protected(path))
+namespace {
+
+// `test` holds for the path as given or for where the item really lies.
+bool holds_here_or_really(const std::string& path,
+                          const std::function<bool(std::string_view)>& test) {
+    if (test(path))
         return true;
     const auto real = real_item_path(path);
-    return real && rules.is_protected(*real);
+    return real && test(*real);
+}
+
+}  // namespace
+
+bool protected_item(const std::string& path, const ItemRules& rules) {
+    return holds_here_or_really(path, rules.is_protected);
 }
 
 bool system_item(const std::string& path, const ItemRules& rules) {
-    if (rules.is_system(path))
-        return true;
-    const auto real = real_item_path(path);
-    return real && rules.is_system(*real);
+    return holds_here_or_really(path, rules.is_system);
 }
 
 ActionOutcome act_on_item(const std::string& path, ItemAction action, bool allow_system,
