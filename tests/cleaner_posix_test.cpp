@@ -284,7 +284,9 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
 
     using Usage = std::pair<std::uint64_t, std::uint64_t>;
     EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
-    EXPECT_TRUE(empty_recycle_bin(env).all_gone());
+    const EmptyResult emptied = empty_recycle_bin(env);
+    EXPECT_TRUE(emptied.all_gone());
+    EXPECT_EQ(emptied.freed, 8u) << "the files inside a trashed folder count, the link's target not";
     EXPECT_TRUE(fs::is_empty(t.path("Trash/files")));
     EXPECT_TRUE(fs::is_empty(t.path("Trash/info")));
     EXPECT_FALSE(fs::exists(t.path("Trash/directorysizes")));

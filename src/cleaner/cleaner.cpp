@@ -168,21 +168,22 @@ namespace {
 
 // Empties one trash folder through its open folders: an item's info file
 // goes only once the item itself is gone, so what stays can still be restored.
+// Freed counts the files that went, as the removal hears of them.
 void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
     const std::string info_suffix = ".trashinfo";
     for (const platform::DirEntry& entry :
          trash.files.entries().value_or(std::vector<platform::DirEntry>{})) {
-        const std::uint64_t size = trash.files.measure(entry.name).first;
         std::string failure;
         platform::RemovalRules rules;
-        rules.heard = [&](const std::string&, const platform::DirEntry&, platform::Removal outcome,
-                          const std::string& text) {
+        rules.heard = [&](const std::string&, const platform::DirEntry& gone,
+                          platform::Removal outcome, const std::string& text) {
+            if (outcome == platform::Removal::removed && gone.kind == platform::EntryKind::file)
+                result.freed += gone.size;
             if (outcome != platform::Removal::removed && failure.empty())
                 failure = text;
             return true;
         };
         if (trash.files.remove(entry.name, rules)) {
-            result.freed += size;
             trash.info.remove(entry.name + info_suffix);
         } else {
             ++result.remaining;
