@@ -152,7 +152,9 @@ std::optional<std::string> OpenedFolder::move_to_recycle_bin(const std::string& 
     const std::wstring root = wide.substr(0, 3);
     if (GetDriveTypeW(root.c_str()) != DRIVE_FIXED)
         return "سلة المهملات لا تقبل عناصر من هذا القرص (قرص شبكة او قرص قابل للازالة)";
-    if (auto refusal = recycle_refusal(recycle_policy(root), measure(name).first))
+    // The item is measured only against a limit the bin has.
+    const RecyclePolicy policy = recycle_policy(root);
+    if (auto refusal = recycle_refusal(policy, policy.max_bytes ? measure(name).first : 0))
         return refusal;
 
     std::wstring from = wide;
