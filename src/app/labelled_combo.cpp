@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "app/view_kit.h"
+
 namespace dustora::app {
 
 namespace {
@@ -41,15 +43,6 @@ LabelledCombo::LabelledCombo(QWidget* parent, const QString& label) : QComboBox(
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
     if (made != nullptr && dynamic_cast<LabelledComboAccessible*>(made) == nullptr)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-}
-
-QString without_marks(QString text) {
-    text.removeIf([](QChar c) {
-        const char16_t u = c.unicode();
-        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-               (u >= 0x2066 && u <= 0x2069);
-    });
-    return text;
 }
 
 }  // namespace dustora::app

@@ -180,6 +180,15 @@ QString path_text(const std::string& path) {
     return path_marks(display_path(path));
 }
 
+QString without_marks(QString text) {
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+               (u >= 0x2066 && u <= 0x2069);
+    });
+    return text;
+}
+
 QString path_marks(QString text) {
     // Each name that reads right to left is embedded as such ("التقرير 1.pdf"
     // keeps ".pdf" at its left end), and a left-to-right mark after each

@@ -59,6 +59,9 @@ std::string path_bytes(const QString& text);
 // each Arabic name is embedded right to left in its own place.
 QString path_text(const std::string& path);
 QString path_marks(QString text);
+// A text without the direction marks and isolates that lay it out on screen
+// (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), for what screen readers hear.
+QString without_marks(QString text);
 
 // The direction a text reads in: that of its first letter with a direction,
 // left to right when it has none.
