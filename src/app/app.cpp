@@ -318,13 +318,11 @@ QWidget* App::_build_bottom() {
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(0);
 
-    status = new QLabel(bar);
+    status = new StatusLine(bar);
     status->setFont(ui_font(10));
     status->setAlignment(align_right);
     // Long texts must not widen the window.
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // A screen reader hears each new status as a change of the line's name.
-    status->setAccessibleDescription("سطر الحالة");
     place(row, status, 12, 0, 1);
     _set_status("جاهز، اختر القرص واضغط ابدأ الفحص", "muted");
 
@@ -398,9 +396,7 @@ void App::_set_status(const QString& text, const QString& tone) {
                                                       {"error", palette::red},
                                                       {"busy", palette::blue}};
     const auto it = tones.find(tone);
-    status->setText(text);
-    // Qt announces a new accessible name to screen readers as a name change.
-    status->setAccessibleName(without_marks(text));
+    status->show_status(text, tone == "busy");
     status->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
                               .arg(it == tones.end() ? palette::muted : it->second, palette::card));
 }

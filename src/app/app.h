@@ -17,6 +17,7 @@
 #include "app/boost_messages.h"
 #include "app/junk_messages.h"
 #include "app/release_fetch.h"
+#include "app/status_line.h"
 #include "app/ui_seam.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
@@ -196,7 +197,7 @@ class App : public QMainWindow {
     Btn* open_btn = nullptr;
     Btn* boost_btn = nullptr;
     Btn* bin_btn = nullptr;
-    QLabel* status = nullptr;
+    StatusLine* status = nullptr;
     QProgressBar* progress = nullptr;
     QWidget* update_box = nullptr;
     QWidget* drives_frame = nullptr;

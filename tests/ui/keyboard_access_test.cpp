@@ -97,7 +97,7 @@ TEST(Accessibility, EnterOpensAndDeleteDeletesInTheListsWhileTheirButtonsMay) {
     EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
 }
 
-TEST(Accessibility, NamesOfFieldsListsAndTheStatusLineThatAnnouncesItsChanges) {
+TEST(Accessibility, NamesOfFieldsAndLists) {
     TestWindow w;
     EXPECT_EQ(w.app.drive_combo->accessibleName(), "القرص او المجلد");
     EXPECT_EQ(w.app.tree->accessibleName(), "شجرة المجلدات");
@@ -105,12 +105,30 @@ TEST(Accessibility, NamesOfFieldsListsAndTheStatusLineThatAnnouncesItsChanges) {
     EXPECT_EQ(w.app.dup_tree->accessibleName(), "الملفات المكررة");
     EXPECT_EQ(w.app.junk_tree->accessibleName(), "المخلفات");
     EXPECT_FALSE(w.app.details->accessibleName().isEmpty());
+}
 
-    // The line's accessible name follows it (Qt announces a changed name;
-    // the offscreen platform has no screen reader bridge to observe that).
-    w.app._set_status("اكتمل الفحص: 3 ملف", "ok");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.status)->text(QAccessible::Name),
-              "اكتمل الفحص: 3 ملف");
+TEST(Accessibility, TheStatusLineIsANotificationThatShowsAgainWithEachNewStatus) {
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    struct Step {
+        const char* text;
+        const char* tone;
+        bool announced;
+    };
+    // Progress of busy work is spoken once, at its start; every outcome is spoken.
+    const Step steps[] = {{"جاري الفحص", "busy", true},
+                          {"تم فحص 120 ملف", "busy", false},
+                          {"\u2066/\u2069 اكتمل الفحص: 3 ملف", "ok", true},
+                          {"تعذر تفريغ سلة المهملات بالكامل", "error", true},
+                          {"جاري البحث عن الملفات المكررة", "busy", true}};
+    for (const Step& step : steps) {
+        const QString heard = without_marks(QString::fromUtf8(step.text));
+        w.app._set_status(QString::fromUtf8(step.text), step.tone);
+        EXPECT_EQ(w.app.status->announced() == heard, step.announced) << step.text;
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(w.app.status);
+        EXPECT_EQ(line->role(), QAccessible::Notification);
+        EXPECT_EQ(line->text(QAccessible::Name), heard);
+    }
 }
 
 TEST(Accessibility, RowColoursAreAlsoWords) {
