@@ -1,11 +1,14 @@
 #include "app/tab_view.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -17,6 +20,32 @@ namespace dustora::app {
 namespace {
 
 constexpr const char* strip_name = "dustora-tab-strip";
+constexpr const char* parked_current = "dustora-parked-current";
+
+// Screen readers take a view's current cell as focused even when its page is
+// hidden, so a hidden page's views hold no current cell: it is parked on the
+// view and taken back when the page shows again. The selection stays.
+void park_current_cells(QWidget* page) {
+    for (auto* view : page->findChildren<QAbstractItemView*>()) {
+        QItemSelectionModel* model = view->selectionModel();
+        if (model == nullptr)
+            continue;
+        view->setProperty(parked_current, QPersistentModelIndex(model->currentIndex()));
+        model->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void restore_current_cells(QWidget* page) {
+    for (auto* view : page->findChildren<QAbstractItemView*>()) {
+        QItemSelectionModel* model = view->selectionModel();
+        const QVariant parked = view->property(parked_current);
+        // A view given a new current cell while hidden keeps that one.
+        if (model != nullptr && parked.isValid() && !model->currentIndex().isValid())
+            model->setCurrentIndex(parked.value<QPersistentModelIndex>(),
+                                   QItemSelectionModel::NoUpdate);
+        view->setProperty(parked_current, QVariant());
+    }
+}
 
 // A tab label that reports clicks, keys and the pointer entering and leaving.
 class TabLabel : public QLabel {
@@ -166,11 +195,14 @@ void TabView::add(QWidget* frame, const QString& title) {
 void TabView::select(int idx) {
     if (idx == current)
         return;
-    if (current >= 0)
+    if (current >= 0) {
+        park_current_cells(frames[current]);
         frames[current]->hide();
+    }
     current = idx;
     pages_->setCurrentIndex(idx);
     frames[idx]->show();
+    restore_current_cells(frames[idx]);
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         paint_tab(i, false);
         tabs[i]->setProperty("selected", i == idx);

@@ -218,6 +218,17 @@ void collect_texts(QAccessibleInterface* node, QStringList& texts, int depth = 0
         collect_texts(node->child(i), texts, depth + 1);
 }
 
+// The cells below `node` that tell screen readers they have the focus.
+void collect_focused_cells(QAccessibleInterface* node, QStringList& cells, int depth = 0) {
+    if (node == nullptr || depth > 40)
+        return;
+    const bool cell = node->role() == QAccessible::Cell || node->role() == QAccessible::TreeItem;
+    if (cell && node->state().focused)
+        cells << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        collect_focused_cells(node->child(i), cells, depth + 1);
+}
+
 }  // namespace
 
 TEST(Accessibility, DropDownsAreNamedByTheirLabelsAndNoNameCarriesDirectionMarks) {
@@ -253,5 +264,35 @@ TEST(Accessibility, DropDownsAreNamedByTheirLabelsAndNoNameCarriesDirectionMarks
             return text.endsWith(".pdf");
         });
         EXPECT_TRUE(listed || tab != 1) << "the largest files' cells are reached";
+    }
+}
+
+TEST(Accessibility, OnlyTheShownTabsCellsReportTheFocusAndEachTabKeepsItsPlace) {
+    dustora::testing::FixtureTree t;
+    t.file("a/one.bin", 8 * dustora::testing::MiB);
+    t.file("b/two.bin", 7 * dustora::testing::MiB);
+    t.file("b/three.bin", 6 * dustora::testing::MiB);
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    w.app.set_drive_var(display_path(t.root()));
+    w.app._start_scan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
+    QTreeWidget* lists[] = {w.app.tree, w.app.files_tree};
+    QTreeWidgetItem* places[2] = {};
+    for (int tab = 0; tab < 2; ++tab) {
+        w.app.nb->select(tab);
+        places[tab] = lists[tab]->topLevelItem(lists[tab]->topLevelItemCount() - 1);
+        ASSERT_NE(places[tab], nullptr);
+        lists[tab]->setCurrentItem(places[tab]);
+    }
+    for (int tab = 0; tab < 4; ++tab) {
+        w.app.nb->select(tab);
+        QStringList cells;
+        collect_focused_cells(QAccessible::queryAccessibleInterface(&w.app), cells);
+        EXPECT_EQ(cells.size(), tab < 2 ? 1 : 0)
+            << "tab " << tab << ": " << cells.join(" | ").toStdString();
+        if (tab < 2) {
+            EXPECT_EQ(lists[tab]->currentItem(), places[tab]);
+        }
     }
 }
