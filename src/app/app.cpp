@@ -24,6 +24,7 @@
 #include "app/labelled_combo.h"
 #include "app/number_circle.h"
 #include "app/palette.h"
+#include "app/path_field.h"
 #include "app/tab_view.h"
 #include "app/ui_font.h"
 #include "app/view_kit.h"
@@ -286,7 +287,10 @@ QWidget* App::_build_steps() {
     drive_combo = new LabelledCombo(bar, "القرص او المجلد");
     // Editable only so that a picked folder can stand in it; typing is off.
     drive_combo->setEditable(true);
-    drive_combo->lineEdit()->setReadOnly(true);
+    drive_field = new PathField(drive_combo);
+    drive_combo->setLineEdit(drive_field);
+    // The combo box writes a chosen drive's root into the field itself.
+    connect(drive_combo, &QComboBox::textActivated, drive_field, &PathField::set_path);
     drive_combo->setMinimumContentsLength(16);
     drive_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     // Sixteen characters wide, down to eight when the window is at its narrowest.
@@ -407,11 +411,11 @@ void App::_busy(bool on) {
 }
 
 QString App::drive_var() const {
-    return drive_combo->currentText();
+    return drive_field->path();
 }
 
 void App::set_drive_var(const QString& text) {
-    drive_combo->setEditText(text);
+    drive_field->set_path(text);
 }
 
 void App::_pick_folder() {

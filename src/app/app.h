@@ -38,6 +38,7 @@ class QVBoxLayout;
 namespace dustora::app {
 
 class Btn;
+class PathField;
 class TabView;
 
 inline constexpr const char* APP_NAME = "Dustora";
@@ -191,6 +192,8 @@ class App : public QMainWindow {
 
     // Widgets.
     QComboBox* drive_combo = nullptr;
+    // The drive combo box's field, which holds the chosen path.
+    PathField* drive_field = nullptr;
     Btn* scan_btn = nullptr;
     Btn* stop_btn = nullptr;
     Btn* del_btn = nullptr;

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "app/path_field.h"
 #include "app/view_kit.h"
 
 namespace dustora::app {
@@ -18,8 +19,12 @@ class LabelledComboAccessible : public QAccessibleWidget {
         const auto* box = static_cast<const QComboBox*>(widget());
         if (t == QAccessible::Name)
             return box->accessibleName();
-        if (t == QAccessible::Value)
+        if (t == QAccessible::Value) {
+            // A path field shows its path shortened; the value is the whole path.
+            if (const auto* field = dynamic_cast<const PathField*>(box->lineEdit()))
+                return field->path();
             return without_marks(box->currentText());
+        }
         return QAccessibleWidget::text(t);
     }
 };

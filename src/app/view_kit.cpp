@@ -1,6 +1,8 @@
 #include "app/view_kit.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,6 +71,26 @@ namespace {
 class CellTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A path too long for its cell loses names from its middle, never its
+    // file name (Qt's own elision would cut the name at the cell's end).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        if (index.data(Qt::UserRole).isValid()) {
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+            // The style keeps this margin at each side of the text.
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            cell.text = elided_path(index.data(Qt::DisplayRole).toString(), cell.fontMetrics,
+                                    text.width() - 2 * margin);
+            cell.textElideMode = Qt::ElideNone;
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -210,6 +232,42 @@ QString path_marks(QString text) {
         start = end + 1;
     }
     return out;
+}
+
+QString elided_path(const QString& path, const QFontMetrics& metrics, int width) {
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    QString whole = path_marks(path);
+    if (fits(whole))
+        return whole;
+    // The path's names, each with the separator that follows it.
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (path[i] == '/' || path[i] == '\\') {
+            parts << path.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    }
+    const QString name = path.mid(start);
+    const QString separator = parts.isEmpty() ? QString("/") : QString(parts.back().back());
+    const QString ellipsis = QString(QChar(0x2026)) + separator;
+    // The head is the root, with the first name below "/" ("/home/", "C:\\").
+    const qsizetype head_size =
+        std::min<qsizetype>(parts.size(), parts.value(0).size() == 1 ? 2 : 1);
+    const QString head = parts.mid(0, head_size).join(QString());
+    // As many names before the last as fit, after the head and then without it.
+    for (const QString& lead : {head, QString()}) {
+        for (qsizetype kept = parts.size() - head_size - 1; kept >= 0; --kept) {
+            const QString tail = parts.mid(parts.size() - kept).join(QString()) + name;
+            const QString text = path_marks(lead + ellipsis + tail);
+            if (fits(text))
+                return text;
+        }
+    }
+    const QString short_name = path_marks(name);
+    if (fits(short_name))
+        return short_name;
+    return path_marks(metrics.elidedText(name, Qt::ElideMiddle, width));
 }
 
 Qt::LayoutDirection natural_direction(const QString& text) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class QFrame;
 class QLabel;
 class QTreeWidget;
@@ -59,6 +60,10 @@ std::string path_bytes(const QString& text);
 // each Arabic name is embedded right to left in its own place.
 QString path_text(const std::string& path);
 QString path_marks(QString text);
+// `path` laid out as path_text does, in at most `width` pixels of `metrics`:
+// names are left out from the middle ("/home/…/Films/a.mkv") so that the last
+// name stays whole; only a name wider than `width` alone is elided itself.
+QString elided_path(const QString& path, const QFontMetrics& metrics, int width);
 // A text without the direction marks and isolates that lay it out on screen
 // (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), for what screen readers hear.
 QString without_marks(QString text);

@@ -2,11 +2,13 @@
 // its folders, a name in the direction of its own letters.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
+#include "app/ui_font.h"
 #include "app/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
@@ -57,6 +59,40 @@ TEST(TextDirection, CellsDrawPathsInPathOrderAndNamesInTheirOwnDirection) {
     EXPECT_EQ(cell_display("تقارير 2024", false),
               std::pair(QString("تقارير 2024"), Qt::RightToLeft));
     EXPECT_EQ(cell_display("cache", false), std::pair(QString("cache"), Qt::LeftToRight));
+}
+
+TEST(TextDirection, ALongPathLosesNamesFromItsMiddleAndKeepsItsFileName) {
+    const QFontMetrics metrics(ui_font(10));
+    const QString name = "درس البرمجة ١.mkv";
+    const QString path = "/home/user/الفيديوهات/الدورات/البرمجة المتقدمة/" + name;
+    const int whole = metrics.horizontalAdvance(path_marks(path));
+    const int name_only = metrics.horizontalAdvance(path_marks(name));
+    struct Case {
+        int width;
+        QString shown;  // without its marks
+    };
+    const QString dots = QString(QChar(0x2026));
+    const Case cases[] = {
+        {whole, path},
+        {whole - 1, "/home/" + dots + "/الفيديوهات/الدورات/البرمجة المتقدمة/" + name},
+        {metrics.horizontalAdvance(path_marks("/home/" + dots + "/" + name)),
+         "/home/" + dots + "/" + name},
+        {metrics.horizontalAdvance(path_marks(dots + "/" + name)), dots + "/" + name},
+        {name_only, name},
+    };
+    for (const Case& c : cases) {
+        const QString shown = elided_path(path, metrics, c.width);
+        EXPECT_EQ(without_marks(shown), c.shown) << c.width;
+        EXPECT_EQ(shown, path_marks(c.shown)) << "laid out in path order";
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+    }
+    // Only a name wider than the cell is elided itself, keeping both its ends.
+    const QString cut = without_marks(elided_path(path, metrics, name_only * 2 / 3));
+    EXPECT_TRUE(cut.contains(dots) && cut.startsWith(name.left(2)) && cut.endsWith("mkv"))
+        << cut.toStdString();
+    const QString windows = "C:\\Users\\سارة\\Videos\\" + name;
+    EXPECT_EQ(without_marks(elided_path(windows, metrics, metrics.horizontalAdvance(windows) - 8)),
+              "C:\\" + dots + "\\سارة\\Videos\\" + name);
 }
 
 TEST(TextDirection, TypingANameFindsItsFolderRow) {

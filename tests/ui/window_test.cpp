@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
@@ -215,6 +216,17 @@ TEST(Window, DriveFieldShowsItsPathFromTheLeftInTheProgramsFont) {
         }
     }
     EXPECT_LT(leftmost, image.width() / 4);
+
+    // A long path shows as the lists show it: in path order, its last name whole.
+    const QString path = "/home/سارة/مستندات/صور الرحلة الصيفية/البحر";
+    w.app.set_drive_var(path);
+    const QString shown = without_marks(field->text());
+    EXPECT_TRUE(shown.endsWith("/البحر") && shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+    EXPECT_EQ(field->text(), path_marks(shown));
+    EXPECT_EQ(w.app.drive_var(), path);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.drive_combo)->text(QAccessible::Value),
+              path);
 }
 
 TEST(Window, PickFolderNormalisesAndCancelKeeps) {
