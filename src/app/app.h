@@ -38,6 +38,7 @@ class QVBoxLayout;
 namespace dustora::app {
 
 class Btn;
+class ElidedLabel;
 class PathField;
 class TabView;
 
@@ -212,7 +213,7 @@ class App : public QMainWindow {
     QComboBox* dup_min_combo = nullptr;
     Btn* dup_search_btn = nullptr;
     Btn* dup_stop_btn = nullptr;
-    QLabel* dup_summary = nullptr;
+    ElidedLabel* dup_summary = nullptr;
     QTreeWidget* junk_tree = nullptr;
     Btn* junk_scan_btn = nullptr;
     Btn* junk_bin_btn = nullptr;

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/elided_label.h"
 #include "app/labelled_combo.h"
 #include "app/palette.h"
 #include "app/ui_font.h"
@@ -67,16 +68,17 @@ void App::_build_dup_tab() {
         bar, "ايقاف", [this] { dup_stop->store(true); }, "neutral", 10, 14, 6,
         Btn::State::disabled);
     place(row, dup_stop_btn, 8, 8);
-    dup_summary = make_label(bar, idle_hint, ui_font(10, true), palette::muted, palette::card);
-    place(row, dup_summary, 10, 10);
-    row->addStretch(1);
+    dup_summary = new ElidedLabel(idle_hint, bar);
+    dup_summary->setFont(ui_font(10, true));
+    set_card_label_colour(dup_summary, palette::muted);
+    place(row, dup_summary, 10, 10, 1);
 
     dup_tree = _scrolled(page);
     dup_tree->setAccessibleName("الملفات المكررة");
     dup_tree->setRootIsDecorated(true);
     set_columns(dup_tree, {"مجموعات الملفات المتطابقة", "الحجم"}, alignments);
-    dup_tree->setColumnWidth(name_column, lpx(720));
-    dup_tree->setColumnWidth(size_column, lpx(120));
+    fit_columns(dup_tree, name_column,
+                {{}, {lpx(120), column_for(ui_font(10, true), widest_size)}});
     connect(dup_tree, &QTreeWidget::itemDoubleClicked, this, [this] { _open_selected(); });
     connect(dup_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (const auto path = _dup_sel_path())

@@ -53,9 +53,10 @@ void App::_build_files_tab() {
     files_tree->setAccessibleName("اكبر الملفات");
     files_tree->setRootIsDecorated(false);
     set_columns(files_tree, {"الحجم", "النوع", "تابع لـ", "المسار"}, alignments);
-    const int widths[] = {100, 150, 220, 480};
-    for (int c = 0; c < 4; ++c)
-        files_tree->setColumnWidth(c, lpx(widths[c]));
+    fit_columns(files_tree, path_column,
+                {{lpx(100), column_for(ui_font(10), widest_size)},
+                 {lpx(150), lpx(60)},
+                 {lpx(220), lpx(60)}});
     connect(files_tree, &QTreeWidget::itemDoubleClicked, this, [this] { _open_selected(); });
     connect(files_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (const auto path = _files_sel_path())

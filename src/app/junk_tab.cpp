@@ -67,9 +67,8 @@ void App::_build_junk_tab() {
     junk_tree->setRootIsDecorated(false);
     junk_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     set_columns(junk_tree, {"الحجم", "النوع", "الموقع"}, alignments);
-    junk_tree->setColumnWidth(size_column, lpx(100));
-    junk_tree->setColumnWidth(type_column, lpx(200));
-    junk_tree->setColumnWidth(path_column, lpx(640));
+    fit_columns(junk_tree, path_column,
+                {{lpx(100), column_for(ui_font(10), widest_size)}, {lpx(200), lpx(60)}});
     connect(junk_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (const auto path = _junk_sel_path())
             _show_details_for(*path);

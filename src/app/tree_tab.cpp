@@ -37,9 +37,10 @@ void App::_build_tree_tab() {
     tree = _scrolled(page);
     tree->setAccessibleName("شجرة المجلدات");
     set_columns(tree, {"المجلد", "الحجم", "النسبة"}, alignments);
-    tree->setColumnWidth(name_column, lpx(460));
-    tree->setColumnWidth(size_column, lpx(120));
-    tree->setColumnWidth(pct_column, lpx(170));
+    // The share column always holds its widest text, in the bold of the root's row.
+    const int share = std::max(lpx(170), column_for(ui_font(10, true), _bar(100)));
+    fit_columns(tree, name_column,
+                {{}, {lpx(120), column_for(ui_font(10, true), widest_size)}, {share, share}});
     connect(tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { _on_tree_expand(item); });
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { _open_selected(); });

@@ -170,6 +170,79 @@ void set_columns(QTreeWidget* view, const QStringList& headings,
     align_row(view->headerItem(), alignments);
 }
 
+namespace {
+
+// The share of a narrow view the stretching column keeps.
+constexpr double stretch_share = 0.3;
+
+// Lays out a view's columns whenever its viewport changes width.
+class ColumnFitter : public QObject {
+  public:
+    ColumnFitter(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths)
+        : QObject(view), view_(view), stretch_(stretch), widths_(std::move(widths)) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+        view->viewport()->installEventFilter(this);
+        // A column the user drags keeps its new width as the one it wants.
+        connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+            if (!fitting_ && column != stretch_ && column < static_cast<int>(widths_.size()))
+                widths_[column].wanted = width;
+        });
+        fit();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void fit() {
+        const int room = view_->viewport()->width();
+        const int others = room - static_cast<int>(room * stretch_share);
+        int wanted = 0;
+        int spare = 0;
+        for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
+            if (c == stretch_)
+                continue;
+            wanted += widths_[c].wanted;
+            spare += std::max(0, widths_[c].wanted - widths_[c].least);
+        }
+        const double shrink = wanted <= others || spare == 0
+                                  ? 0.0
+                                  : std::min(1.0, static_cast<double>(wanted - others) / spare);
+        fitting_ = true;
+        for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
+            if (c == stretch_)
+                continue;
+            const ColumnWidth& w = widths_[c];
+            const int given = w.wanted - static_cast<int>(std::max(0, w.wanted - w.least) * shrink);
+            view_->setColumnWidth(c, given);
+        }
+        fitting_ = false;
+    }
+
+    QTreeWidget* view_;
+    int stretch_;
+    std::vector<ColumnWidth> widths_;
+    bool fitting_ = false;
+};
+
+}  // namespace
+
+void fit_columns(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths) {
+    new ColumnFitter(view, stretch, std::move(widths));
+}
+
+int column_for(const QFont& font, const QString& widest) {
+    // The header's padding (6 at each side) and the cell's margins.
+    constexpr int padding = 20;
+    return QFontMetrics(font).horizontalAdvance(widest) + padding;
+}
+
 void align_row(QTreeWidgetItem* item, const std::vector<Qt::Alignment>& alignments) {
     for (std::size_t c = 0; c < alignments.size(); ++c) {
         item->setTextAlignment(static_cast<int>(c), alignments[c]);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QFont;
 class QFontMetrics;
 class QFrame;
 class QLabel;
@@ -42,6 +43,20 @@ void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
 // Sets each column's heading and its alignment.
 void set_columns(QTreeWidget* view, const QStringList& headings,
                  const std::vector<Qt::Alignment>& alignments);
+// The width a column would have, and the least it may shrink to.
+struct ColumnWidth {
+    int wanted;
+    int least;
+};
+// Column `stretch` takes the width the others leave. Each other column has
+// its `widths` entry (by column; the user may drag it wider or narrower); in
+// a narrow view they shrink toward their least, so that every column stays
+// in view and `stretch` keeps a share of it.
+void fit_columns(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths);
+// The widest size a cell shows.
+inline const QString widest_size = "1,023.9 MB";
+// The width of a column that shows `widest` in `font`, with its padding.
+int column_for(const QFont& font, const QString& widest);
 // Sets a row's alignment column by column.
 void align_row(QTreeWidgetItem* item, const std::vector<Qt::Alignment>& alignments);
 

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/elided_label.h"
 #include "app/palette.h"
 #include "app/tab_view.h"
 #include "app/ui_font.h"

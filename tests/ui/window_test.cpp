@@ -5,15 +5,21 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/elided_label.h"
+#include "app/geometry.h"
+#include "app/number_circle.h"
 #include "app/palette.h"
 #include "app/tab_view.h"
 #include "app/ui_font.h"
@@ -221,8 +227,7 @@ TEST(Window, DriveFieldShowsItsPathFromTheLeftInTheProgramsFont) {
     const QString path = "/home/سارة/مستندات/صور الرحلة الصيفية/البحر";
     w.app.set_drive_var(path);
     const QString shown = without_marks(field->text());
-    EXPECT_TRUE(shown.endsWith("/البحر") && shown.contains(QChar(0x2026)))
-        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/البحر") && shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_EQ(field->text(), path_marks(shown));
     EXPECT_EQ(w.app.drive_var(), path);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.drive_combo)->text(QAccessible::Value),
@@ -250,4 +255,59 @@ TEST(Window, PickFolderNormalisesAndCancelKeeps) {
     w.ui->chosen_folder.reset();
     w.app._pick_folder();
     EXPECT_EQ(w.app.drive_var(), normal);
+}
+
+// At the start size and at the smallest on a 1400 × 900 screen, every column
+// of every list is in view, the share column holds its widest text, long
+// texts are shortened visibly rather than cut, and no step's words run under
+// its number.
+TEST(Layout, EveryColumnAndStepShowsAtTheStartAndTheSmallestSize) {
+    Window w;
+    const double ratio = w.app.devicePixelRatioF();
+    const WindowPlan plan =
+        plan_window(w.app.scale, static_cast<int>(1400 * ratio), static_cast<int>(900 * ratio));
+    const auto logical = [&](int width, int height) {
+        return QSize(static_cast<int>(width / ratio), static_cast<int>(height / ratio));
+    };
+    w.app.setMinimumSize(logical(plan.min_width, plan.min_height));
+    const QString long_summary =
+        "وجد 1,234 مجموعة مكررة في المجلدات المختارة كلها، توفير محتمل 92.6 ميغابايت";
+    for (const QSize size :
+         {logical(plan.width, plan.height), logical(plan.min_width, plan.min_height)}) {
+        w.app.resize(size);
+        QTreeWidget* lists[] = {w.app.tree, w.app.files_tree, w.app.dup_tree, w.app.junk_tree};
+        for (int tab = 0; tab < 4; ++tab) {
+            w.app.nb->select(tab);
+            QTest::qWait(50);
+            QHeaderView* header = lists[tab]->header();
+            for (int c = 0; c < header->count(); ++c) {
+                EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c),
+                          lists[tab]->viewport()->width())
+                    << "tab " << tab << ", column " << c << " at " << size.width();
+            }
+        }
+        const QString widest_share = w.app._bar(100);
+        EXPECT_GE(w.app.tree->columnWidth(2),
+                  QFontMetrics(ui_font(10, true)).horizontalAdvance(widest_share));
+
+        w.app.nb->select(2);
+        w.app.dup_summary->setText(long_summary);
+        QTest::qWait(50);
+        const QString shown = w.app.dup_summary->shown_text();
+        EXPECT_LE(w.app.dup_summary->fontMetrics().horizontalAdvance(shown),
+                  w.app.dup_summary->contentsRect().width());
+        EXPECT_TRUE(shown == long_summary || shown.contains(QChar(0x2026))) << shown.toStdString();
+
+        for (auto* words : w.app.findChildren<QLabel*>()) {
+            const QString text = words->text();
+            if (text != "اختر القرص" && text != "افحص" && text != "راجع النتائج واحذف ما لا تحتاجه")
+                continue;
+            auto* circle = words->parentWidget()->findChild<NumberCircle*>();
+            ASSERT_NE(circle, nullptr);
+
+            EXPECT_FALSE(circle->geometry().intersects(words->geometry()))
+                << text.toStdString() << " at " << size.width();
+            EXPECT_GE(words->width(), words->sizeHint().width()) << text.toStdString();
+        }
+    }
 }
