@@ -27,9 +27,7 @@ constexpr const char* bin_not_emptied =
 QString stayed_in_bin(const cleaner::EmptyResult& bin) {
     QStringList lines{QString("بقي %1 عنصر في السلة.").arg(count_text(bin.remaining))};
     for (std::size_t i = 0; i < bin.stayed.size() && i < 5; ++i) {
-        // A right-to-left mark first: a line that opens with the path would
-        // otherwise be laid out left to right, its reason before the path.
-        QString line = QChar(0x200F) + isolated_path(bin.stayed[i].path);
+        QString line = box_path(bin.stayed[i].path);
         if (!bin.stayed[i].reason.empty())
             line += ": " + QString::fromStdString(bin.stayed[i].reason);
         lines << line;

@@ -21,7 +21,7 @@ constexpr int previewed = 8;
 QString path_lines(const std::vector<std::string>& paths, int limit, const QString& indent = {}) {
     QStringList lines;
     for (int i = 0; i < static_cast<int>(paths.size()) && i < limit; ++i)
-        lines << indent + isolated_path(paths[i]);
+        lines << indent + box_path(paths[i]);
     return lines.join('\n');
 }
 
@@ -104,7 +104,7 @@ void App::_delete_selected() {
         if (outcome.status == cleaner::ActionStatus::done) {
             removed.emplace_back(path, size);
         } else {
-            errors << isolated_path(path) + ": " + QString::fromStdString(outcome.reason);
+            errors << box_path(path) + ": " + QString::fromStdString(outcome.reason);
         }
     }
 

@@ -354,9 +354,12 @@ Qt::LayoutDirection natural_direction(const QString& text) {
     return Qt::LeftToRight;
 }
 
-QString isolated_path(const std::string& path) {
+QString box_path(const std::string& path) {
+    const QFontMetrics metrics(QApplication::font("QLabel"));
+    QString shown = elided_path(display_path(path), metrics, box_path_width);
+    shown.replace(' ', QChar(0x00A0));
     // An embedding rather than an isolate: Qt's line layout honours embeddings.
-    return QChar(0x202A) + path_text(path) + QChar(0x202C);
+    return QChar(0x200F) + (QChar(0x202A) + shown + QChar(0x202C));
 }
 
 QString size_cell(std::uint64_t bytes) {

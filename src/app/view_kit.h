@@ -90,9 +90,14 @@ Qt::LayoutDirection natural_direction(const QString& text);
 // marks, anything else in its natural direction.
 std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path);
 
-// The same path set in a line of Arabic text (a box): embedded as one
-// left-to-right run, so the line's direction does not reorder it.
-QString isolated_path(const std::string& path);
+// The widest a path line of a box may be; boxes wrap their lines near 500.
+inline constexpr int box_path_width = 440;
+// A path on a line of its own in a box, perhaps followed by ": reason". The
+// line reads right to left and stands at the right like the box's sentences;
+// the path is embedded as one left-to-right run, shortened as the lists
+// shorten paths to fit `box_path_width` in the boxes' font, with no-break
+// spaces so the box never wraps inside it.
+QString box_path(const std::string& path);
 
 // A size for a table cell (Latin units), and for a sentence (Arabic units).
 QString size_cell(std::uint64_t bytes);

@@ -23,6 +23,7 @@ using namespace dustora::app;
 using dustora::scan::ScanResult;
 using dustora::testing::FakeUi;
 using dustora::testing::FixtureTree;
+using dustora::testing::plain;
 
 namespace {
 
@@ -43,17 +44,6 @@ QStringList child_texts(QTreeWidgetItem* item, int column = 0) {
     for (int i = 0; i < item->childCount(); ++i)
         texts << item->child(i)->text(column);
     return texts;
-}
-
-// A text without its direction marks and isolates.
-QString plain(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        if (c != QChar(0x200E) && (c.unicode() < 0x202A || c.unicode() > 0x202C) &&
-            (c.unicode() < 0x2066 || c.unicode() > 0x2069))
-            out += c;
-    }
-    return out;
 }
 
 QStringList plain_texts(QTreeWidgetItem* item, int column = 0) {

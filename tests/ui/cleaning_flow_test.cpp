@@ -304,8 +304,7 @@ TEST(RecycleBinAction, WhatStaysIsNamedAndTheBinIsNotCalledEmptied) {
     ASSERT_EQ(text.size(), 4);
     EXPECT_EQ(text[0], "تعذر تفريغ السلة بالكامل، قد تكون بعض الملفات مستخدمة حاليا.");
     EXPECT_EQ(text[2], "بقي 1 عنصر في السلة.");
-    EXPECT_TRUE(text[3].startsWith(QChar(0x200F) +
-                                   isolated_path(home.t.path("data/Trash/files/holder")) + ": "))
+    EXPECT_TRUE(text[3].startsWith(box_path(home.t.path("data/Trash/files/holder")) + ": "))
         << text[3].toStdString();
     EXPECT_EQ(w.app.status->text(), "تعذر تفريغ سلة المهملات بالكامل");
     EXPECT_FALSE(fs::exists(home.t.path("data/Trash/files/a.bin")));

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -29,6 +30,7 @@ using dustora::paths::Style;
 using dustora::scan::ScanResult;
 using dustora::testing::FixtureTree;
 using dustora::testing::MiB;
+using dustora::testing::plain;
 using dustora::testing::TestWindow;
 using Variables = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
@@ -53,15 +55,6 @@ void select_paths(App& app, std::vector<std::string> paths) {
 
 QStringList lines(const QString& text) {
     return text.split('\n');
-}
-
-QString plain(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        if (c != QChar(0x200E) && (c.unicode() < 0x202A || c.unicode() > 0x202C))
-            out += c;
-    }
-    return out;
 }
 
 // A scratch folder outside every temporary or cache folder, whose contents the
@@ -429,24 +422,38 @@ TEST(DeleteSelected, AThousandFilesAreDeletedAndCountedExactly) {
 }
 #endif
 
-TEST(BoxText, APathInAnArabicLineKeepsItsComponentsInPathOrder) {
+TEST(BoxText, APathLineReadsInPathOrderStandsRightAndNeverWraps) {
     const std::string path = "/data/مستندات/تقارير 2024/التقرير السنوي 1.pdf";
-    for (const QString& line : {"  " + isolated_path(path), "فشل: " + isolated_path(path)}) {
+    const QString reason = "الملف مستخدم";
+    // As the box lays a line out: the direction of its first strong letter.
+    for (const QString& line : {"  " + box_path(path), box_path(path) + ": " + reason}) {
         QTextLayout layout(line, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
         layout.beginLayout();
         QTextLine text_line = layout.createLine();
         layout.endLayout();
         const auto x = [&](const QString& part) { return text_line.cursorToX(line.indexOf(part)); };
         if (x("مستندات") == x("تقارير"))
             GTEST_SKIP() << "the fonts here lay Arabic letters out without width (Wine)";
+        EXPECT_EQ(layout.textOption().textDirection(), Qt::LayoutDirectionAuto);
+        EXPECT_TRUE(line.isRightToLeft()) << "a path line reads and aligns as the sentences do";
         // Left to right: "/data", then each folder, then the file.
         EXPECT_LT(x("data"), x("مستندات")) << line.toStdString();
         EXPECT_LT(x("مستندات"), x("تقارير")) << line.toStdString();
         EXPECT_LT(x("تقارير"), x("التقرير")) << line.toStdString();
+        if (line.contains(reason)) {
+            EXPECT_LT(x(reason), x("data")) << "the reason follows the path, at its left";
+        }
     }
+    // A path longer than a box keeps its file name and has no space to wrap at.
+    std::string deep = "/home/سارة";
+    for (int i = 0; i < 12; ++i)
+        deep += "/النسخة الكاملة " + std::to_string(i);
+    deep += "/الأرشيف الكامل للمشروع.zip";
+    const QString line = box_path(deep);
+    EXPECT_LE(QFontMetrics(QApplication::font("QLabel")).horizontalAdvance(line), box_path_width);
+    const QString name = QString("/الأرشيف الكامل للمشروع.zip").replace(' ', QChar(0x00A0));
+    EXPECT_TRUE(without_marks(line).endsWith(name)) << line.toStdString();
+    EXPECT_FALSE(line.contains(' '));
 }
 
 TEST(DeleteSelected, TheScanRootItselfEmptiesEveryView) {

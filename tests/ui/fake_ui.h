@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/ui_seam.h"
+#include "app/view_kit.h"
 
 namespace dustora::testing {
 
@@ -66,6 +67,12 @@ class FakeUi : public app::UiSeam {
     std::optional<QString> chosen_folder;
     std::optional<std::string> open_failure;
 };
+
+// A text as a reader takes it in: without the direction marks that lay it
+// out, and with plain spaces for the no-break ones that keep a path whole.
+inline QString plain(const QString& text) {
+    return app::without_marks(text).replace(QChar(0x00A0), ' ');
+}
 
 // The colour a label's text is drawn in, as #RRGGBB in capitals.
 inline QString text_colour(QLabel* label) {
