@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <algorithm>
-
+#include <QPainter>
+#include <QPainterPath>
 #include <map>
 
 #include "app/palette.h"
@@ -12,6 +12,9 @@
 namespace dustora::app {
 
 namespace {
+
+// The width of each of the focus ring's two lines.
+constexpr int focus_ring = 2;
 
 struct KindColours {
     const char* normal;
@@ -41,7 +44,7 @@ Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, co
     text_colour_ = colours.text;
     setFont(ui_font(size, true));
     setFlat(true);
-    // Reached by Tab like every control; the focus draws a frame inside the
+    // Reached by Tab like every control; the focus draws a ring inside the
     // button's own size.
     setFocusPolicy(Qt::StrongFocus);
     if (command) {
@@ -91,18 +94,35 @@ void Btn::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
 }
 
+void Btn::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Two rings, dark outside and white inside: one of them stands out from
+    // every button colour and from both the light cards and the dark header.
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    const QRect outer = rect();
+    const QRect inner = outer.adjusted(focus_ring, focus_ring, -focus_ring, -focus_ring);
+    QPainterPath ring;
+    ring.addRect(outer);
+    ring.addRect(inner);
+    painter.fillPath(ring, QColor(palette::text));
+    QPainterPath inner_ring;
+    inner_ring.addRect(inner);
+    inner_ring.addRect(inner.adjusted(focus_ring, focus_ring, -focus_ring, -focus_ring));
+    painter.fillPath(inner_ring, QColor(palette::white));
+}
+
 void Btn::paint(const QString& background) {
     setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; "
                           "padding: %3px %4px; }"
-                          "QPushButton:focus { border: 2px solid %2; padding: %7px %8px; }"
                           "QPushButton:pressed { background: %5; color: %2; }"
                           "QPushButton:disabled { color: %6; }")
                       .arg(background, text_colour_)
                       .arg(pady_)
                       .arg(padx_)
-                      .arg(hover_, palette::disabled)
-                      .arg(std::max(0, pady_ - 2))
-                      .arg(std::max(0, padx_ - 2)));
+                      .arg(hover_, palette::disabled));
 }
 
 }  // namespace dustora::app

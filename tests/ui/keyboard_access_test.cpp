@@ -11,10 +11,12 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "app/app.h"
 #include "app/btn.h"
 #include "app/labelled_combo.h"
+#include "app/palette.h"
 #include "app/tab_view.h"
 #include "app/view_kit.h"
 #include "fake_ui.h"
@@ -183,6 +185,61 @@ TEST(Keyboard, EnterReturnAndSpacePressAnEnabledButtonOfEveryKind) {
                 QTest::keyClick(&button, key,
                                 key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
             EXPECT_EQ(pressed, enabled ? 3 : 0) << kind << (enabled ? " enabled" : " disabled");
+        }
+    }
+}
+
+namespace {
+
+// The contrast ratio of two colours, as accessibility guidelines measure it.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The focus ring stands out (3:1 at least) from the button's own colour and
+// from what is around it, the light cards and the dark header alike.
+TEST(Keyboard, TheFocusRingStandsOutOnEveryButtonAndBackground) {
+    for (const char* around : {palette::card, palette::navy}) {
+        QWidget host;
+        host.setStyleSheet(QString("QWidget { background: %1; }").arg(around));
+        host.resize(300, 100);
+        for (const char* kind : {"primary", "success", "danger", "neutral", "navy"}) {
+            Btn button(
+                &host, "زر", [] {}, kind);
+            button.move(20, 20);
+            button.show();
+            host.show();
+            host.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+            // A window takes its first control as focused when it is activated.
+            button.clearFocus();
+            const QImage plain = button.grab().toImage();
+            const QColor fill = plain.pixelColor(plain.width() / 2, 4);
+            button.setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }));
+            const QImage focused = button.grab().toImage();
+            // The ring: what the focus changed along the button's left edge.
+            const int middle = focused.height() / 2;
+            double from_fill = 0, from_around = 0;
+            for (int x = 0; x < 8; ++x) {
+                const QColor ring = focused.pixelColor(x, middle);
+                if (ring == plain.pixelColor(x, middle))
+                    continue;
+                from_fill = std::max(from_fill, contrast(ring, fill));
+                from_around = std::max(from_around, contrast(ring, QColor(around)));
+            }
+            EXPECT_GE(from_fill, 3.0) << kind << " on " << around;
+            EXPECT_GE(from_around, 3.0) << kind << " on " << around;
         }
     }
 }
