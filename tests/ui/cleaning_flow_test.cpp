@@ -438,3 +438,43 @@ TEST(JunkTab, CleaningRowsByTheirKindsThroughTheDeleteButton) {
     EXPECT_EQ(w.ui->opened.back(), "<recycle bin>");
 }
 #endif
+
+// Nine kinds of junk chosen: the question names the first eight and counts
+// the size of all nine; answered no, nothing is touched.
+TEST(JunkTab, TheCleaningQuestionNamesEightKindsAndSizesThemAll) {
+    FixtureTree t;
+    TestWindow w;
+    QStringList named;
+    for (int i = 1; i <= 9; ++i) {
+        const std::string folder = "junk" + std::to_string(i);
+        t.file(folder + "/a.tmp", 100);
+        const std::string label = "نوع " + std::to_string(i);
+        w.app._add_junk_row(t.path(folder), label, dustora::cleaner::JunkKind::clean, 100);
+        if (i <= 8)
+            named << "  " + QString::fromStdString(label);
+    }
+    w.app.nb->select(3);
+    w.app.junk_tree->selectAll();
+    w.ui->answer_yes = false;
+    w.app._delete_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    const QStringList want =
+        QStringList{"سيتم حذف محتويات هذه المجلدات نهائيا:", ""} + named +
+        QStringList{"",
+                    "الحجم نحو " + ar_size_text(900) +
+                        ". المجلدات نفسها تبقى، والملفات المستخدمة حاليا ستبقى.",
+                    "", "متابعة؟"};
+    EXPECT_EQ(lines(w.ui->boxes[0].text), want);
+    EXPECT_TRUE(fs::exists(t.path("junk9/a.tmp")));
+}
+
+// While the speed-up clears, the status line follows its progress in the
+// busy colour.
+TEST(SpeedUp, TheStatusFollowsTheClearingsProgress) {
+    TestWindow w;
+    w.app.boost_q->post(dustora::app::BoostProgress{1234, 5 * dustora::testing::MiB});
+    w.app._poll_boost();
+    EXPECT_EQ(w.app.status->text(),
+              "تم حذف 1,234 ملف، حرر " + ar_size_text(5 * dustora::testing::MiB));
+    EXPECT_EQ(dustora::testing::text_colour(w.app.status), QString(palette::blue).toUpper());
+}
