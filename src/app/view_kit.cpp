@@ -279,7 +279,7 @@ QString without_marks(QString text) {
     text.removeIf([](QChar c) {
         const char16_t u = c.unicode();
         return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-               (u >= 0x2066 && u <= 0x2069);
+               (u >= 0x2060 && u <= 0x2069);
     });
     return text;
 }
@@ -355,9 +355,12 @@ Qt::LayoutDirection natural_direction(const QString& text) {
 }
 
 QString box_path(const std::string& path) {
-    const QFontMetrics metrics(QApplication::font("QLabel"));
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
     QString shown = elided_path(display_path(path), metrics, box_path_width);
+    // No line break at a space or after a separator: the path stays one line.
     shown.replace(' ', QChar(0x00A0));
+    for (const QChar separator : {QChar('/'), QChar('\\')})
+        shown.replace(separator, QString(separator) + QChar(0x2060));
     // An embedding rather than an isolate: Qt's line layout honours embeddings.
     return QChar(0x200F) + (QChar(0x202A) + shown + QChar(0x202C));
 }

@@ -80,7 +80,8 @@ QString path_marks(QString text);
 // name stays whole; only a name wider than `width` alone is elided itself.
 QString elided_path(const QString& path, const QFontMetrics& metrics, int width);
 // A text without the direction marks and isolates that lay it out on screen
-// (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), for what screen readers hear.
+// (U+200E, U+200F, U+202A-U+202E, the word joiner U+2060, U+2066-U+2069), for
+// what screen readers hear.
 QString without_marks(QString text);
 
 // The direction a text reads in: that of its first letter with a direction,
@@ -90,13 +91,14 @@ Qt::LayoutDirection natural_direction(const QString& text);
 // marks, anything else in its natural direction.
 std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path);
 
-// The widest a path line of a box may be; boxes wrap their lines near 500.
-inline constexpr int box_path_width = 440;
+// The widest a path line of a box may be: a box's text wraps near 400 pixels
+// (500 less its icon and margins).
+inline constexpr int box_path_width = 380;
 // A path on a line of its own in a box, perhaps followed by ": reason". The
 // line reads right to left and stands at the right like the box's sentences;
 // the path is embedded as one left-to-right run, shortened as the lists
-// shorten paths to fit `box_path_width` in the boxes' font, with no-break
-// spaces so the box never wraps inside it.
+// shorten paths to fit `box_path_width` in the boxes' font, with no place
+// for the box to wrap it.
 QString box_path(const std::string& path);
 
 // A size for a table cell (Latin units), and for a sentence (Arabic units).

@@ -450,10 +450,24 @@ TEST(BoxText, APathLineReadsInPathOrderStandsRightAndNeverWraps) {
         deep += "/النسخة الكاملة " + std::to_string(i);
     deep += "/الأرشيف الكامل للمشروع.zip";
     const QString line = box_path(deep);
-    EXPECT_LE(QFontMetrics(QApplication::font("QLabel")).horizontalAdvance(line), box_path_width);
+    EXPECT_LE(QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(line),
+              box_path_width);
     const QString name = QString("/الأرشيف الكامل للمشروع.zip").replace(' ', QChar(0x00A0));
     EXPECT_TRUE(without_marks(line).endsWith(name)) << line.toStdString();
     EXPECT_FALSE(line.contains(' '));
+    // Even in a box far too narrow for it, the path is never broken.
+    QTextLayout narrow(line, QApplication::font("QMessageBox"));
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    narrow.setTextOption(wrapping);
+    narrow.beginLayout();
+    int broken_lines = 0;
+    for (QTextLine part = narrow.createLine(); part.isValid(); part = narrow.createLine()) {
+        part.setLineWidth(60);
+        ++broken_lines;
+    }
+    narrow.endLayout();
+    EXPECT_EQ(broken_lines, 1);
 }
 
 TEST(DeleteSelected, TheScanRootItselfEmptiesEveryView) {
