@@ -1,6 +1,9 @@
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/ui_seam.h"
@@ -26,10 +29,22 @@ bool QtUiSeam::ask_yes_no(const QString& title, const QString& text) {
 }
 
 std::optional<QString> QtUiSeam::choose_folder(const QString& title, const QString& start) {
-    const QString folder = QFileDialog::getExistingDirectory(parent_, title, start);
-    if (folder.isEmpty())
+    QFileDialog dialog(parent_, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // Qt's own chooser (where the system has none) makes its widgets as it
+    // shows. It is mirrored with the window, but the folder typed in it is a
+    // path that reads left to right ("/home", not "home/"), and its buttons
+    // mirror their icons over the start of their Arabic texts.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* typed = dialog.findChild<QWidget*>("fileNameEdit"))
+            typed->setLayoutDirection(Qt::LeftToRight);
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            button->setIcon(QIcon());
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return folder;
+    return dialog.selectedFiles().front();
 }
 
 std::optional<std::string> QtUiSeam::open_location(const std::string& path) {
