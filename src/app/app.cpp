@@ -289,6 +289,8 @@ QWidget* App::_build_steps() {
     drive_combo->setEditable(true);
     drive_field = new PathField(drive_combo);
     drive_combo->setLineEdit(drive_field);
+    // The field takes the drop-down's focus: a screen reader hears its name.
+    drive_field->setAccessibleName(drive_combo->accessibleName());
     // The combo box writes a chosen drive's root into the field itself.
     connect(drive_combo, &QComboBox::textActivated, drive_field, &PathField::set_path);
     drive_combo->setMinimumContentsLength(16);

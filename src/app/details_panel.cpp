@@ -39,6 +39,8 @@ QWidget* App::_build_details_panel(QWidget* parent) {
     guide_scroll->setWidgetResizable(true);
     guide_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     guide_scroll->setWidget(_build_guide(guide_scroll));
+    // Tab reaches it, to scroll the guide with the arrow keys.
+    guide_scroll->setAccessibleName("كيف تستخدم البرنامج");
     guide = guide_scroll;
     guide->hide();
     column->addWidget(guide, 1);

@@ -1,5 +1,7 @@
 #include "app/path_field.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -12,9 +14,43 @@ namespace {
 // The pixels QLineEdit keeps between its contents and its text, at each side.
 constexpr int text_margin = 2;
 
+// Screen readers hear the whole path, not the shortened text with its marks.
+class PathFieldAccessible : public QAccessibleWidget {
+  public:
+    explicit PathFieldAccessible(PathField* field)
+        : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return static_cast<const PathField*>(widget())->path();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.readOnly = true;
+        return shown;
+    }
+};
+
+QAccessibleInterface* path_field_accessibility(const QString&, QObject* object) {
+    if (auto* field = dynamic_cast<PathField*>(object))
+        return new PathFieldAccessible(field);
+    return nullptr;
+}
+
 }  // namespace
 
 PathField::PathField(QWidget* parent) : QLineEdit(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(path_field_accessibility);
+        return true;
+    }();
+    static_cast<void>(installed);
+    // An interface made while the base class was being built is Qt's own.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
+    if (made != nullptr && dynamic_cast<PathFieldAccessible*>(made) == nullptr)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     setReadOnly(true);
 }
 

@@ -107,6 +107,15 @@ TEST(Accessibility, NamesOfFieldsAndLists) {
     EXPECT_EQ(w.app.dup_tree->accessibleName(), "الملفات المكررة");
     EXPECT_EQ(w.app.junk_tree->accessibleName(), "المخلفات");
     EXPECT_FALSE(w.app.details->accessibleName().isEmpty());
+    // Whatever Tab can reach says what it is.
+    ASSERT_TRUE(w.show());
+    for (QWidget* widget : w.app.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        QAccessibleInterface* reached = QAccessible::queryAccessibleInterface(widget);
+        EXPECT_FALSE(reached->text(QAccessible::Name).isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
 }
 
 TEST(Accessibility, TheStatusLineIsANotificationThatShowsAgainWithEachNewStatus) {

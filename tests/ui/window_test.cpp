@@ -230,8 +230,9 @@ TEST(Window, DriveFieldShowsItsPathFromTheLeftInTheProgramsFont) {
     EXPECT_TRUE(shown.endsWith("/البحر") && shown.contains(QChar(0x2026))) << shown.toStdString();
     EXPECT_EQ(field->text(), path_marks(shown));
     EXPECT_EQ(w.app.drive_var(), path);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.drive_combo)->text(QAccessible::Value),
-              path);
+    for (QWidget* named : {static_cast<QWidget*>(w.app.drive_combo),
+                           static_cast<QWidget*>(w.app.drive_combo->lineEdit())})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(named)->text(QAccessible::Value), path);
 }
 
 TEST(Window, PickFolderNormalisesAndCancelKeeps) {
