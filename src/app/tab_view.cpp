@@ -217,8 +217,12 @@ void TabView::select(int idx) {
 
 void TabView::step(int step) {
     const int count = static_cast<int>(tabs.size());
-    if (count > 0)
-        select(((current + step) % count + count) % count);
+    if (count == 0)
+        return;
+    select(((current + step) % count + count) % count);
+    // The shown tab takes the focus, so a screen reader names it, and the
+    // focus of a page that went away does not fall on whatever is next.
+    tabs[current]->setFocus(Qt::TabFocusReason);
 }
 
 void TabView::paint_tab(int idx, bool hovered) {

@@ -18,7 +18,8 @@ class TabView : public QWidget {
     void add(QWidget* frame, const QString& title);
     // Shows page `idx`; selecting the current page does nothing.
     void select(int idx);
-    // Shows the page `step` places after the current one, round the strip.
+    // Shows the page `step` places after the current one, round the strip,
+    // and focuses its tab.
     void step(int step);
 
     std::function<void()> on_change;

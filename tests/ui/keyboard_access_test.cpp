@@ -54,8 +54,13 @@ TEST(Accessibility, KeysSwitchTabsRightToLeft) {
     TestWindow w;
     ASSERT_TRUE(w.show());
     w.app.nb->select(0);
+    w.app.tree->setFocus();
     QTest::keyClick(&w.app, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(w.app.nb->current, 1);
+    EXPECT_TRUE(w.app.nb->tabs[1]->hasFocus()) << "the focus follows to the tab it shows";
+    QTest::keyClick(&w.app, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(w.app.nb->tabs[2]->hasFocus());
+    w.app.nb->select(1);
     QTest::keyClick(&w.app, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&w.app, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.app.nb->current, 3) << "round the strip";
