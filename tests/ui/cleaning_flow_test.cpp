@@ -29,6 +29,7 @@
 using namespace dustora::app;
 using dustora::Environment;
 using dustora::testing::FixtureTree;
+using dustora::testing::lines;
 using dustora::testing::TestWindow;
 using Variables = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
@@ -74,10 +75,6 @@ TEST(SpeedUp, ARefusedTemporaryFolderShowsOnlyTheErrorBox) {
 namespace {
 
 constexpr int wait_ms = 20000;
-
-QStringList lines(const QString& text) {
-    return text.split('\n');
-}
 
 // A row's cells without the direction marks the cells carry.
 QStringList row_texts(QTreeWidgetItem* item) {

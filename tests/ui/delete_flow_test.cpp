@@ -29,6 +29,7 @@ using dustora::Environment;
 using dustora::paths::Style;
 using dustora::scan::ScanResult;
 using dustora::testing::FixtureTree;
+using dustora::testing::lines;
 using dustora::testing::MiB;
 using dustora::testing::plain;
 using dustora::testing::TestWindow;
@@ -51,10 +52,6 @@ void show_result(App& app, const std::string& root, ScanResult result) {
 void select_paths(App& app, std::vector<std::string> paths) {
     app.nb->select(1);
     app.tab_selection_rules[1] = [paths] { return paths; };
-}
-
-QStringList lines(const QString& text) {
-    return text.split('\n');
 }
 
 // A scratch folder outside every temporary or cache folder, whose contents the

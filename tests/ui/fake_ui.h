@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ class FakeUi : public app::UiSeam {
     std::optional<QString> chosen_folder;
     std::optional<std::string> open_failure;
 };
+
+// A box's text, line by line.
+inline QStringList lines(const QString& text) {
+    return text.split('\n');
+}
 
 // A text as a reader takes it in: without the direction marks that lay it
 // out, and with plain spaces for the no-break ones that keep a path whole.
