@@ -91,9 +91,10 @@ Qt::LayoutDirection natural_direction(const QString& text);
 // marks, anything else in its natural direction.
 std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path);
 
-// The widest a path line of a box may be: a box's text wraps near 400 pixels
-// (500 less its icon and margins).
-inline constexpr int box_path_width = 380;
+// The widest a path line of a box may be. A box widens to hold a line it
+// cannot break, up to the screen's width less 480 pixels (at most 1000)
+// before it breaks the line anywhere; 600 fits on screens from 1080 wide.
+inline constexpr int box_path_width = 600;
 // A path on a line of its own in a box, perhaps followed by ": reason". The
 // line reads right to left and stands at the right like the box's sentences;
 // the path is embedded as one left-to-right run, shortened as the lists

@@ -111,9 +111,9 @@ TEST(DeleteSelected, ProtectedPathsAreRefusedAndTheRestGoesOn) {
     ASSERT_EQ(w.ui->boxes.size(), 3u);
     EXPECT_EQ(w.ui->boxes[0].kind, "error");
     EXPECT_EQ(w.ui->boxes[0].title, "ممنوع");
-    EXPECT_EQ(lines(plain(w.ui->boxes[0].text)),
-              (QStringList{"لا يمكن حذف مجلدات النظام او مجلداتك الاساسية:", "",
-                           QString::fromStdString(root)}));
+    EXPECT_EQ(
+        lines(plain(w.ui->boxes[0].text)),
+        (QStringList{"لا يمكن حذف مجلدات النظام او مجلداتك الاساسية:", "", plain(box_path(root))}));
     EXPECT_EQ(w.ui->boxes[1].title, "تأكيد الحذف");
     EXPECT_TRUE(w.ui->boxes[1].text.startsWith("عدد العناصر: 1\n"))
         << w.ui->boxes[1].text.toStdString();
@@ -156,7 +156,7 @@ TEST(DeleteSelected, ASystemItemAnsweredNoDeletesNothing) {
     EXPECT_EQ(w.ui->boxes[0].title, "تحذير");
     EXPECT_EQ(lines(plain(w.ui->boxes[0].text)),
               (QStringList{"العناصر التالية تبدو تابعة للنظام او لبرنامج مثبت:", "",
-                           QString::fromStdString(system_item), "",
+                           plain(box_path(system_item)), "",
                            "حذفها قد يعطل برنامجا او النظام. الافضل ازالتها من ازالة البرامج.", "",
                            "متأكد تريد الاستمرار؟"}));
     EXPECT_TRUE(fs::exists(notes));
@@ -184,7 +184,7 @@ TEST(DeleteSelected, TheConfirmationPreviewsEightAndNamesTheMode) {
         EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
         QStringList want{"عدد العناصر: 11", "الحجم التقريبي: " + ar_size_text(11 * 1024), ""};
         for (int i = 0; i < 8; ++i)
-            want << "  " + QString::fromStdString(eleven[i]);
+            want << "  " + plain(box_path(eleven[i]));
         want << "  و 3 عنصر اخر"
              << ""
              << (recycle ? "سيتم نقلها الى سلة المهملات وتبقى قابلة للاستعادة"
@@ -242,7 +242,7 @@ TEST(DeleteSelected, PermanentModeReportsAFolderInsideAnAlreadyDeletedOne) {
     EXPECT_EQ(got[0], "تم حذف 1 عنصر، حرر نحو " + ar_size_text(10 * MiB) + ".");
     EXPECT_EQ(got[1], "فشل 1 عنصر، قد تحتاج صلاحيات مدير.");
     EXPECT_EQ(got[2], "");
-    EXPECT_EQ(got[3], QString::fromStdString(t.path("outer/inner")) + ": العنصر غير موجود");
+    EXPECT_EQ(got[3], plain(box_path(t.path("outer/inner"))) + ": العنصر غير موجود");
     EXPECT_EQ(w.app.result->dir_sizes.at(t.root()), 10 * MiB);
     EXPECT_EQ(w.app.status->text(), got[0]);
     EXPECT_EQ(dustora::testing::text_colour(w.app.status), QString(palette::amber).toUpper());
