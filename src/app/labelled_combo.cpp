@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "app/own_accessible.h"
 #include "app/path_field.h"
 #include "app/view_kit.h"
 
@@ -29,25 +30,11 @@ class LabelledComboAccessible : public QAccessibleWidget {
     }
 };
 
-QAccessibleInterface* labelled_accessibility(const QString&, QObject* object) {
-    if (auto* box = dynamic_cast<LabelledCombo*>(object))
-        return new LabelledComboAccessible(box);
-    return nullptr;
-}
-
 }  // namespace
 
 LabelledCombo::LabelledCombo(QWidget* parent, const QString& label) : QComboBox(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(labelled_accessibility);
-        return true;
-    }();
-    static_cast<void>(installed);
+    own_accessible<LabelledCombo, LabelledComboAccessible>(this);
     setAccessibleName(label);
-    // An interface made while the base class was being built is Qt's own.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
-    if (made != nullptr && dynamic_cast<LabelledComboAccessible*>(made) == nullptr)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace dustora::app

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include "app/own_accessible.h"
 #include "app/view_kit.h"
 
 namespace dustora::app {
@@ -33,24 +34,10 @@ class PathFieldAccessible : public QAccessibleWidget {
     }
 };
 
-QAccessibleInterface* path_field_accessibility(const QString&, QObject* object) {
-    if (auto* field = dynamic_cast<PathField*>(object))
-        return new PathFieldAccessible(field);
-    return nullptr;
-}
-
 }  // namespace
 
 PathField::PathField(QWidget* parent) : QLineEdit(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(path_field_accessibility);
-        return true;
-    }();
-    static_cast<void>(installed);
-    // An interface made while the base class was being built is Qt's own.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
-    if (made != nullptr && dynamic_cast<PathFieldAccessible*>(made) == nullptr)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    own_accessible<PathField, PathFieldAccessible>(this);
     setReadOnly(true);
 }
 

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "app/own_accessible.h"
 #include "app/view_kit.h"
 
 namespace dustora::app {
@@ -21,25 +22,11 @@ class StatusLineAccessible : public QAccessibleWidget {
     }
 };
 
-QAccessibleInterface* status_line_accessibility(const QString&, QObject* object) {
-    if (auto* line = dynamic_cast<StatusLine*>(object))
-        return new StatusLineAccessible(line);
-    return nullptr;
-}
-
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(status_line_accessibility);
-        return true;
-    }();
-    static_cast<void>(installed);
+    own_accessible<StatusLine, StatusLineAccessible>(this);
     setAccessibleDescription("سطر الحالة");
-    // An interface made while the base class was being built is Qt's own.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
-    if (made != nullptr && dynamic_cast<StatusLineAccessible*>(made) == nullptr)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void StatusLine::show_status(const QString& text, bool busy) {
