@@ -284,44 +284,54 @@ QString without_marks(QString text) {
     return text;
 }
 
+namespace {
+
+bool is_separator(QChar c) {
+    return c == '/' || c == '\\';
+}
+
+// A path's names, each with the separator that follows it; the last has none.
+QStringList path_parts(const QString& path) {
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (is_separator(path[i])) {
+            parts << path.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    }
+    parts << path.mid(start);
+    return parts;
+}
+
+}  // namespace
+
 QString path_marks(QString text) {
     // Each name that reads right to left is embedded as such ("التقرير 1.pdf"
     // keeps ".pdf" at its left end), and a left-to-right mark after each
     // separator keeps the names in path order.
     QString out;
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '/' && text[end] != '\\')
-            ++end;
-        const QString name = text.mid(start, end - start);
+    for (const QString& part : path_parts(text)) {
+        const bool separated = !part.isEmpty() && is_separator(part.back());
+        const QString name = separated ? part.chopped(1) : part;
         if (natural_direction(name) == Qt::RightToLeft) {
             out += QChar(0x202B) + name + QChar(0x202C);
         } else {
             out += name;
         }
-        if (end < text.size())
-            out += text[end] + QString(QChar(0x200E));
-        start = end + 1;
+        if (separated)
+            out += part.back() + QString(QChar(0x200E));
     }
     return out;
 }
 
 QString elided_path(const QString& path, const QFontMetrics& metrics, int width) {
     const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
-    QString whole = path_marks(path);
+    const QString whole = path_marks(path);
     if (fits(whole))
         return whole;
-    // The path's names, each with the separator that follows it.
-    QStringList parts;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        if (path[i] == '/' || path[i] == '\\') {
-            parts << path.mid(start, i + 1 - start);
-            start = i + 1;
-        }
-    }
-    const QString name = path.mid(start);
+    QStringList parts = path_parts(path);
+    const QString name = parts.takeLast();
     const QString separator = parts.isEmpty() ? QString("/") : QString(parts.back().back());
     const QString ellipsis = QString(QChar(0x2026)) + separator;
     // The head is the root, with the first name below "/" ("/home/", "C:\\").
