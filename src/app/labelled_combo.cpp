@@ -16,10 +16,9 @@ class LabelledComboAccessible : public QAccessibleWidget {
     explicit LabelledComboAccessible(QComboBox* box)
         : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+    // The name is the widget's accessible name, the label, as for every widget.
     QString text(QAccessible::Text t) const override {
         const auto* box = static_cast<const QComboBox*>(widget());
-        if (t == QAccessible::Name)
-            return box->accessibleName();
         if (t == QAccessible::Value) {
             // A path field shows its path shortened; the value is the whole path.
             if (const auto* field = dynamic_cast<const PathField*>(box->lineEdit()))

@@ -10,16 +10,11 @@ namespace dustora::app {
 
 namespace {
 
+// Its name is the status (the widget's accessible name, without marks).
 class StatusLineAccessible : public QAccessibleWidget {
   public:
     explicit StatusLineAccessible(QLabel* line)
         : QAccessibleWidget(line, QAccessible::Notification) {}
-
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
-            return widget()->accessibleName();
-        return QAccessibleWidget::text(t);
-    }
 };
 
 }  // namespace
