@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "dup_search.h"
@@ -170,4 +171,57 @@ TEST(Fingerprint, ASetStopFlagEndsEveryRead) {
     EXPECT_FALSE(_hash_file(t.path("a"), false, CHUNK_BYTES, pair[0].seen, &stopped).has_value());
     EXPECT_EQ(equal_content_groups(pair, &running).size(), 1u);
     EXPECT_TRUE(equal_content_groups(pair, &stopped).empty());
+}
+
+// Each stage reads only the files the stages before left tied: a pair that
+// differs in its first 4 KiB is read no further, one that differs later
+// reaches the next stage, and only a pair equal in both ends is read whole
+// (one at a time, or side by side until a block differs).
+TEST(DuplicateEngine, EachStageReadsOnlyWhatTheStagesBeforeLeftTied) {
+    constexpr std::uint64_t size = 300 * 1024;
+    constexpr std::uint64_t start = START_BYTES, part = PARTIAL_BYTES;
+    struct Case {
+        const char* name;
+        std::uint64_t flip_at;  // where the pair's second file differs; none when equal
+        std::array<std::uint64_t, FILE_PARTS> read;  // bytes by stage: start, head, tail, whole
+        std::size_t groups;
+    };
+    const Case cases[] = {
+        {"differs at byte 0", 0, {2 * start, 0, 0, 0}, 0},
+        {"differs in the first 64 KiB", 10000, {2 * start, 2 * part, 0, 0}, 0},
+        {"differs in the last 64 KiB", size - 10, {2 * start, 2 * part, 2 * part, 0}, 0},
+        {"differs in the middle", size / 2, {2 * start, 2 * part, 2 * part, 2 * size}, 0},
+        {"equal", UINT64_MAX, {2 * start, 2 * part, 2 * part, 2 * size}, 1},
+    };
+    for (const unsigned readers : {1u, 4u}) {
+        for (const Case& c : cases) {
+            FixtureTree t;
+            write_file(t.path("a.bin"), size, 21);
+            write_file(t.path("b.bin"), size, 21, c.flip_at);
+            const DuplicateResult r = search(t.root(), 1, readers).result();
+            std::array<std::uint64_t, FILE_PARTS> read = c.read;
+            // Read side by side, a pair stops at the first block that differs.
+            if (readers > 1 && c.groups == 0 && read[3] > 0)
+                read[3] = 2 * COMPARE_BLOCK_BYTES;
+            EXPECT_EQ(r.bytes_read, read) << c.name << ", readers " << readers;
+            EXPECT_EQ(r.groups.size(), c.groups) << c.name;
+        }
+    }
+}
+
+// Thousands of same-size files that differ from their first bytes cost one
+// small read each.
+TEST(DuplicateEngine, AClassThatDiffersAtTheStartReadsOnlyItsStarts) {
+    FixtureTree t;
+    constexpr unsigned files = 10000;
+    constexpr std::uint64_t size = 5000;
+    for (unsigned i = 0; i < files; ++i)
+        write_file(t.path("class/" + std::to_string(i)), size, 1000 + i);
+    for (const unsigned readers : {1u, 4u}) {
+        const DuplicateResult r = search(t.root(), 1, readers).result();
+        EXPECT_TRUE(r.groups.empty());
+        EXPECT_EQ(r.bytes_read,
+                  (std::array<std::uint64_t, FILE_PARTS>{files * START_BYTES, 0, 0, 0}))
+            << "readers " << readers;
+    }
 }

@@ -44,6 +44,7 @@ struct ReadPlan {
     std::size_t compared_together;
     std::uint64_t read_whole_bytes;
     const StopFlag* stop;
+    ReadTally* tally;
 };
 
 struct SizeBucket {
@@ -93,17 +94,14 @@ std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candida
     const std::uint64_t part_bytes = part_range(part, files.front().seen.size).second;
     if (files.size() * part_bytes <= plan.read_whole_bytes) {
         ReadAdvice(files, part, plan.read_whole_bytes).reading(0);
-        return equal_content_groups(files, plan.stop, static_cast<std::size_t>(part_bytes), part);
+        return equal_content_groups(files, plan.stop, static_cast<std::size_t>(part_bytes), part,
+                                    plan.tally);
     }
     OrderedGroups<std::size_t> by_print;
     ReadAdvice advice(files, part, advice_window_bytes);
     for (std::size_t i = 0; i < files.size(); ++i) {
         advice.reading(i);
-        const Candidate& file = files[i];
-        const auto fp = part == FilePart::head
-                            ? _hash_file(file.path, true, CHUNK_BYTES, file.seen, plan.stop)
-                            : tail_fingerprint(file);
-        if (fp)
+        if (const auto fp = part_fingerprint(files[i], part, plan.stop, plan.tally))
             by_print.add(*fp, i);
     }
     std::vector<std::vector<std::size_t>> groups;
@@ -114,58 +112,93 @@ std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candida
     return groups;
 }
 
+// Groups of `files` (of `size` bytes each, equal in every part read before)
+// with equal content. Comparing the bytes gives the groups full fingerprints
+// would, reading each file once and hashing nothing.
+std::vector<std::vector<std::size_t>> same_content_groups(const std::vector<Candidate>& files,
+                                                          std::uint64_t size,
+                                                          const ReadPlan& plan) {
+    std::optional<std::size_t> block;
+    if (files.size() <= plan.compared_together)
+        block = COMPARE_BLOCK_BYTES;
+    else if (files.size() * size <= plan.read_whole_bytes)
+        block = static_cast<std::size_t>(size);
+    if (block) {
+        if (*block == size)
+            ReadAdvice(files, FilePart::whole, plan.read_whole_bytes).reading(0);
+        return equal_content_groups(files, plan.stop, *block, FilePart::whole, plan.tally);
+    }
+    OrderedGroups<std::size_t> by_print;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (const auto fp = part_fingerprint(files[i], FilePart::whole, plan.stop, plan.tally))
+            by_print.add(*fp, i);
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    for (auto& [fp, members] : by_print.groups) {
+        if (members.size() > 1)
+            groups.push_back(std::move(members));
+    }
+    return groups;
+}
+
+// The parts a class of files of `size` bytes is compared by, each read only
+// for the files the ones before left tied: the first 4 KiB, which tells most
+// files apart; the first 64 KiB; the last 64 KiB; the whole content. A part
+// that holds the whole file is the last.
+std::vector<FilePart> stages_for(std::uint64_t size) {
+    if (size <= START_BYTES)
+        return {FilePart::start};
+    if (size <= PARTIAL_BYTES)
+        return {FilePart::start, FilePart::head};
+    return {FilePart::start, FilePart::head, FilePart::tail, FilePart::whole};
+}
+
 BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan) {
     BucketOutcome out;
     const std::vector<Candidate> unique = _unique_files(bucket.files);
     if (unique.size() < 2)
         return out;
     out.fingerprinted = true;
-    OrderedGroups<std::string> full;
-    for (const auto& same_head : same_part_groups(unique, FilePart::head, plan)) {
-        std::vector<Candidate> files;
-        for (const std::size_t i : same_head)
-            files.push_back(unique[i]);
-        if (bucket.size <= PARTIAL_BYTES) {
-            // The first 64 KiB were the whole file.
-            out.groups.emplace_back();
-            for (const Candidate& file : files)
-                out.groups.back().push_back(file.path);
-            continue;
-        }
-        // A file alone with its last 64 KiB cannot equal another: it is not read whole.
-        std::vector<bool> shared_tail(files.size(), false);
-        for (const auto& same_tail : same_part_groups(files, FilePart::tail, plan)) {
-            for (const std::size_t i : same_tail)
-                shared_tail[i] = true;
-        }
-        std::vector<Candidate> rest;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (shared_tail[i])
-                rest.push_back(files[i]);
-        }
-        // Comparing the bytes gives the groups the full fingerprints would,
-        // reading each file once and hashing nothing.
-        std::optional<std::size_t> block;
-        if (rest.size() <= plan.compared_together)
-            block = COMPARE_BLOCK_BYTES;
-        else if (rest.size() * bucket.size <= plan.read_whole_bytes)
-            block = static_cast<std::size_t>(bucket.size);
-        if (block) {
-            if (*block == bucket.size)
-                ReadAdvice(rest, FilePart::whole, plan.read_whole_bytes).reading(0);
-            for (const auto& group : equal_content_groups(rest, plan.stop, *block)) {
-                for (const std::size_t i : group)
-                    full.add("=" + rest[group.front()].path, rest[i].path);
+    // Each class still tied, as indices into `unique`, with the first index
+    // of the class of the first 64 KiB it belongs to: groups keep the order
+    // of those classes, then of their first files.
+    struct Tied {
+        std::vector<std::size_t> members;
+        std::size_t head_class;
+    };
+    std::vector<Tied> tied{{{}, 0}};
+    for (std::size_t i = 0; i < unique.size(); ++i)
+        tied[0].members.push_back(i);
+    for (const FilePart part : stages_for(bucket.size)) {
+        std::vector<Tied> next;
+        for (const Tied& t : tied) {
+            std::vector<Candidate> files;
+            for (const std::size_t i : t.members)
+                files.push_back(unique[i]);
+            const auto groups = part == FilePart::whole
+                                    ? same_content_groups(files, bucket.size, plan)
+                                    : same_part_groups(files, part, plan);
+            for (const auto& group : groups) {
+                Tied split{{}, t.head_class};
+                for (const std::size_t k : group)
+                    split.members.push_back(t.members[k]);
+                if (part == FilePart::head ||
+                    (part == FilePart::start && bucket.size <= START_BYTES))
+                    split.head_class = split.members.front();
+                next.push_back(std::move(split));
             }
-            continue;
         }
-        for (const Candidate& file : rest) {
-            if (const auto fp = _hash_file(file.path, false, CHUNK_BYTES, file.seen, plan.stop))
-                full.add(*fp, file.path);
-        }
+        tied = std::move(next);
     }
-    for (auto& [fp, paths] : full.groups)
-        out.groups.push_back(std::move(paths));
+    std::stable_sort(tied.begin(), tied.end(), [](const Tied& a, const Tied& b) {
+        return std::pair(a.head_class, a.members.front()) <
+               std::pair(b.head_class, b.members.front());
+    });
+    for (const Tied& t : tied) {
+        out.groups.emplace_back();
+        for (const std::size_t i : t.members)
+            out.groups.back().push_back(unique[i].path);
+    }
     return out;
 }
 
@@ -244,6 +277,7 @@ void DuplicateEngine::run() {
 
 void DuplicateEngine::_find() {
     init_fingerprints();
+    ReadTally tally{};
 
     // Phase 1: the walk, into buckets of equal size in the order sizes are met.
     std::vector<SizeBucket> buckets;
@@ -301,8 +335,8 @@ void DuplicateEngine::_find() {
                                        ? 1u
                                        : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
         const unsigned threads = readers ? readers : by_device;
-        const ReadPlan plan = threads == 1 ? ReadPlan{1, max_read_whole_bytes, stop.get()}
-                                           : ReadPlan{max_compared_together, 0, stop.get()};
+        const ReadPlan plan = threads == 1 ? ReadPlan{1, max_read_whole_bytes, stop.get(), &tally}
+                                           : ReadPlan{max_compared_together, 0, stop.get(), &tally};
         BucketPool pool(candidate_buckets, threads, plan);
         for (std::size_t i = 0; i < total; ++i) {
             if (stopped()) {
@@ -326,6 +360,8 @@ void DuplicateEngine::_find() {
 
     // Phase 3: the groups, largest saving first.
     DuplicateResult result;
+    for (std::size_t part = 0; part < FILE_PARTS; ++part)
+        result.bytes_read[part] = tally[part].load();
     for (auto& [size, paths] : full_groups) {
         if (paths.size() < 2)
             continue;

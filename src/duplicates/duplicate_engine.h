@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "core/message_queue.h"
 #include "core/worker_control.h"
+#include "duplicates/fingerprint.h"
 
 namespace dustora::duplicates {
 
@@ -27,6 +29,8 @@ struct DuplicateGroup {
 struct DuplicateResult {
     std::vector<DuplicateGroup> groups;  // largest saving first
     std::uint64_t wasted = 0;            // what keeping one copy per group frees
+    // The bytes read to compare, by stage (indexed by FilePart).
+    std::array<std::uint64_t, FILE_PARTS> bytes_read{};
 };
 
 // The messages of a search: progress texts while it runs, then exactly one
@@ -51,7 +55,8 @@ using DupQueue = MessageQueue<DupMessage>;
 using dustora::StopFlag;
 
 // Finds groups of identical files under a folder, each stage cheaper than
-// the next: equal size; equal first 64 KiB; then, for larger files, equal
+// the next and reading only the files the earlier ones left tied: equal
+// size; equal first 4 KiB; equal first 64 KiB; then, for larger files, equal
 // last 64 KiB, and equal content. Parts are compared by fingerprints, or
 // byte for byte where that costs no more reads: side by side for a content
 // class of up to 32 files, or, reading one file at a time, in memory for

@@ -33,7 +33,8 @@ std::string hex(const unsigned char* digest) {
 std::optional<std::string> hash_range(const std::string& path,
                                       const std::optional<platform::SeenFile>& seen,
                                       std::uint64_t offset, std::size_t length, std::size_t chunk,
-                                      const StopFlag* stop = nullptr) {
+                                      const StopFlag* stop = nullptr,
+                                      std::atomic<std::uint64_t>* tally = nullptr) {
     platform::InputFile file = seen ? platform::InputFile(path, *seen) : platform::InputFile(path);
     if (!file.is_open())
         return std::nullopt;
@@ -49,6 +50,8 @@ std::optional<std::string> hash_range(const std::string& path,
             return std::nullopt;
         if (*n == 0)
             break;
+        if (tally != nullptr)
+            *tally += *n;
         crypto_generichash_update(&state, buffer.get(), *n);
         offset += *n;
         if (length > 0)
@@ -83,6 +86,8 @@ class MetFiles {
 
 std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size) {
     switch (part) {
+        case FilePart::start:
+            return {0, std::min<std::uint64_t>(size, START_BYTES)};
         case FilePart::head:
             return {0, std::min<std::uint64_t>(size, PARTIAL_BYTES)};
         case FilePart::tail:
@@ -105,14 +110,18 @@ std::optional<std::string> _hash_file(const std::string& path, bool partial, std
     return hash_range(path, seen, 0, partial ? PARTIAL_BYTES : 0, chunk, stop);
 }
 
-std::optional<std::string> tail_fingerprint(const Candidate& file) {
-    const std::uint64_t start = part_range(FilePart::tail, file.seen.size).first;
-    return hash_range(file.path, file.seen, start, PARTIAL_BYTES, CHUNK_BYTES);
+std::optional<std::string> part_fingerprint(const Candidate& file, FilePart part,
+                                            const StopFlag* stop, ReadTally* tally) {
+    const auto [start, length] = part_range(part, file.seen.size);
+    // A length of 0 reads to the end, in blocks.
+    const std::size_t bounded = part == FilePart::whole ? 0 : static_cast<std::size_t>(length);
+    return hash_range(file.path, file.seen, start, bounded, CHUNK_BYTES, stop,
+                      tally != nullptr ? &(*tally)[static_cast<std::size_t>(part)] : nullptr);
 }
 
 std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Candidate>& files,
                                                            const StopFlag* stop, std::size_t block,
-                                                           FilePart part) {
+                                                           FilePart part, ReadTally* tally) {
     struct Member {
         std::size_t index;
         std::unique_ptr<platform::InputFile> file;  // open from its first read to its last
@@ -161,6 +170,8 @@ std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Can
                                    : std::nullopt;
                 if (!n)
                     continue;  // unreadable: it leaves the search
+                if (tally != nullptr)
+                    (*tally)[static_cast<std::size_t>(part)] += *n;
                 if (last)
                     m.file.reset();
                 std::size_t k = 0;

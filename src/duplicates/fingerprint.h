@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ struct Candidate {
     platform::SeenFile seen;
 };
 
+inline constexpr std::size_t START_BYTES = 4096;
 inline constexpr std::size_t PARTIAL_BYTES = 65536;
 inline constexpr std::size_t CHUNK_BYTES = 1048576;
 
@@ -36,12 +39,19 @@ std::optional<std::string> _hash_file(const std::string& path, bool partial = fa
                                       const std::optional<platform::SeenFile>& seen = std::nullopt,
                                       const StopFlag* stop = nullptr);
 
-// The fingerprint of a file's last 64 KiB, a cheap test before reading it
-// whole: files that differ there cannot be equal.
-std::optional<std::string> tail_fingerprint(const Candidate& file);
+// Which bytes of a file a stage reads: the first 4 KiB, the first 64 KiB,
+// the last 64 KiB or all.
+enum class FilePart { start, head, tail, whole };
+inline constexpr std::size_t FILE_PARTS = 4;
 
-// Which bytes of a file a stage reads: the first 64 KiB, the last 64 KiB or all.
-enum class FilePart { head, tail, whole };
+// The bytes each stage read, by FilePart; shared by the threads of a search.
+using ReadTally = std::array<std::atomic<std::uint64_t>, FILE_PARTS>;
+
+// The fingerprint of `part` of a file; nothing when it cannot be read or
+// `stop` is set. The bytes read are added to `tally` when given.
+std::optional<std::string> part_fingerprint(const Candidate& file, FilePart part,
+                                            const StopFlag* stop = nullptr,
+                                            ReadTally* tally = nullptr);
 
 // Where `part` of a file of `size` bytes starts, and its length.
 std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size);
@@ -57,10 +67,12 @@ std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t 
 // blocks keep all open, so they are meant for a few files at once.
 // Once `stop` is set, reading ends at the next block and no group is given.
 inline constexpr std::size_t COMPARE_BLOCK_BYTES = 256 * 1024;
+// The bytes read are added to `tally` when given.
 std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Candidate>& files,
                                                            const StopFlag* stop = nullptr,
                                                            std::size_t block = COMPARE_BLOCK_BYTES,
-                                                           FilePart part = FilePart::whole);
+                                                           FilePart part = FilePart::whole,
+                                                           ReadTally* tally = nullptr);
 
 // Asks the system for a part of files a stage is about to read one by one,
 // a window of them ahead of the file being read: the disk then serves
