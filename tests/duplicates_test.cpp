@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <tuple>
 
 #include "dup_search.h"
+#include "duplicates/disk_order_search.h"
 #include "fixture_tree.h"
 
 using namespace dustora::duplicates;
@@ -224,4 +227,63 @@ TEST(DuplicateEngine, AClassThatDiffersAtTheStartReadsOnlyItsStarts) {
                   (std::array<std::uint64_t, FILE_PARTS>{files * START_BYTES, 0, 0, 0}))
             << "readers " << readers;
     }
+}
+
+// One reader reads in the order the disk stores files: by volume, then by
+// where each file's data lies, or by file index where the file system cannot
+// tell that for every file. A file that cannot be opened keeps its place.
+TEST(DiskOrder, ByVolumeThenWhereEachFileLies) {
+    FixtureTree t;
+    std::vector<Candidate> files;
+    for (unsigned i = 0; i < 12; ++i) {
+        write_file(t.path("f" + std::to_string(i)), 8192 + i, i);
+        files.push_back(as_walked(t.path("f" + std::to_string(i))));
+    }
+    const dustora::platform::FileId far{UINT64_MAX, 1};
+    files.insert(files.begin() + 3, Candidate{t.path("gone-a"), {8192, far}});
+    files.insert(files.begin() + 8, Candidate{t.path("gone-b"), {8192, far}});
+    std::vector<const Candidate*> in;
+    for (const Candidate& c : files)
+        in.push_back(&c);
+
+    // Where each file lies, as the order should see it.
+    std::vector<std::optional<std::uint64_t>> at;
+    bool told = true;
+    for (const Candidate& c : files) {
+        const dustora::platform::InputFile file(c.path, c.seen);
+        at.push_back(file.is_open() ? file.disk_position() : std::uint64_t{0});
+        told = told && at.back().has_value();
+    }
+    const auto key = [&](std::size_t i) {
+        return std::tuple(files[i].seen.id.volume, told ? *at[i] : files[i].seen.id.index, i);
+    };
+    const std::vector<std::size_t> order = disk_order(in);
+    ASSERT_EQ(order.size(), files.size());
+    for (std::size_t k = 1; k < order.size(); ++k)
+        EXPECT_LT(key(order[k - 1]), key(order[k])) << "at " << k;
+    // Both files of the far volume come last, in the order given.
+    EXPECT_EQ(files[order[order.size() - 2]].path, t.path("gone-a"));
+    EXPECT_EQ(files[order.back()].path, t.path("gone-b"));
+}
+
+// Reads far apart answer in a fraction of a millisecond on a solid-state or
+// virtual disk, in several on a spinning one; a few cached files or slow
+// reads do not change the verdict.
+TEST(DiskOrder, SolidStateLatencyByTheMiddleRead) {
+    using std::chrono::microseconds;
+    const auto reads = [](std::initializer_list<std::pair<int, int>> runs) {
+        std::vector<microseconds> out;
+        for (const auto& [count, micros] : runs)
+            out.insert(out.end(), static_cast<std::size_t>(count), microseconds(micros));
+        return out;
+    };
+    const std::tuple<const char*, std::vector<microseconds>, bool> cases[] = {
+        {"solid-state", reads({{16, 80}}), true},
+        {"spinning", reads({{16, 9000}}), false},
+        {"spinning, a few files cached", reads({{10, 8000}, {6, 40}}), false},
+        {"solid-state, a few slow reads", reads({{5, 12000}, {11, 90}}), true},
+        {"too few reads to tell", reads({{7, 50}}), false},
+    };
+    for (const auto& [name, times, solid] : cases)
+        EXPECT_EQ(solid_state_latency(times), solid) << name;
 }

@@ -11,6 +11,8 @@
 #include "cleaner/link_test.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
+#include "duplicates/bucket_search.h"
+#include "duplicates/disk_order_search.h"
 #include "duplicates/fingerprint.h"
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"
@@ -32,46 +34,9 @@ constexpr std::size_t max_compared_together = 32;
 // them, without the hashing.
 constexpr std::uint64_t max_read_whole_bytes = 64 << 20;
 
-// The bytes asked of the system ahead of the file being read.
-constexpr std::uint64_t advice_window_bytes = 8 << 20;
-
-// How a search reads: how many files of one content class may be compared
-// side by side in blocks (1: none, as on a spinning disk, where reading
-// several files in turn makes its head seek); how many bytes of the parts a
-// stage compares may be read into memory to compare; and the stop flag every
-// read watches. Files allowed neither are fingerprinted one by one.
-struct ReadPlan {
-    std::size_t compared_together;
-    std::uint64_t read_whole_bytes;
-    const StopFlag* stop;
-    ReadTally* tally;
-};
-
-struct SizeBucket {
-    std::uint64_t size;
-    std::vector<Candidate> files;
-};
-
-// Keys in the order they were first added, each with its items.
-template <typename Item>
-struct OrderedGroups {
-    std::vector<std::pair<std::string, std::vector<Item>>> groups;
-    std::unordered_map<std::string, std::size_t> index;
-
-    void add(const std::string& key, const Item& item) {
-        const auto [it, fresh] = index.emplace(key, groups.size());
-        if (fresh)
-            groups.push_back({key, {}});
-        groups[it->second].second.push_back(item);
-    }
-};
-
-// The outcome of one size bucket's fingerprints.
-struct BucketOutcome {
-    bool fingerprinted = false;  // at least two distinct files were left to compare
-    std::vector<std::vector<std::string>> groups;  // equal content, in the order first met
-    std::exception_ptr failure;
-};
+// The first reads timed to tell a solid-state (or virtual) disk that calls
+// itself rotational.
+constexpr std::size_t timed_starts = 16;
 
 // Folders the search never enters: the component store and the Recycle Bin
 // of Windows, and the Trash of POSIX desktops.
@@ -85,129 +50,12 @@ bool skipped_folder(const std::string& path) {
            folded.ends_with("/.trash");
 }
 
-// Groups of `files` (of one size) the same in `part`, as indices into
-// `files`, in the order of their first file; files alone are left out. The
-// parts are compared byte for byte when together they fit in the memory the
-// plan allows, else by their fingerprints.
-std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candidate>& files,
-                                                       FilePart part, const ReadPlan& plan) {
-    const std::uint64_t part_bytes = part_range(part, files.front().seen.size).second;
-    if (files.size() * part_bytes <= plan.read_whole_bytes) {
-        ReadAdvice(files, part, plan.read_whole_bytes).reading(0);
-        return equal_content_groups(files, plan.stop, static_cast<std::size_t>(part_bytes), part,
-                                    plan.tally);
-    }
-    OrderedGroups<std::size_t> by_print;
-    ReadAdvice advice(files, part, advice_window_bytes);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        advice.reading(i);
-        if (const auto fp = part_fingerprint(files[i], part, plan.stop, plan.tally))
-            by_print.add(*fp, i);
-    }
-    std::vector<std::vector<std::size_t>> groups;
-    for (auto& [fp, members] : by_print.groups) {
-        if (members.size() > 1)
-            groups.push_back(std::move(members));
-    }
-    return groups;
-}
-
-// Groups of `files` (of `size` bytes each, equal in every part read before)
-// with equal content. Comparing the bytes gives the groups full fingerprints
-// would, reading each file once and hashing nothing.
-std::vector<std::vector<std::size_t>> same_content_groups(const std::vector<Candidate>& files,
-                                                          std::uint64_t size,
-                                                          const ReadPlan& plan) {
-    std::optional<std::size_t> block;
-    if (files.size() <= plan.compared_together)
-        block = COMPARE_BLOCK_BYTES;
-    else if (files.size() * size <= plan.read_whole_bytes)
-        block = static_cast<std::size_t>(size);
-    if (block) {
-        if (*block == size)
-            ReadAdvice(files, FilePart::whole, plan.read_whole_bytes).reading(0);
-        return equal_content_groups(files, plan.stop, *block, FilePart::whole, plan.tally);
-    }
-    OrderedGroups<std::size_t> by_print;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (const auto fp = part_fingerprint(files[i], FilePart::whole, plan.stop, plan.tally))
-            by_print.add(*fp, i);
-    }
-    std::vector<std::vector<std::size_t>> groups;
-    for (auto& [fp, members] : by_print.groups) {
-        if (members.size() > 1)
-            groups.push_back(std::move(members));
-    }
-    return groups;
-}
-
-// The parts a class of files of `size` bytes is compared by, each read only
-// for the files the ones before left tied: the first 4 KiB, which tells most
-// files apart; the first 64 KiB; the last 64 KiB; the whole content. A part
-// that holds the whole file is the last.
-std::vector<FilePart> stages_for(std::uint64_t size) {
-    if (size <= START_BYTES)
-        return {FilePart::start};
-    if (size <= PARTIAL_BYTES)
-        return {FilePart::start, FilePart::head};
-    return {FilePart::start, FilePart::head, FilePart::tail, FilePart::whole};
-}
-
-BucketOutcome fingerprint_bucket(const SizeBucket& bucket, const ReadPlan& plan) {
-    BucketOutcome out;
-    const std::vector<Candidate> unique = _unique_files(bucket.files);
-    if (unique.size() < 2)
-        return out;
-    out.fingerprinted = true;
-    // Each class still tied, as indices into `unique`, with the first index
-    // of the class of the first 64 KiB it belongs to: groups keep the order
-    // of those classes, then of their first files.
-    struct Tied {
-        std::vector<std::size_t> members;
-        std::size_t head_class;
-    };
-    std::vector<Tied> tied{{{}, 0}};
-    for (std::size_t i = 0; i < unique.size(); ++i)
-        tied[0].members.push_back(i);
-    for (const FilePart part : stages_for(bucket.size)) {
-        std::vector<Tied> next;
-        for (const Tied& t : tied) {
-            std::vector<Candidate> files;
-            for (const std::size_t i : t.members)
-                files.push_back(unique[i]);
-            const auto groups = part == FilePart::whole
-                                    ? same_content_groups(files, bucket.size, plan)
-                                    : same_part_groups(files, part, plan);
-            for (const auto& group : groups) {
-                Tied split{{}, t.head_class};
-                for (const std::size_t k : group)
-                    split.members.push_back(t.members[k]);
-                if (part == FilePart::head ||
-                    (part == FilePart::start && bucket.size <= START_BYTES))
-                    split.head_class = split.members.front();
-                next.push_back(std::move(split));
-            }
-        }
-        tied = std::move(next);
-    }
-    std::stable_sort(tied.begin(), tied.end(), [](const Tied& a, const Tied& b) {
-        return std::pair(a.head_class, a.members.front()) <
-               std::pair(b.head_class, b.members.front());
-    });
-    for (const Tied& t : tied) {
-        out.groups.emplace_back();
-        for (const std::size_t i : t.members)
-            out.groups.back().push_back(unique[i].path);
-    }
-    return out;
-}
-
-// Fingerprints size buckets on a few threads while the caller takes the
-// outcomes strictly in bucket order.
+// Takes size buckets through their stages on a few threads while the caller
+// waits for them strictly in bucket order.
 class BucketPool {
   public:
-    BucketPool(const std::vector<SizeBucket>& buckets, unsigned threads, ReadPlan plan)
-        : buckets_(buckets), plan_(plan), outcomes_(buckets.size()) {
+    BucketPool(std::vector<BucketSearch>& buckets, unsigned threads, ReadPlan plan)
+        : buckets_(buckets), plan_(plan), finished_(buckets.size()) {
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { work(); });
     }
@@ -218,10 +66,12 @@ class BucketPool {
             t.join();
     }
 
-    BucketOutcome take(std::size_t i) {
+    // Waits for bucket i; rethrows what failed in it.
+    void wait(std::size_t i) {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return outcomes_[i].has_value(); });
-        return std::move(*outcomes_[i]);
+        ready_.wait(lock, [&] { return finished_[i].has_value(); });
+        if (*finished_[i])
+            std::rethrow_exception(*finished_[i]);
     }
 
   private:
@@ -231,23 +81,23 @@ class BucketPool {
             // The stop flag is the caller's to test: a bucket it waits for is always computed.
             if (i >= buckets_.size() || abandoned_)
                 return;
-            BucketOutcome outcome;
+            std::exception_ptr failure;
             try {
-                outcome = fingerprint_bucket(buckets_[i], plan_);
+                buckets_[i].finish(plan_);
             } catch (...) {
-                outcome.failure = std::current_exception();
+                failure = std::current_exception();
             }
             {
                 std::lock_guard lock(mutex_);
-                outcomes_[i] = std::move(outcome);
+                finished_[i] = failure;
             }
             ready_.notify_all();
         }
     }
 
-    const std::vector<SizeBucket>& buckets_;
+    std::vector<BucketSearch>& buckets_;
     const ReadPlan plan_;
-    std::vector<std::optional<BucketOutcome>> outcomes_;
+    std::vector<std::optional<std::exception_ptr>> finished_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> abandoned_{false};
     std::mutex mutex_;
@@ -319,43 +169,54 @@ void DuplicateEngine::_find() {
         return;
     }
 
-    // Phase 2: fingerprints, computed ahead on a few threads, taken in bucket order.
-    std::vector<SizeBucket> candidate_buckets;
+    // Phase 2: the stages, bucket by bucket on a few threads, or one file at
+    // a time across all buckets in disk order.
+    std::vector<BucketSearch> searches;
     for (SizeBucket& b : buckets) {
         if (b.files.size() > 1)
-            candidate_buckets.push_back(std::move(b));
+            searches.emplace_back(b);
     }
-    const std::size_t total = candidate_buckets.size();
-    std::vector<std::pair<std::uint64_t, std::vector<std::string>>> full_groups;
-    {
-        // One file at a time on a spinning disk, where reading several at
-        // once only makes its head seek; in parallel elsewhere, and where the
-        // device cannot tell.
-        const unsigned by_device = platform::is_rotational(root).value_or(false)
-                                       ? 1u
-                                       : std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-        const unsigned threads = readers ? readers : by_device;
-        const ReadPlan plan = threads == 1 ? ReadPlan{1, max_read_whole_bytes, stop.get(), &tally}
-                                           : ReadPlan{max_compared_together, 0, stop.get(), &tally};
-        BucketPool pool(candidate_buckets, threads, plan);
+    const std::size_t total = searches.size();
+    std::size_t decided = 0;
+    const auto report = [&] {
+        if (++decided % 5 == 0) {
+            q->post(DupProgress{"تحليل البصمات: " + std::to_string(decided) + " من " +
+                                std::to_string(total) + " مجموعة حجم"});
+        }
+    };
+    const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    // One file at a time on a spinning disk, where reading several at once
+    // only makes its head seek; in parallel elsewhere, where the device
+    // cannot tell, and where the first reads answer as no spinning disk can.
+    unsigned threads =
+        readers ? readers : (platform::is_rotational(root).value_or(false) ? 1u : parallel);
+    if (threads == 1) {
+        const ReadPlan plan{1, max_read_whole_bytes, stop.get(), &tally};
+        DiskOrderSearch in_order(searches, plan);
+        if (readers == 0 && solid_state_latency(in_order.time_starts(timed_starts)))
+            threads = parallel;
+        else
+            in_order.run([&](std::size_t) { report(); });
+        if (stopped()) {
+            q->post(DupCancelled{});
+            return;
+        }
+    }
+    if (threads > 1) {
+        BucketPool pool(searches, threads, ReadPlan{max_compared_together, 0, stop.get(), &tally});
         for (std::size_t i = 0; i < total; ++i) {
             if (stopped()) {
                 q->post(DupCancelled{});
                 return;
             }
-            const std::size_t done = i + 1;
-            BucketOutcome outcome = pool.take(i);
-            if (outcome.failure)
-                std::rethrow_exception(outcome.failure);
-            if (!outcome.fingerprinted)
-                continue;
-            for (auto& paths : outcome.groups)
-                full_groups.emplace_back(candidate_buckets[i].size, std::move(paths));
-            if (done % 5 == 0) {
-                q->post(DupProgress{"تحليل البصمات: " + std::to_string(done) + " من " +
-                                    std::to_string(total) + " مجموعة حجم"});
-            }
+            pool.wait(i);
+            report();
         }
+    }
+    std::vector<std::pair<std::uint64_t, std::vector<std::string>>> full_groups;
+    for (const BucketSearch& s : searches) {
+        for (auto& paths : s.groups())
+            full_groups.emplace_back(s.size(), std::move(paths));
     }
 
     // Phase 3: the groups, largest saving first.

@@ -60,9 +60,10 @@ using dustora::StopFlag;
 // last 64 KiB, and equal content. Parts are compared by fingerprints, or
 // byte for byte where that costs no more reads: side by side for a content
 // class of up to 32 files, or, reading one file at a time, in memory for
-// parts that fit in 64 MiB. Every search ends with exactly one of
-// DupDone, DupCancelled and DupError. The stop flag (`stop`) and the
-// progress clock (`now`) come from WorkerControl.
+// contents that fit in 64 MiB. One file at a time, every stage reads across
+// all sizes in the order the disk stores the files. Every search ends with
+// exactly one of DupDone, DupCancelled and DupError. The stop flag (`stop`)
+// and the progress clock (`now`) come from WorkerControl.
 class DuplicateEngine : public WorkerControl {
   public:
     DuplicateEngine(std::string root_path, std::uint64_t min_size,
@@ -74,7 +75,8 @@ class DuplicateEngine : public WorkerControl {
     const std::uint64_t min_size;
     const std::shared_ptr<DupQueue> q;
     // Files read at once: 1 reads one file at a time, 0 lets the target's
-    // device decide (one on a spinning disk). The result does not depend on it.
+    // device decide (one on a spinning disk, unless its first reads answer
+    // faster than a spinning disk can). The result does not depend on it.
     unsigned readers = 0;
 
   private:

@@ -291,6 +291,11 @@ class InputFile {
     // Tells the system these bytes will be read soon, so it can fetch them
     // while others are read; returns at once.
     void will_read(std::uint64_t offset, std::uint64_t length);
+    // Where the file's first bytes lie on its volume, in the volume's own
+    // units, for reading files in the order the disk stores them: 0 for a
+    // file with nothing stored apart from its record (empty, or kept inline);
+    // nothing when the file system cannot tell.
+    std::optional<std::uint64_t> disk_position() const;
 
   private:
     void open(const std::string& path, const SeenFile* seen);

@@ -1,5 +1,10 @@
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/platform.h"
 #include "platform/posix/open_at.h"
@@ -60,6 +65,18 @@ void InputFile::will_read(std::uint64_t offset, std::uint64_t length) {
     if (offset < size_)
         posix_fadvise(handle_, static_cast<off_t>(offset),
                       static_cast<off_t>(std::min(length, size_ - offset)), POSIX_FADV_WILLNEED);
+}
+
+std::optional<std::uint64_t> InputFile::disk_position() const {
+    // One extent is all it takes: the first one, where reading starts.
+    alignas(struct fiemap)
+        std::byte request[sizeof(struct fiemap) + sizeof(struct fiemap_extent)]{};
+    auto* map = reinterpret_cast<struct fiemap*>(request);
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_extent_count = 1;
+    if (ioctl(handle_, FS_IOC_FIEMAP, map) != 0)
+        return std::nullopt;
+    return map->fm_mapped_extents == 0 ? 0 : map->fm_extents[0].fe_physical;
 }
 
 std::optional<FileId> file_identity(const std::string& path) {

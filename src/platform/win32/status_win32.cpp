@@ -222,6 +222,25 @@ void InputFile::will_read(std::uint64_t, std::uint64_t) {
     // its cache reads ahead on its own for a handle opened for sequential scans.
 }
 
+std::optional<std::uint64_t> InputFile::disk_position() const {
+    STARTING_VCN_INPUT_BUFFER from{};
+    RETRIEVAL_POINTERS_BUFFER extents{};  // room for the first extent only
+    DWORD n = 0;
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle_));
+    if (DeviceIoControl(h, FSCTL_GET_RETRIEVAL_POINTERS, &from, sizeof from, &extents,
+                        sizeof extents, &n, nullptr) ||
+        GetLastError() == ERROR_MORE_DATA) {
+        // A hole or a compressed run has no cluster (-1).
+        return extents.ExtentCount > 0 && extents.Extents[0].Lcn.QuadPart > 0
+                   ? static_cast<std::uint64_t>(extents.Extents[0].Lcn.QuadPart)
+                   : 0;
+    }
+    // A file small enough to live in its record has no extent at all.
+    if (GetLastError() == ERROR_HANDLE_EOF)
+        return 0;
+    return std::nullopt;
+}
+
 bool stderr_is_terminal() {
     return _isatty(_fileno(stderr)) != 0;
 }
