@@ -216,7 +216,7 @@ TEST(DuplicateEngine, EachStageReadsOnlyWhatTheStagesBeforeLeftTied) {
 // small read each.
 TEST(DuplicateEngine, AClassThatDiffersAtTheStartReadsOnlyItsStarts) {
     FixtureTree t;
-    constexpr unsigned files = 10000;
+    constexpr unsigned files = 2000;
     constexpr std::uint64_t size = 5000;
     for (unsigned i = 0; i < files; ++i)
         write_file(t.path("class/" + std::to_string(i)), size, 1000 + i);

@@ -213,6 +213,8 @@ ReadAdvice::ReadAdvice(const std::vector<Candidate>& files, FilePart part,
     : files_(files), part_(part), window_bytes_(window_bytes) {}
 
 void ReadAdvice::reading(std::size_t index) {
+    if (!platform::InputFile::advice_taken())
+        return;
     for (; reading_ < index && reading_ < advised_; ++reading_)
         advised_bytes_ -= part_range(part_, files_[reading_].seen.size).second;
     reading_ = std::max(reading_, index);

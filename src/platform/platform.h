@@ -289,8 +289,12 @@ class InputFile {
     std::optional<std::size_t> read_at(std::uint64_t offset, std::uint8_t* buffer,
                                        std::size_t size);
     // Tells the system these bytes will be read soon, so it can fetch them
-    // while others are read; returns at once.
+    // while others are read; returns at once. Does nothing where
+    // advice_taken() is false.
     void will_read(std::uint64_t offset, std::uint64_t length);
+    // Whether the system takes read advice at all, so a file need not be
+    // opened only to give it.
+    static bool advice_taken();
     // Where the file's first bytes lie on its volume, in the volume's own
     // units, for reading files in the order the disk stores them: 0 for a
     // file with nothing stored apart from its record (empty, or kept inline);

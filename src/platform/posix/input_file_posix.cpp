@@ -61,6 +61,10 @@ std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t
     }
 }
 
+bool InputFile::advice_taken() {
+    return true;
+}
+
 void InputFile::will_read(std::uint64_t offset, std::uint64_t length) {
     if (offset < size_)
         posix_fadvise(handle_, static_cast<off_t>(offset),

@@ -1,4 +1,6 @@
 #include <io.h>
+#include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,6 +217,10 @@ std::optional<std::size_t> InputFile::read_at(std::uint64_t offset, std::uint8_t
         return GetLastError() == ERROR_HANDLE_EOF ? std::optional<std::size_t>(0) : std::nullopt;
     }
     return n;
+}
+
+bool InputFile::advice_taken() {
+    return false;
 }
 
 void InputFile::will_read(std::uint64_t, std::uint64_t) {
