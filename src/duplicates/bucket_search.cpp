@@ -38,15 +38,20 @@ std::vector<FilePart> stages_for(std::uint64_t size) {
 std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candidate>& files,
                                                        FilePart part, const ReadPlan& plan) {
     const std::uint64_t part_bytes = part_range(part, files.front().seen.size).second;
-    const bool fit = files.size() * part_bytes <= plan.read_whole_bytes;
-    if (part == FilePart::whole) {
-        // Comparing the bytes gives the groups full fingerprints would,
-        // reading each file once and hashing nothing.
-        if (files.size() <= plan.compared_together)
-            return equal_content_groups(files, plan.stop, COMPARE_BLOCK_BYTES, part, plan.tally);
-        if (!fit)
-            return fingerprint_groups(files, part, plan, nullptr);
-    } else if (!fit) {
+    // Comparing the bytes gives the groups fingerprints would, reading each
+    // file once and hashing nothing: side by side for a few files (a part of
+    // 64 KiB or less in one read per file, with one file open at a time), or
+    // one after another in memory.
+    if (files.size() <= plan.compared_together) {
+        const std::size_t block =
+            part == FilePart::whole ? COMPARE_BLOCK_BYTES : static_cast<std::size_t>(part_bytes);
+        // Parts that all fit the window are asked for at once; larger ones
+        // are left to the system's own read-ahead.
+        if (files.size() * part_bytes <= advice_window_bytes)
+            ReadAdvice(files, part, advice_window_bytes).reading(0);
+        return equal_content_groups(files, plan.stop, block, part, plan.tally);
+    }
+    if (files.size() * part_bytes > plan.read_whole_bytes) {
         ReadAdvice advice(files, part, advice_window_bytes);
         return fingerprint_groups(files, part, plan, &advice);
     }

@@ -27,9 +27,9 @@ bool stopped(const ReadPlan& plan) {
 
 }  // namespace
 
-std::vector<std::size_t> disk_order(const std::vector<const Candidate*>& files) {
+std::vector<std::size_t> disk_order(const std::vector<const Candidate*>& files, Placement by) {
     std::vector<std::uint64_t> position(files.size(), 0);
-    bool told = true;
+    bool told = by == Placement::extents;
     for (std::size_t i = 0; i < files.size() && told; ++i) {
         const platform::InputFile file(files[i]->path, files[i]->seen);
         // A file that cannot be opened is not read later either.
@@ -60,34 +60,20 @@ bool solid_state_latency(std::vector<std::chrono::microseconds> reads) {
     return *middle < solid_state_median;
 }
 
-DiskOrderSearch::DiskOrderSearch(std::vector<BucketSearch>& buckets, const ReadPlan& plan)
-    : buckets_(buckets), plan_(plan), rank_(buckets.size()) {
-    std::vector<FileRef> refs;
+std::vector<std::chrono::microseconds> time_starts(const std::vector<BucketSearch>& buckets,
+                                                   std::size_t count, ReadTally* tally) {
     std::vector<const Candidate*> files;
-    for (std::size_t b = 0; b < buckets_.size(); ++b) {
-        if (!buckets_[b].next_stage())
-            continue;
-        for (std::size_t f = 0; f < buckets_[b].files().size(); ++f) {
-            refs.push_back({b, f});
-            files.push_back(&buckets_[b].files()[f]);
-        }
+    for (const BucketSearch& bucket : buckets) {
+        for (const Candidate& c : bucket.files())
+            files.push_back(&c);
     }
-    for (std::size_t b = 0; b < buckets_.size(); ++b)
-        rank_[b].resize(buckets_[b].files().size());
-    for (const std::size_t i : disk_order(files)) {
-        rank_[refs[i].bucket][refs[i].file] = in_order_.size();
-        in_order_.push_back(refs[i]);
-    }
-}
-
-std::vector<std::chrono::microseconds> DiskOrderSearch::time_starts(std::size_t count) const {
+    const std::vector<std::size_t> order = disk_order(files, Placement::file_index);
     using Clock = std::chrono::steady_clock;
     std::vector<std::chrono::microseconds> times;
     std::uint8_t buffer[START_BYTES];
-    const std::size_t taken = std::min(count, in_order_.size());
+    const std::size_t taken = std::min(count, files.size());
     for (std::size_t k = 0; k < taken; ++k) {
-        const std::size_t i = k * in_order_.size() / taken;
-        const Candidate& c = buckets_[in_order_[i].bucket].files()[in_order_[i].file];
+        const Candidate& c = *files[order[k * files.size() / taken]];
         const Clock::time_point began = Clock::now();
         platform::InputFile file(c.path, c.seen);
         const auto n = file.is_open() ? file.read_at(0, buffer, sizeof buffer) : std::nullopt;
@@ -95,10 +81,28 @@ std::vector<std::chrono::microseconds> DiskOrderSearch::time_starts(std::size_t 
             continue;
         times.push_back(
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - began));
-        if (plan_.tally != nullptr)
-            (*plan_.tally)[static_cast<std::size_t>(FilePart::start)] += *n;
+        if (tally != nullptr)
+            (*tally)[static_cast<std::size_t>(FilePart::start)] += *n;
     }
     return times;
+}
+
+DiskOrderSearch::DiskOrderSearch(std::vector<BucketSearch>& buckets, const ReadPlan& plan)
+    : buckets_(buckets), plan_(plan), rank_(buckets.size()) {
+    std::vector<std::pair<std::size_t, std::size_t>> refs;  // bucket, file
+    std::vector<const Candidate*> files;
+    for (std::size_t b = 0; b < buckets_.size(); ++b) {
+        rank_[b].resize(buckets_[b].files().size());
+        if (!buckets_[b].next_stage())
+            continue;
+        for (std::size_t f = 0; f < buckets_[b].files().size(); ++f) {
+            refs.emplace_back(b, f);
+            files.push_back(&buckets_[b].files()[f]);
+        }
+    }
+    const std::vector<std::size_t> order = disk_order(files);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        rank_[refs[order[k]].first][refs[order[k]].second] = k;
 }
 
 void DiskOrderSearch::run(const std::function<void(std::size_t)>& decided) {

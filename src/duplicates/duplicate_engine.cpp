@@ -190,13 +190,13 @@ void DuplicateEngine::_find() {
     // cannot tell, and where the first reads answer as no spinning disk can.
     unsigned threads =
         readers ? readers : (platform::is_rotational(root).value_or(false) ? 1u : parallel);
+    if (readers == 0 && threads == 1 &&
+        solid_state_latency(time_starts(searches, timed_starts, &tally))) {
+        threads = parallel;
+    }
     if (threads == 1) {
-        const ReadPlan plan{1, max_read_whole_bytes, stop.get(), &tally};
-        DiskOrderSearch in_order(searches, plan);
-        if (readers == 0 && solid_state_latency(in_order.time_starts(timed_starts)))
-            threads = parallel;
-        else
-            in_order.run([&](std::size_t) { report(); });
+        DiskOrderSearch(searches, ReadPlan{1, max_read_whole_bytes, stop.get(), &tally})
+            .run([&](std::size_t) { report(); });
         if (stopped()) {
             q->post(DupCancelled{});
             return;
