@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "app/app.h"
 #include "app/btn.h"
 #include "app/palette.h"
+#include "app/shell/poll.h"
 #include "app/ui_font.h"
 #include "app/widget_kit.h"
 
@@ -20,7 +20,7 @@ namespace dustora::app {
 
 namespace {
 
-constexpr int manual_poll_ms = 200;
+constexpr std::chrono::milliseconds manual_poll{200};
 constexpr const char* licence_name = "MIT License";
 
 // An address without its scheme: the text after the first "//", up to a
@@ -266,40 +266,31 @@ void App::_manual_update_check(QWidget* dialog, Btn* button, QWidget* result_are
     std::thread([q, fetch = release_fetch] {
         q->post(updater::check(APP_VERSION, fetch));
     }).detach();
-    _poll_manual_check(q, dialog, button, result_area);
-}
-
-void App::_poll_manual_check(const std::shared_ptr<MessageQueue<updater::CheckOutcome>>& q,
-                             QWidget* dialog, Btn* button, QWidget* result_area) {
-    // The dialog is the timer's context: once it is gone the outcome is dropped.
-    QTimer::singleShot(manual_poll_ms, dialog, [this, q, dialog, button, result_area] {
-        const auto outcome = q->take();
-        if (!outcome) {
-            _poll_manual_check(q, dialog, button, result_area);
-            return;
-        }
+    // The dialog is the poll's context: once it is gone the outcome is dropped.
+    poll(dialog, q, manual_poll, [this, button, result_area](const updater::CheckOutcome& outcome) {
         button->configure(Btn::State::normal);
-        if (outcome->state == "newer") {
+        if (outcome.state == "newer") {
             show_result_text(result_area, "يتوفر اصدار جديد", palette::green);
             auto* row = static_cast<QHBoxLayout*>(result_area->layout());
             place(row,
-                  right_label(result_area, QString::fromStdString(outcome->tag), ui_font(10, true),
+                  right_label(result_area, QString::fromStdString(outcome.tag), ui_font(10, true),
                               palette::green),
                   0, 6);
-            const std::string page = updater::release_page(outcome->url);
+            const std::string page = updater::release_page(outcome.url);
             place(
                 row,
                 new Btn(
                     result_area, "تنزيل", [this, page] { _open_link(page); }, "success", 9, 12, 3),
                 0, 10);
-            _show_update(outcome->tag, outcome->url);
-        } else if (outcome->state == "latest") {
+            _show_update(outcome.tag, outcome.url);
+        } else if (outcome.state == "latest") {
             show_result_text(result_area, "لديك احدث اصدار", palette::green);
-        } else if (outcome->state == "none") {
+        } else if (outcome.state == "none") {
             show_result_text(result_area, "لا توجد اصدارات منشورة بعد", palette::muted);
         } else {
             show_result_text(result_area, "تعذر الاتصال، تاكد من الانترنت", palette::red);
         }
+        return Polling::done;
     });
 }
 

@@ -242,14 +242,7 @@ class App : public QMainWindow {
     void _build_junk_tab();
     void _bind_keys();
     void _schedule_boost_poll();
-    void _poll_bin(const std::shared_ptr<BinQueue>& q, std::uint64_t size);
-    void _poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q);
-    void _poll_junk_clean(const std::shared_ptr<JunkCleanQueue>& q);
     QTreeWidgetItem* _junk_item(int id) const;
-    void _poll_startup_check(
-        const std::shared_ptr<MessageQueue<std::optional<std::pair<std::string, std::string>>>>& q);
-    void _poll_manual_check(const std::shared_ptr<MessageQueue<updater::CheckOutcome>>& q,
-                            QWidget* dialog, Btn* button, QWidget* result_area);
     // Opens a web or mail address; a failure is told in a box.
     void _open_link(const std::string& url);
     using GoneTest = std::function<bool(const std::string&)>;

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/shell/poll.h"
 #include "app/view_kit.h"
 #include "cleaner/cleaner.h"
 #include "fileinfo/size_text.h"
@@ -11,8 +12,8 @@ namespace dustora::app {
 
 namespace {
 
-constexpr int boost_poll_ms = 100;
-constexpr int bin_poll_ms = 150;
+constexpr std::chrono::milliseconds boost_poll{100};
+constexpr std::chrono::milliseconds bin_poll{150};
 constexpr const char* boost_title = "تسريع الحاسوب";
 
 QString count_text(std::uint64_t count) {
@@ -59,58 +60,54 @@ void App::_speed_up() {
 }
 
 void App::_schedule_boost_poll() {
-    QTimer::singleShot(boost_poll_ms, this, [this, q = boost_q] {
+    QTimer::singleShot(boost_poll, this, [this, q = boost_q] {
         if (q == boost_q)
             _poll_boost();
     });
 }
 
 void App::_poll_boost() {
-    const std::shared_ptr<BoostQueue> q = boost_q;
-    while (auto message = q->take()) {
-        const bool final = std::visit(
-            Overloaded{
-                [this](const BoostMeasured& m) {
-                    _busy(false);
-                    if (m.count == 0 && m.rb_items == 0) {
-                        _end_boost();
-                        _set_status("الملفات المؤقتة وسلة المهملات نظيفة اصلا", "ok");
-                        ui_->info(boost_title, "لا توجد ملفات مؤقتة ولا عناصر بالسلة، جهازك نظيف.");
-                        return true;
-                    }
-                    const QString question =
-                        QString(
-                            "سيتم التنظيف نهائيا:\n\nالملفات المؤقتة: %1 ملف بحجم %2\n"
-                            "سلة المهملات: %3 عنصر بحجم %4\n\n"
-                            "ما في السلة لا يمكن استرجاعه بعد التفريغ.\n"
-                            "الملفات التي تستخدمها برامج مفتوحة الان ستبقى ولن تتاثر.\n\n"
-                            "متابعة؟")
-                            .arg(count_text(m.count), ar_size_text(m.size), count_text(m.rb_items),
-                                 ar_size_text(m.rb_size));
-                    if (!ui_->ask_yes_no(boost_title, question)) {
-                        _end_boost();
-                        _set_status("تم الغاء التسريع", "muted");
-                        return true;
-                    }
-                    _run_clear(m.root, m.count, m.rb_size, m.rb_items);
-                    return true;
-                },
-                [this](const BoostProgress& p) {
-                    _set_status(QString("تم حذف %1 ملف، حرر %2")
-                                    .arg(count_text(p.deleted), ar_size_text(p.freed)),
-                                "busy");
-                    return false;
-                },
-                [this](const BoostCleared& c) {
-                    _on_boost_done(c.freed, c.deleted, c.skipped, c.bin_freed, c.bin_ok, c.bin);
-                    return true;
-                },
-            },
-            *message);
-        if (final)
-            return;
-    }
-    _schedule_boost_poll();
+    const auto q = boost_q;
+    poll_now(this, q, boost_poll,
+             Overloaded{
+                 [this](const BoostMeasured& m) {
+                     _busy(false);
+                     if (m.count == 0 && m.rb_items == 0) {
+                         _end_boost();
+                         _set_status("الملفات المؤقتة وسلة المهملات نظيفة اصلا", "ok");
+                         ui_->info(boost_title,
+                                   "لا توجد ملفات مؤقتة ولا عناصر بالسلة، جهازك نظيف.");
+                         return Polling::done;
+                     }
+                     const QString question =
+                         QString(
+                             "سيتم التنظيف نهائيا:\n\nالملفات المؤقتة: %1 ملف بحجم %2\n"
+                             "سلة المهملات: %3 عنصر بحجم %4\n\n"
+                             "ما في السلة لا يمكن استرجاعه بعد التفريغ.\n"
+                             "الملفات التي تستخدمها برامج مفتوحة الان ستبقى ولن تتاثر.\n\n"
+                             "متابعة؟")
+                             .arg(count_text(m.count), ar_size_text(m.size), count_text(m.rb_items),
+                                  ar_size_text(m.rb_size));
+                     if (!ui_->ask_yes_no(boost_title, question)) {
+                         _end_boost();
+                         _set_status("تم الغاء التسريع", "muted");
+                         return Polling::done;
+                     }
+                     _run_clear(m.root, m.count, m.rb_size, m.rb_items);
+                     return Polling::done;
+                 },
+                 [this](const BoostProgress& p) {
+                     _set_status(QString("تم حذف %1 ملف، حرر %2")
+                                     .arg(count_text(p.deleted), ar_size_text(p.freed)),
+                                 "busy");
+                     return Polling::go_on;
+                 },
+                 [this](const BoostCleared& c) {
+                     _on_boost_done(c.freed, c.deleted, c.skipped, c.bin_freed, c.bin_ok, c.bin);
+                     return Polling::done;
+                 },
+             },
+             [this, q] { return q == boost_q; });
 }
 
 void App::_run_clear(const std::string& root, std::uint64_t count, std::uint64_t rb_size,
@@ -190,33 +187,25 @@ void App::_clean_recycle_bin() {
     _set_status("جاري تفريغ سلة المهملات", "busy");
     auto q = std::make_shared<BinQueue>();
     std::thread([q, env] { q->post(BinEmptied{cleaner::empty_recycle_bin(env)}); }).detach();
-    _poll_bin(q, size);
-}
-
-void App::_poll_bin(const std::shared_ptr<BinQueue>& q, std::uint64_t size) {
-    QTimer::singleShot(bin_poll_ms, this, [this, q, size] {
-        const auto message = q->take();
-        if (!message) {
-            _poll_bin(q, size);
-            return;
-        }
-        _busy(false);
-        bin_btn->configure(Btn::State::normal);
-        junk_bin_btn->configure(Btn::State::normal);
-        _refresh_drives();
-        const std::uint64_t left = cleaner::recycle_bin_info(environment_source()).first;
-        _update_bin_row();
-        const std::uint64_t freed = size > left ? size - left : 0;
-        const cleaner::EmptyResult& result = std::get<BinEmptied>(*message).result;
-        if (result.all_gone()) {
-            const QString done = "تم تفريغ سلة المهملات وتحرير " + ar_size_text(freed) + ".";
-            _set_status(done, "ok");
-            ui_->info("سلة المهملات", done);
-        } else {
-            _set_status("تعذر تفريغ سلة المهملات بالكامل", "error");
-            ui_->warning("سلة المهملات", QString(bin_not_emptied) + "\n\n" + stayed_in_bin(result));
-        }
-    });
+    poll(this, q, bin_poll, Overloaded{[this, size](const BinEmptied& emptied) {
+             _busy(false);
+             bin_btn->configure(Btn::State::normal);
+             junk_bin_btn->configure(Btn::State::normal);
+             _refresh_drives();
+             const std::uint64_t left = cleaner::recycle_bin_info(environment_source()).first;
+             _update_bin_row();
+             const std::uint64_t freed = size > left ? size - left : 0;
+             if (emptied.result.all_gone()) {
+                 const QString done = "تم تفريغ سلة المهملات وتحرير " + ar_size_text(freed) + ".";
+                 _set_status(done, "ok");
+                 ui_->info("سلة المهملات", done);
+             } else {
+                 _set_status("تعذر تفريغ سلة المهملات بالكامل", "error");
+                 ui_->warning("سلة المهملات",
+                              QString(bin_not_emptied) + "\n\n" + stayed_in_bin(emptied.result));
+             }
+             return Polling::done;
+         }});
 }
 
 }  // namespace dustora::app

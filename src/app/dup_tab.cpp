@@ -13,6 +13,7 @@
 #include "app/elided_label.h"
 #include "app/labelled_combo.h"
 #include "app/palette.h"
+#include "app/shell/poll.h"
 #include "app/ui_font.h"
 #include "app/view_kit.h"
 #include "app/widget_kit.h"
@@ -23,7 +24,7 @@ namespace {
 
 enum DupColumn { name_column, size_column };
 const std::vector<Qt::Alignment> alignments{cell_left, cell_right};
-constexpr int dup_poll_ms = 120;
+constexpr std::chrono::milliseconds dup_poll{120};
 constexpr const char* idle_hint = "احتفظ بنسخة واحدة من كل مجموعة واحذف الباقي";
 
 const std::vector<std::pair<QString, std::uint64_t>> min_sizes{
@@ -128,48 +129,41 @@ void App::_start_dup_scan() {
                      target, dup_min_bytes(dup_min_var()), dup_q, dup_stop)] {
         engine->run();
     }).detach();
-    QTimer::singleShot(dup_poll_ms, this, [this, q = dup_q] {
+    QTimer::singleShot(dup_poll, this, [this, q = dup_q] {
         if (q == dup_q)
             _poll_dup();
     });
 }
 
 void App::_poll_dup() {
-    const std::shared_ptr<duplicates::DupQueue> q = dup_q;
-    while (auto message = q->take()) {
-        const bool final = std::visit(Overloaded{
-                                          [this](const duplicates::DupProgress& p) {
-                                              _set_status(QString::fromStdString(p.text), "busy");
-                                              return false;
-                                          },
-                                          [this](duplicates::DupDone& done) {
-                                              _on_dup_done(std::move(done.result));
-                                              return true;
-                                          },
-                                          [this](const duplicates::DupCancelled&) {
-                                              dup_stop_btn->configure(Btn::State::disabled);
-                                              dup_summary->setText("تم الايقاف");
-                                              set_card_label_colour(dup_summary, palette::amber);
-                                              _set_status("تم ايقاف بحث المكررات", "warn");
-                                              return true;
-                                          },
-                                          [this](const duplicates::DupError& error) {
-                                              dup_stop_btn->configure(Btn::State::disabled);
-                                              dup_summary->setText("تعذر البحث عن المكررات");
-                                              set_card_label_colour(dup_summary, palette::red);
-                                              _set_status("خطأ اثناء بحث المكررات", "error");
-                                              ui_->error("خطأ", QString::fromStdString(error.text));
-                                              return true;
-                                          },
-                                      },
-                                      *message);
-        if (final)
-            return;
-    }
-    QTimer::singleShot(dup_poll_ms, this, [this, q] {
-        if (q == dup_q)
-            _poll_dup();
-    });
+    const auto q = dup_q;
+    poll_now(this, q, dup_poll,
+             Overloaded{
+                 [this](const duplicates::DupProgress& p) {
+                     _set_status(QString::fromStdString(p.text), "busy");
+                     return Polling::go_on;
+                 },
+                 [this](duplicates::DupDone& done) {
+                     _on_dup_done(std::move(done.result));
+                     return Polling::done;
+                 },
+                 [this](const duplicates::DupCancelled&) {
+                     dup_stop_btn->configure(Btn::State::disabled);
+                     dup_summary->setText("تم الايقاف");
+                     set_card_label_colour(dup_summary, palette::amber);
+                     _set_status("تم ايقاف بحث المكررات", "warn");
+                     return Polling::done;
+                 },
+                 [this](const duplicates::DupError& error) {
+                     dup_stop_btn->configure(Btn::State::disabled);
+                     dup_summary->setText("تعذر البحث عن المكررات");
+                     set_card_label_colour(dup_summary, palette::red);
+                     _set_status("خطأ اثناء بحث المكررات", "error");
+                     ui_->error("خطأ", QString::fromStdString(error.text));
+                     return Polling::done;
+                 },
+             },
+             [this, q] { return q == dup_q; });
 }
 
 void App::_on_dup_done(duplicates::DuplicateResult payload) {

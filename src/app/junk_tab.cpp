@@ -1,7 +1,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -10,6 +9,7 @@
 #include "app/app.h"
 #include "app/btn.h"
 #include "app/palette.h"
+#include "app/shell/poll.h"
 #include "app/ui_font.h"
 #include "app/view_kit.h"
 #include "app/widget_kit.h"
@@ -24,7 +24,7 @@ namespace {
 
 enum JunkColumn { size_column, type_column, path_column };
 const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left};
-constexpr int junk_poll_ms = 100;
+constexpr std::chrono::milliseconds junk_poll{100};
 constexpr int named_targets = 8;
 constexpr int row_id_role = Qt::UserRole + 1;
 constexpr const char* idle_text = "ملفات مؤقتة وكاش وسلة المهملات، امنة للحذف عادة";
@@ -108,7 +108,23 @@ void App::_scan_junk() {
         });
         q->post(JunkScanDone{});
     }).detach();
-    _poll_junk_scan(q);
+    poll(this, q, junk_poll,
+         Overloaded{
+             [this](const JunkRowFound& found) {
+                 _add_junk_row(found.path, found.label, found.row_kind, found.size);
+                 return Polling::go_on;
+             },
+             [this](const JunkScanDone&) {
+                 _junk_busy = false;
+                 _busy(false);
+                 junk_scan_btn->configure(Btn::State::normal);
+                 const std::uint64_t total = _show_junk_total();
+                 set_card_label_colour(junk_summary, palette::green);
+                 _set_status("اكتمل فحص المخلفات، نحو " + ar_size_text(total) + " قابلة للتحرير",
+                             "ok");
+                 return Polling::done;
+             },
+         });
 }
 
 std::uint64_t App::_show_junk_total() {
@@ -119,25 +135,6 @@ std::uint64_t App::_show_junk_total() {
     }
     junk_summary->setText("اجمالي المخلفات القابلة للتنظيف نحو " + ar_size_text(total));
     return total;
-}
-
-void App::_poll_junk_scan(const std::shared_ptr<JunkScanQueue>& q) {
-    QTimer::singleShot(junk_poll_ms, this, [this, q] {
-        while (auto message = q->take()) {
-            if (const auto* found = std::get_if<JunkRowFound>(&*message)) {
-                _add_junk_row(found->path, found->label, found->row_kind, found->size);
-                continue;
-            }
-            _junk_busy = false;
-            _busy(false);
-            junk_scan_btn->configure(Btn::State::normal);
-            const std::uint64_t total = _show_junk_total();
-            set_card_label_colour(junk_summary, palette::green);
-            _set_status("اكتمل فحص المخلفات، نحو " + ar_size_text(total) + " قابلة للتحرير", "ok");
-            return;
-        }
-        _poll_junk_scan(q);
-    });
 }
 
 void App::_add_junk_row(const std::string& path, const std::string& label, cleaner::JunkKind kind,
@@ -250,38 +247,33 @@ void App::_clean_junk_rows(const std::vector<int>& ids) {
         }
         q->post(JunkCleanDone{freed, skipped});
     }).detach();
-    _poll_junk_clean(q);
-}
-
-void App::_poll_junk_clean(const std::shared_ptr<JunkCleanQueue>& q) {
-    QTimer::singleShot(junk_poll_ms, this, [this, q] {
-        while (auto message = q->take()) {
-            if (const auto* cleaned = std::get_if<JunkRowCleaned>(&*message)) {
-                QTreeWidgetItem* item = _junk_item(cleaned->row);
-                const auto found = _junk_rows.find(cleaned->row);
-                if (item != nullptr && found != _junk_rows.end()) {
-                    found->second.size = cleaned->size;
-                    write_cells(item, folder_cells(found->second));
-                }
-                continue;
-            }
-            const auto& done = std::get<JunkCleanDone>(*message);
-            _show_junk_total();
-            _busy(false);
-            junk_scan_btn->configure(Btn::State::normal);
-            _refresh_drives();
-            const QString first = "تم تنظيف المخلفات وتحرير " + ar_size_text(done.freed) + ".";
-            _set_status(first, "ok");
-            QString text = first;
-            if (done.skipped > 0) {
-                text += QString("\n\nبقي %1 ملف لانه مستخدم حاليا او يحتاج صلاحيات مدير.")
-                            .arg(QString::fromStdString(fileinfo::with_commas(done.skipped)));
-            }
-            ui_->info("تنظيف المخلفات", text);
-            return;
-        }
-        _poll_junk_clean(q);
-    });
+    poll(this, q, junk_poll,
+         Overloaded{
+             [this](const JunkRowCleaned& cleaned) {
+                 QTreeWidgetItem* item = _junk_item(cleaned.row);
+                 const auto found = _junk_rows.find(cleaned.row);
+                 if (item != nullptr && found != _junk_rows.end()) {
+                     found->second.size = cleaned.size;
+                     write_cells(item, folder_cells(found->second));
+                 }
+                 return Polling::go_on;
+             },
+             [this](const JunkCleanDone& done) {
+                 _show_junk_total();
+                 _busy(false);
+                 junk_scan_btn->configure(Btn::State::normal);
+                 _refresh_drives();
+                 const QString first = "تم تنظيف المخلفات وتحرير " + ar_size_text(done.freed) + ".";
+                 _set_status(first, "ok");
+                 QString text = first;
+                 if (done.skipped > 0) {
+                     text += QString("\n\nبقي %1 ملف لانه مستخدم حاليا او يحتاج صلاحيات مدير.")
+                                 .arg(QString::fromStdString(fileinfo::with_commas(done.skipped)));
+                 }
+                 ui_->info("تنظيف المخلفات", text);
+                 return Polling::done;
+             },
+         });
 }
 
 }  // namespace dustora::app

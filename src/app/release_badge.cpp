@@ -1,11 +1,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <thread>
 
 #include "app/app.h"
 #include "app/btn.h"
 #include "app/palette.h"
+#include "app/shell/poll.h"
 #include "app/ui_font.h"
 #include "app/widget_kit.h"
 
@@ -13,7 +13,7 @@ namespace dustora::app {
 
 namespace {
 
-constexpr int startup_poll_ms = 500;
+constexpr std::chrono::milliseconds startup_poll{500};
 constexpr const char* tag_colour = "#8FE3AE";
 
 using NewerRelease = std::optional<std::pair<std::string, std::string>>;
@@ -27,18 +27,10 @@ void App::_check_updates() {
     std::thread([q, fetch = release_fetch] {
         q->post(updater::newer_release(APP_VERSION, fetch));
     }).detach();
-    _poll_startup_check(q);
-}
-
-void App::_poll_startup_check(const std::shared_ptr<MessageQueue<NewerRelease>>& q) {
-    QTimer::singleShot(startup_poll_ms, this, [this, q] {
-        auto found = q->take();
-        if (!found) {
-            _poll_startup_check(q);
-            return;
-        }
-        if (*found)
-            _show_update((*found)->first, (*found)->second);
+    poll(this, q, startup_poll, [this](const NewerRelease& found) {
+        if (found)
+            _show_update(found->first, found->second);
+        return Polling::done;
     });
 }
 

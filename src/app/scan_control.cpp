@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/btn.h"
+#include "app/shell/poll.h"
 #include "app/view_kit.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
@@ -14,7 +15,7 @@ namespace dustora::app {
 
 namespace {
 
-constexpr int scan_poll_ms = 100;
+constexpr std::chrono::milliseconds scan_poll{100};
 
 QString count_text(std::uint64_t count) {
     return QString::fromStdString(fileinfo::with_commas(count));
@@ -51,7 +52,10 @@ void App::_start_scan() {
                                                              scan::DEFAULT_READERS)] {
         engine->run();
     }).detach();
-    QTimer::singleShot(scan_poll_ms, this, [this] { _poll_queue(); });
+    QTimer::singleShot(scan_poll, this, [this, scan = stop_event] {
+        if (scan == stop_event)
+            _poll_queue();
+    });
 }
 
 void App::_stop_scan() {
@@ -60,34 +64,30 @@ void App::_stop_scan() {
 }
 
 void App::_poll_queue() {
-    while (auto message = progress_q->take()) {
-        const bool final =
-            std::visit(Overloaded{
-                           [this](const scan::ScanProgress& p) {
-                               _set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
-                                               ar_size_text(p.total_bytes),
-                                           "busy");
-                               return false;
-                           },
-                           [this](scan::ScanDone& done) {
-                               _on_scan_done(std::move(done.result));
-                               return true;
-                           },
-                           [this](const scan::ScanCancelled&) {
-                               _finish_scan("تم الايقاف", "warn");
-                               return true;
-                           },
-                           [this](const scan::ScanError& error) {
-                               _finish_scan("خطأ اثناء الفحص", "error");
-                               ui_->error("خطأ", QString::fromStdString(error.text));
-                               return true;
-                           },
-                       },
-                       *message);
-        if (final)
-            return;
-    }
-    QTimer::singleShot(scan_poll_ms, this, [this] { _poll_queue(); });
+    const auto q = progress_q;
+    poll_now(this, q, scan_poll,
+             Overloaded{
+                 [this](const scan::ScanProgress& p) {
+                     _set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
+                                     ar_size_text(p.total_bytes),
+                                 "busy");
+                     return Polling::go_on;
+                 },
+                 [this](scan::ScanDone& done) {
+                     _on_scan_done(std::move(done.result));
+                     return Polling::done;
+                 },
+                 [this](const scan::ScanCancelled&) {
+                     _finish_scan("تم الايقاف", "warn");
+                     return Polling::done;
+                 },
+                 [this](const scan::ScanError& error) {
+                     _finish_scan("خطأ اثناء الفحص", "error");
+                     ui_->error("خطأ", QString::fromStdString(error.text));
+                     return Polling::done;
+                 },
+             },
+             [this, scan = stop_event] { return scan == stop_event; });
 }
 
 void App::_finish_scan(const QString& text, const QString& tone) {
