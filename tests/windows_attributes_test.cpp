@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cleaner/link_test.h"
 #include "platform/explorer_command.h"
 #include "platform/windows_attributes.h"
+#include "scan/link_test.h"
 
 using namespace dustora::platform;
 
@@ -39,12 +39,12 @@ TEST(LinkTest, ByKindAndReadableAttributes) {
     e.attributes_read = true;
     e.kind = EntryKind::file;
     e.attributes = ATTRIBUTE_REPARSE_POINT;  // a compressed system file, say
-    EXPECT_FALSE(dustora::cleaner::is_link(e));
+    EXPECT_FALSE(dustora::scan::is_link(e));
     e.kind = EntryKind::link;
-    EXPECT_TRUE(dustora::cleaner::is_link(e));
+    EXPECT_TRUE(dustora::scan::is_link(e));
     e.kind = EntryKind::folder;
     e.attributes_read = false;
-    EXPECT_TRUE(dustora::cleaner::is_link(e));
+    EXPECT_TRUE(dustora::scan::is_link(e));
 }
 
 TEST(ExplorerCommand, SelectsTheNormalisedPlainPath) {

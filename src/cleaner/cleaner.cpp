@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "cleaner/link_test.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
 #include "platform/platform.h"
 #include "scan/folder_walk.h"
+#include "scan/link_test.h"
 
 namespace dustora::cleaner {
 
@@ -33,7 +33,7 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
             std::string path = paths::native::join(folder->path, e.name);
             if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
                 continue;
-            if (is_link(e)) {
+            if (scan::is_link(e)) {
                 yield({"link", std::move(path), 0, e.id});
             } else if (e.kind == platform::EntryKind::folder) {
                 walk.enter(path, e);

@@ -9,6 +9,9 @@ namespace dustora {
 
 using StopFlag = std::atomic<bool>;
 
+// What a worker reports when it ends on a failure that says nothing of itself.
+inline constexpr const char* UNKNOWN_FAILURE = "خطأ غير معروف";
+
 // What a background engine is steered by: the stop flag the UI thread sets
 // and the engine tests, and the clock its progress throttle reads (tests
 // replace it).

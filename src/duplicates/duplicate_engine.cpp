@@ -8,7 +8,6 @@
 #include <thread>
 #include <unordered_map>
 
-#include "cleaner/link_test.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
 #include "duplicates/bucket_search.h"
@@ -17,7 +16,7 @@
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"
 #include "scan/folder_walk.h"
-#include "scan/scan_result.h"
+#include "scan/link_test.h"
 
 namespace dustora::duplicates {
 
@@ -121,7 +120,7 @@ void DuplicateEngine::run() {
     } catch (const std::exception& e) {
         q->post(DupError{e.what()});
     } catch (...) {
-        q->post(DupError{scan::UNKNOWN_FAILURE});
+        q->post(DupError{UNKNOWN_FAILURE});
     }
 }
 
@@ -142,7 +141,7 @@ void DuplicateEngine::_find() {
         if (skipped_folder(folder->path))
             continue;
         for (const platform::DirEntry& e : walk.read_listing()) {
-            if (cleaner::is_link(e))
+            if (scan::is_link(e))
                 continue;
             std::string path = paths::native::join(folder->path, e.name);
             if (e.kind == platform::EntryKind::folder) {

@@ -41,7 +41,7 @@ class FolderListing {
 // enter; a folder so entered is opened relative to the folder it was found
 // in, without following a link, and only while it is still the folder that
 // was listed. The scan, the duplicate search and the cleaner all walk this
-// way; each applies the link rule (cleaner::is_link) to what it enters.
+// way; each applies the link rule (scan::is_link) to what it enters.
 //
 // With more than one reader, folders entered are listed ahead on that many
 // threads; the order of the walk and every listing are the same as with one.

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "cleaner/link_test.h"
 #include "core/paths.h"
+#include "scan/link_test.h"
 
 namespace dustora::scan {
 
@@ -87,7 +87,7 @@ void ReadAhead::read(Request& request, std::unique_lock<std::mutex>& lock) {
     try {
         listing = read_folder(request.path, request.found, *stop_);
         for (const platform::DirEntry& entry : listing.entries) {
-            if (entry.kind != platform::EntryKind::folder || cleaner::is_link(entry))
+            if (entry.kind != platform::EntryKind::folder || is_link(entry))
                 continue;
             auto child = std::make_shared<Request>();
             child->path = paths::native::join(request.path, entry.name);

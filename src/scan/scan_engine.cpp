@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "cleaner/link_test.h"
 #include "core/paths.h"
 #include "fileinfo/file_types.h"
 #include "platform/platform.h"
 #include "scan/folder_walk.h"
+#include "scan/link_test.h"
 
 namespace dustora::scan {
 
@@ -72,7 +72,7 @@ void ScanEngine::_scan(const std::string& path) {
                 complete = status == platform::ReadStatus::end;
                 break;
             }
-            if (cleaner::is_link(entry))
+            if (is_link(entry))
                 continue;
             if (entry.kind == platform::EntryKind::folder) {
                 walk.enter(paths::native::join(current, entry.name), entry);

@@ -39,8 +39,6 @@ struct ScanDone {
 struct ScanCancelled {
     static constexpr std::string_view kind = "cancelled";
 };
-// The text of a failure that says nothing of itself.
-inline constexpr const char* UNKNOWN_FAILURE = "خطأ غير معروف";
 struct ScanError {
     static constexpr std::string_view kind = "error";
     std::string text;
