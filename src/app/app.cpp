@@ -330,7 +330,7 @@ QWidget* App::_build_bottom() {
     // Long texts must not widen the window.
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     place(row, status, 12, 0, 1);
-    _set_status("جاهز، اختر القرص واضغط ابدأ الفحص", "muted");
+    _set_status("جاهز، اختر القرص واضغط ابدأ الفحص", Tone::muted);
 
     progress = new QProgressBar(bar);
     progress->setRange(0, 0);
@@ -395,16 +395,12 @@ QWidget* App::_tab_frame(const QString& title) {
     return page;
 }
 
+void App::_set_status(const QString& text, Tone tone) {
+    status->show_status(text, tone);
+}
+
 void App::_set_status(const QString& text, const QString& tone) {
-    static const std::map<QString, const char*> tones{{"muted", palette::muted},
-                                                      {"ok", palette::green},
-                                                      {"warn", palette::amber},
-                                                      {"error", palette::red},
-                                                      {"busy", palette::blue}};
-    const auto it = tones.find(tone);
-    status->show_status(text, tone == "busy");
-    status->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
-                              .arg(it == tones.end() ? palette::muted : it->second, palette::card));
+    _set_status(text, tone_named(tone));
 }
 
 void App::_busy(bool on) {

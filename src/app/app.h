@@ -65,7 +65,9 @@ class App : public QMainWindow {
     int px(double n) const;
     static QString _bar(double pct);
 
-    void _set_status(const QString& text, const QString& tone = "muted");
+    void _set_status(const QString& text, Tone tone = Tone::muted);
+    // By the tone's name; an unknown name shows as muted.
+    void _set_status(const QString& text, const QString& tone);
     void _busy(bool on);
     QWidget* _tab_frame(const QString& title);
     void _pick_folder();
@@ -77,7 +79,7 @@ class App : public QMainWindow {
     void _start_scan();
     void _stop_scan();
     void _poll_queue();
-    void _finish_scan(const QString& text, const QString& tone = "muted");
+    void _finish_scan(const QString& text, Tone tone = Tone::muted);
     void _on_scan_done(scan::ScanResult scan_result);
 
     // Drive panel.

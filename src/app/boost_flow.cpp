@@ -49,7 +49,7 @@ void App::_speed_up() {
     bin_btn->configure(Btn::State::disabled);
     boost_q = std::make_shared<BoostQueue>();
     _busy(true);
-    _set_status("جاري حساب حجم الملفات المؤقتة وسلة المهملات", "busy");
+    _set_status("جاري حساب حجم الملفات المؤقتة وسلة المهملات", Tone::busy);
     // Never joined: the worker shares only its queue with the window.
     std::thread([q = boost_q, root = *root, env] {
         const auto [size, count] = cleaner::measure(root, cleaner::default_skip());
@@ -74,7 +74,7 @@ void App::_poll_boost() {
                      _busy(false);
                      if (m.count == 0 && m.rb_items == 0) {
                          _end_boost();
-                         _set_status("الملفات المؤقتة وسلة المهملات نظيفة اصلا", "ok");
+                         _set_status("الملفات المؤقتة وسلة المهملات نظيفة اصلا", Tone::ok);
                          ui_->info(boost_title,
                                    "لا توجد ملفات مؤقتة ولا عناصر بالسلة، جهازك نظيف.");
                          return Polling::done;
@@ -90,7 +90,7 @@ void App::_poll_boost() {
                                   ar_size_text(m.rb_size));
                      if (!ui_->ask_yes_no(boost_title, question)) {
                          _end_boost();
-                         _set_status("تم الغاء التسريع", "muted");
+                         _set_status("تم الغاء التسريع", Tone::muted);
                          return Polling::done;
                      }
                      _run_clear(m.root, m.count, m.rb_size, m.rb_items);
@@ -99,7 +99,7 @@ void App::_poll_boost() {
                  [this](const BoostProgress& p) {
                      _set_status(QString("تم حذف %1 ملف، حرر %2")
                                      .arg(count_text(p.deleted), ar_size_text(p.freed)),
-                                 "busy");
+                                 Tone::busy);
                      return Polling::go_on;
                  },
                  [this](const BoostCleared& c) {
@@ -113,7 +113,7 @@ void App::_poll_boost() {
 void App::_run_clear(const std::string& root, std::uint64_t count, std::uint64_t rb_size,
                      std::uint64_t rb_items) {
     _busy(true);
-    _set_status("جاري التنظيف", "busy");
+    _set_status("جاري التنظيف", Tone::busy);
     std::thread([q = boost_q, root, count, rb_size, rb_items, env = environment_source()] {
         cleaner::ClearResult cleared;
         if (count > 0) {
@@ -149,7 +149,7 @@ void App::_on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64
     const std::uint64_t total = freed + bin_freed;
     // "Done" only when the bin let everything go.
     const QString outcome = bin_ok ? "تم التسريع" : "اكتمل التسريع جزئيا";
-    _set_status(outcome + "، حرر " + ar_size_text(total), bin_ok ? "ok" : "warn");
+    _set_status(outcome + "، حرر " + ar_size_text(total), bin_ok ? Tone::ok : Tone::warn);
     QString report = QString(
                          "%1، حرر %2 بالمجموع.\n\nالملفات المؤقتة: حذف %3 ملف، %4\n"
                          "سلة المهملات: %5")
@@ -171,7 +171,7 @@ void App::_clean_recycle_bin() {
     const Environment env = environment_source();
     const auto [size, items] = cleaner::recycle_bin_info(env);
     if (items == 0) {
-        _set_status("سلة المهملات فارغة اصلا", "ok");
+        _set_status("سلة المهملات فارغة اصلا", Tone::ok);
         ui_->info("سلة المهملات", "سلة المهملات فارغة، لا يوجد شيء لحذفه.");
         return;
     }
@@ -184,7 +184,7 @@ void App::_clean_recycle_bin() {
     bin_btn->configure(Btn::State::disabled);
     junk_bin_btn->configure(Btn::State::disabled);
     _busy(true);
-    _set_status("جاري تفريغ سلة المهملات", "busy");
+    _set_status("جاري تفريغ سلة المهملات", Tone::busy);
     auto q = std::make_shared<BinQueue>();
     std::thread([q, env] { q->post(BinEmptied{cleaner::empty_recycle_bin(env)}); }).detach();
     poll(this, q, bin_poll, Overloaded{[this, size](const BinEmptied& emptied) {
@@ -197,10 +197,10 @@ void App::_clean_recycle_bin() {
              const std::uint64_t freed = size > left ? size - left : 0;
              if (emptied.result.all_gone()) {
                  const QString done = "تم تفريغ سلة المهملات وتحرير " + ar_size_text(freed) + ".";
-                 _set_status(done, "ok");
+                 _set_status(done, Tone::ok);
                  ui_->info("سلة المهملات", done);
              } else {
-                 _set_status("تعذر تفريغ سلة المهملات بالكامل", "error");
+                 _set_status("تعذر تفريغ سلة المهملات بالكامل", Tone::error);
                  ui_->warning("سلة المهملات",
                               QString(bin_not_emptied) + "\n\n" + stayed_in_bin(emptied.result));
              }

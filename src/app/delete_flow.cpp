@@ -128,7 +128,7 @@ void App::_delete_selected() {
                          QString("\nفشل %1 عنصر، قد تحتاج صلاحيات مدير.\n\n").arg(errors.size()) +
                          errors.mid(0, listed_in_boxes).join('\n'));
     }
-    _set_status(done, errors.isEmpty() ? "ok" : "warn");
+    _set_status(done, errors.isEmpty() ? Tone::ok : Tone::warn);
 }
 
 void App::_remove_deleted_from_views(const std::vector<std::string>& removed_paths) {

@@ -121,7 +121,7 @@ void App::_start_dup_scan() {
     dup_stop_btn->configure(Btn::State::normal);
     dup_summary->setText("جاري البحث");
     set_card_label_colour(dup_summary, palette::blue);
-    _set_status("جاري البحث عن الملفات المكررة", "busy");
+    _set_status("جاري البحث عن الملفات المكررة", Tone::busy);
 
     // Never joined, as the scan's worker: it owns its engine and shares only
     // the queue and the flag.
@@ -140,7 +140,7 @@ void App::_poll_dup() {
     poll_now(this, q, dup_poll,
              Overloaded{
                  [this](const duplicates::DupProgress& p) {
-                     _set_status(QString::fromStdString(p.text), "busy");
+                     _set_status(QString::fromStdString(p.text), Tone::busy);
                      return Polling::go_on;
                  },
                  [this](duplicates::DupDone& done) {
@@ -151,14 +151,14 @@ void App::_poll_dup() {
                      dup_stop_btn->configure(Btn::State::disabled);
                      dup_summary->setText("تم الايقاف");
                      set_card_label_colour(dup_summary, palette::amber);
-                     _set_status("تم ايقاف بحث المكررات", "warn");
+                     _set_status("تم ايقاف بحث المكررات", Tone::warn);
                      return Polling::done;
                  },
                  [this](const duplicates::DupError& error) {
                      dup_stop_btn->configure(Btn::State::disabled);
                      dup_summary->setText("تعذر البحث عن المكررات");
                      set_card_label_colour(dup_summary, palette::red);
-                     _set_status("خطأ اثناء بحث المكررات", "error");
+                     _set_status("خطأ اثناء بحث المكررات", Tone::error);
                      ui_->error("خطأ", QString::fromStdString(error.text));
                      return Polling::done;
                  },
@@ -202,7 +202,7 @@ void App::_on_dup_done(duplicates::DuplicateResult payload) {
                              .arg(dup_groups.size())
                              .arg(ar_size_text(payload.wasted)));
     set_card_label_colour(dup_summary, dup_groups.empty() ? palette::muted : palette::green);
-    _set_status("اكتمل بحث المكررات، يمكن توفير " + ar_size_text(payload.wasted), "ok");
+    _set_status("اكتمل بحث المكررات، يمكن توفير " + ar_size_text(payload.wasted), Tone::ok);
     if (dup_groups.empty())
         ui_->info("نتيجة", "لا توجد ملفات مكررة بهذا الحجم.");
 }

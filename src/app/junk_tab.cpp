@@ -99,7 +99,7 @@ void App::_scan_junk() {
     _junk_rows.clear();
     junk_scan_btn->configure(Btn::State::disabled);
     _busy(true);
-    _set_status("جاري فحص المخلفات", "busy");
+    _set_status("جاري فحص المخلفات", Tone::busy);
     auto q = std::make_shared<JunkScanQueue>();
     // Never joined; it reads only the list it was handed.
     std::thread([q, candidates = _junk_candidates(), env = environment_source()] {
@@ -121,7 +121,7 @@ void App::_scan_junk() {
                  const std::uint64_t total = _show_junk_total();
                  set_card_label_colour(junk_summary, palette::green);
                  _set_status("اكتمل فحص المخلفات، نحو " + ar_size_text(total) + " قابلة للتحرير",
-                             "ok");
+                             Tone::ok);
                  return Polling::done;
              },
          });
@@ -234,7 +234,7 @@ void App::_clean_junk_rows(const std::vector<int>& ids) {
     }
     _busy(true);
     junk_scan_btn->configure(Btn::State::disabled);
-    _set_status("جاري تنظيف المخلفات", "busy");
+    _set_status("جاري تنظيف المخلفات", Tone::busy);
     auto q = std::make_shared<JunkCleanQueue>();
     std::thread([q, targets] {
         std::uint64_t freed = 0;
@@ -264,7 +264,7 @@ void App::_clean_junk_rows(const std::vector<int>& ids) {
                  junk_scan_btn->configure(Btn::State::normal);
                  _refresh_drives();
                  const QString first = "تم تنظيف المخلفات وتحرير " + ar_size_text(done.freed) + ".";
-                 _set_status(first, "ok");
+                 _set_status(first, Tone::ok);
                  QString text = first;
                  if (done.skipped > 0) {
                      text += QString("\n\nبقي %1 ملف لانه مستخدم حاليا او يحتاج صلاحيات مدير.")

@@ -44,7 +44,7 @@ void App::_start_scan() {
     stop_btn->configure(Btn::State::normal);
     del_btn->configure(Btn::State::disabled);
     _busy(true);
-    _set_status("جاري الفحص، انتظر قليلا", "busy");
+    _set_status("جاري الفحص، انتظر قليلا", Tone::busy);
 
     // Never joined: the thread owns its engine and shares only the queue and
     // the flag, so closing the window may end the program under it.
@@ -60,7 +60,7 @@ void App::_start_scan() {
 
 void App::_stop_scan() {
     stop_event->store(true);
-    _set_status("جاري الايقاف", "warn");
+    _set_status("جاري الايقاف", Tone::warn);
 }
 
 void App::_poll_queue() {
@@ -70,7 +70,7 @@ void App::_poll_queue() {
                  [this](const scan::ScanProgress& p) {
                      _set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
                                      ar_size_text(p.total_bytes),
-                                 "busy");
+                                 Tone::busy);
                      return Polling::go_on;
                  },
                  [this](scan::ScanDone& done) {
@@ -78,11 +78,11 @@ void App::_poll_queue() {
                      return Polling::done;
                  },
                  [this](const scan::ScanCancelled&) {
-                     _finish_scan("تم الايقاف", "warn");
+                     _finish_scan("تم الايقاف", Tone::warn);
                      return Polling::done;
                  },
                  [this](const scan::ScanError& error) {
-                     _finish_scan("خطأ اثناء الفحص", "error");
+                     _finish_scan("خطأ اثناء الفحص", Tone::error);
                      ui_->error("خطأ", QString::fromStdString(error.text));
                      return Polling::done;
                  },
@@ -90,7 +90,7 @@ void App::_poll_queue() {
              [this, scan = stop_event] { return scan == stop_event; });
 }
 
-void App::_finish_scan(const QString& text, const QString& tone) {
+void App::_finish_scan(const QString& text, Tone tone) {
     _busy(false);
     scan_btn->configure(Btn::State::normal);
     stop_btn->configure(Btn::State::disabled);
@@ -110,7 +110,7 @@ void App::_on_scan_done(scan::ScanResult scan_result) {
         summary += QString::fromUtf8(fileinfo::_category_label(top->first)) + " " +
                    ar_size_text(top->second);
     }
-    _finish_scan(summary, "ok");
+    _finish_scan(summary, Tone::ok);
     _populate_tree();
     _populate_files();
 }
