@@ -286,7 +286,8 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
     EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
     const EmptyResult emptied = empty_recycle_bin(env);
     EXPECT_TRUE(emptied.all_gone());
-    EXPECT_EQ(emptied.freed, 8u) << "the files inside a trashed folder count, the link's target not";
+    EXPECT_EQ(emptied.freed, 8u)
+        << "the files inside a trashed folder count, the link's target not";
     EXPECT_TRUE(fs::is_empty(t.path("Trash/files")));
     EXPECT_TRUE(fs::is_empty(t.path("Trash/info")));
     EXPECT_FALSE(fs::exists(t.path("Trash/directorysizes")));

@@ -19,16 +19,16 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/btn.h"
-#include "app/geometry.h"
-#include "app/labelled_combo.h"
-#include "app/number_circle.h"
-#include "app/palette.h"
-#include "app/path_field.h"
-#include "app/tab_view.h"
-#include "app/ui_font.h"
-#include "app/view_kit.h"
-#include "app/widget_kit.h"
+#include "app/kit/btn.h"
+#include "app/kit/geometry.h"
+#include "app/kit/labelled_combo.h"
+#include "app/kit/number_circle.h"
+#include "app/kit/palette.h"
+#include "app/kit/path_field.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
+#include "app/kit/widget_kit.h"
 #include "core/paths.h"
 #include "platform/platform.h"
 

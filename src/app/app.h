@@ -14,11 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/boost_messages.h"
-#include "app/junk_messages.h"
-#include "app/release_fetch.h"
-#include "app/status_line.h"
-#include "app/ui_seam.h"
+#include "app/flows/boost_messages.h"
+#include "app/pages/junk_messages.h"
+#include "app/panels/release_fetch.h"
+#include "app/shell/status_line.h"
+#include "app/shell/ui_seam.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"

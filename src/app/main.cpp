@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "app/app.h"
-#include "app/qt_arabic.h"
-#include "app/unattended_run.h"
+#include "app/shell/qt_arabic.h"
+#include "app/shell/unattended_run.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {

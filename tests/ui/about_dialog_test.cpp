@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/btn.h"
+#include "app/kit/btn.h"
 #include "fake_ui.h"
 
 using namespace dustora::app;

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/btn.h"
+#include "app/kit/btn.h"
 
 namespace fs = std::filesystem;
 

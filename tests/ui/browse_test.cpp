@@ -11,11 +11,11 @@
 #include <QTextCursor>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/drive_panel.h"
-#include "app/palette.h"
-#include "app/tab_view.h"
-#include "app/view_kit.h"
+#include "app/kit/btn.h"
+#include "app/kit/palette.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/view_kit.h"
+#include "app/panels/drive_panel.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 

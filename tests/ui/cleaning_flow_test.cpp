@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/palette.h"
-#include "app/tab_view.h"
-#include "app/view_kit.h"
+#include "app/kit/btn.h"
+#include "app/kit/palette.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 

@@ -15,11 +15,11 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/palette.h"
-#include "app/removed_paths.h"
-#include "app/tab_view.h"
-#include "app/view_kit.h"
+#include "app/flows/removed_paths.h"
+#include "app/kit/btn.h"
+#include "app/kit/palette.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/view_kit.h"
 #include "fake_ui.h"
 #include "fileinfo/item_analysis.h"
 #include "fixture_tree.h"

@@ -11,8 +11,8 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/ui_seam.h"
-#include "app/view_kit.h"
+#include "app/kit/view_kit.h"
+#include "app/shell/ui_seam.h"
 
 namespace dustora::testing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/geometry.h"
+#include "app/kit/geometry.h"
 
 using namespace dustora::app;
 

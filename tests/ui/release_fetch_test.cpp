@@ -6,7 +6,7 @@
 #include <chrono>
 #include <future>
 
-#include "app/release_fetch.h"
+#include "app/panels/release_fetch.h"
 
 using dustora::app::fetch_release;
 using dustora::updater::check;

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/palette.h"
+#include "app/kit/btn.h"
+#include "app/kit/palette.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 

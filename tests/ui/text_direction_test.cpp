@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
-#include "app/ui_font.h"
-#include "app/view_kit.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 

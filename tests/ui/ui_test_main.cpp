@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/qt_arabic.h"
+#include "app/shell/qt_arabic.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

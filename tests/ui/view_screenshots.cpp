@@ -18,10 +18,10 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/qt_arabic.h"
-#include "app/tab_view.h"
-#include "app/view_kit.h"
+#include "app/kit/btn.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/view_kit.h"
+#include "app/shell/qt_arabic.h"
 #include "core/paths.h"
 
 using dustora::app::App;

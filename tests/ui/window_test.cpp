@@ -16,14 +16,14 @@
 #include <QTreeWidget>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/elided_label.h"
-#include "app/geometry.h"
-#include "app/number_circle.h"
-#include "app/palette.h"
-#include "app/tab_view.h"
-#include "app/ui_font.h"
-#include "app/view_kit.h"
+#include "app/kit/btn.h"
+#include "app/kit/elided_label.h"
+#include "app/kit/geometry.h"
+#include "app/kit/number_circle.h"
+#include "app/kit/palette.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 

@@ -1,4 +1,4 @@
-#include "app/elided_label.h"
+#include "app/kit/elided_label.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "app/geometry.h"
+#include "app/kit/geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "app/widget_kit.h"
+#include "app/kit/widget_kit.h"
 
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 
-#include "app/palette.h"
+#include "app/kit/palette.h"
 
 namespace dustora::app {
 

@@ -2,9 +2,9 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/btn.h"
+#include "app/kit/btn.h"
+#include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
-#include "app/view_kit.h"
 #include "cleaner/cleaner.h"
 #include "fileinfo/size_text.h"
 

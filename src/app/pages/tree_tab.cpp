@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "app/app.h"
-#include "app/ui_font.h"
-#include "app/view_kit.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
 

@@ -1,4 +1,4 @@
-#include "app/number_circle.h"
+#include "app/kit/number_circle.h"
 
 #include <QPainter>
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/ui_seam.h"
+#include "app/shell/ui_seam.h"
 #include "platform/platform.h"
 
 namespace dustora::app {

@@ -1,11 +1,11 @@
-#include "app/labelled_combo.h"
+#include "app/kit/labelled_combo.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "app/own_accessible.h"
-#include "app/path_field.h"
-#include "app/view_kit.h"
+#include "app/kit/own_accessible.h"
+#include "app/kit/path_field.h"
+#include "app/kit/view_kit.h"
 
 namespace dustora::app {
 

@@ -1,4 +1,4 @@
-#include "app/qt_arabic.h"
+#include "app/shell/qt_arabic.h"
 
 #include <QLibraryInfo>
 #include <QTranslator>

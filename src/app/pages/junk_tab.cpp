@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/btn.h"
-#include "app/palette.h"
+#include "app/kit/btn.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
+#include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
-#include "app/ui_font.h"
-#include "app/view_kit.h"
-#include "app/widget_kit.h"
 #include "cleaner/cleaner.h"
 #include "cleaner/junk_finder.h"
 #include "core/paths.h"

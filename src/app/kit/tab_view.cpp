@@ -1,4 +1,4 @@
-#include "app/tab_view.h"
+#include "app/kit/tab_view.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -12,8 +12,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/palette.h"
-#include "app/ui_font.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
 
 namespace dustora::app {
 

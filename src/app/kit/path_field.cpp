@@ -1,12 +1,12 @@
-#include "app/path_field.h"
+#include "app/kit/path_field.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-#include "app/own_accessible.h"
-#include "app/view_kit.h"
+#include "app/kit/own_accessible.h"
+#include "app/kit/view_kit.h"
 
 namespace dustora::app {
 

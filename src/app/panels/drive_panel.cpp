@@ -1,4 +1,4 @@
-#include "app/drive_panel.h"
+#include "app/panels/drive_panel.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/palette.h"
-#include "app/ui_font.h"
-#include "app/widget_kit.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/widget_kit.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {

@@ -1,4 +1,4 @@
-#include "app/removed_paths.h"
+#include "app/flows/removed_paths.h"
 
 namespace dustora::app {
 

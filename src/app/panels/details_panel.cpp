@@ -11,11 +11,11 @@
 #include <QTextFrame>
 
 #include "app/app.h"
-#include "app/number_circle.h"
-#include "app/palette.h"
-#include "app/ui_font.h"
-#include "app/view_kit.h"
-#include "app/widget_kit.h"
+#include "app/kit/number_circle.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
+#include "app/kit/widget_kit.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {

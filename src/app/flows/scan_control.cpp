@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/btn.h"
+#include "app/kit/btn.h"
+#include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
-#include "app/view_kit.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/btn.h"
+#include "app/kit/btn.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <map>
 
-#include "app/palette.h"
-#include "app/ui_font.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
 
 namespace dustora::app {
 

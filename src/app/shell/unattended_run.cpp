@@ -1,4 +1,4 @@
-#include "app/unattended_run.h"
+#include "app/shell/unattended_run.h"
 
 #include <QApplication>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/btn.h"
+#include "app/kit/btn.h"
 
 namespace dustora::app {
 

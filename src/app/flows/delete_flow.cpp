@@ -3,9 +3,9 @@
 #include <numeric>
 
 #include "app/app.h"
-#include "app/removed_paths.h"
-#include "app/tab_view.h"
-#include "app/view_kit.h"
+#include "app/flows/removed_paths.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/view_kit.h"
 #include "cleaner/item_action.h"
 #include "core/paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/view_kit.h"
+#include "app/kit/view_kit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-#include "app/palette.h"
-#include "app/ui_font.h"
-#include "app/widget_kit.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/widget_kit.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
 

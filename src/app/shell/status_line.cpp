@@ -1,13 +1,13 @@
-#include "app/status_line.h"
+#include "app/shell/status_line.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
 #include <utility>
 
-#include "app/own_accessible.h"
-#include "app/palette.h"
-#include "app/view_kit.h"
+#include "app/kit/own_accessible.h"
+#include "app/kit/palette.h"
+#include "app/kit/view_kit.h"
 
 namespace dustora::app {
 

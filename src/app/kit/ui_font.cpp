@@ -1,4 +1,4 @@
-#include "app/ui_font.h"
+#include "app/kit/ui_font.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/release_fetch.h"
+#include "app/panels/release_fetch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "app/app.h"
-#include "app/labelled_combo.h"
-#include "app/palette.h"
-#include "app/ui_font.h"
-#include "app/view_kit.h"
-#include "app/widget_kit.h"
+#include "app/kit/labelled_combo.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
+#include "app/kit/widget_kit.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/item_analysis.h"
 #include "fileinfo/size_text.h"
