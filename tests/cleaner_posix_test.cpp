@@ -16,7 +16,10 @@
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/listing.h"
+#include "platform/opened_folder.h"
+#include "platform/recycle_bin.h"
 
 using namespace dustora::cleaner;
 using dustora::Environment;

@@ -11,7 +11,8 @@
 
 #include "duplicates/duplicate_engine.h"
 #include "duplicates/fingerprint.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
 
 namespace dustora::testing {
 

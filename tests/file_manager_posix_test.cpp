@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "fixture_tree.h"
-#include "platform/platform.h"
+#include "platform/shell.h"
 
 TEST(FileManager, TheOpenersExitStatusDecides) {
     dustora::testing::FixtureTree t;

@@ -20,7 +20,7 @@
 #include "cleaner/permanent_delete.h"
 #include "fileinfo/protection.h"
 #include "fixture_tree.h"
-#include "platform/platform.h"
+#include "platform/recycle_bin.h"
 
 using dustora::Environment;
 using dustora::cleaner::ActionStatus;

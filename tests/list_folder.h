@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/listing.h"
 
 namespace dustora::testing {
 

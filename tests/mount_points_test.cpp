@@ -10,7 +10,9 @@
 #include "fileinfo/protection.h"
 #include "fixture_tree.h"
 #include "list_folder.h"
-#include "platform/platform.h"
+#include "platform/identity.h"
+#include "platform/opened_folder.h"
+#include "platform/recycle_bin.h"
 #include "scan/scan_engine.h"
 
 using dustora::Environment;

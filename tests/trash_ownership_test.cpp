@@ -11,7 +11,7 @@
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
-#include "platform/platform.h"
+#include "platform/recycle_bin.h"
 
 using dustora::Environment;
 using dustora::testing::BindMount;

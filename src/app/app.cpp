@@ -30,7 +30,9 @@
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/recycle_bin.h"
+#include "platform/system.h"
 
 namespace dustora::app {
 

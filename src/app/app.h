@@ -22,7 +22,8 @@
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
+#include "platform/system.h"
 #include "scan/scan_engine.h"
 
 class QComboBox;

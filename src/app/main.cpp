@@ -3,7 +3,8 @@
 #include "app/app.h"
 #include "app/shell/qt_arabic.h"
 #include "app/shell/unattended_run.h"
-#include "platform/platform.h"
+#include "platform/shell.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
     dustora::platform::enable_dpi_awareness();

@@ -5,7 +5,12 @@
 
 #include "core/case_fold.h"
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
+#include "platform/opened_folder.h"
+#include "platform/recycle_bin.h"
+#include "platform/system.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
 

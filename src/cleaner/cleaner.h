@@ -12,7 +12,7 @@
 #include "core/environment.h"
 #include "core/paths.h"
 #include "core/temp_folder.h"
-#include "platform/platform.h"
+#include "platform/identity.h"
 
 namespace dustora::cleaner {
 

@@ -3,7 +3,7 @@
 #include "cleaner/permanent_delete.h"
 #include "core/paths.h"
 #include "fileinfo/protection.h"
-#include "platform/platform.h"
+#include "platform/opened_folder.h"
 
 namespace dustora::cleaner {
 

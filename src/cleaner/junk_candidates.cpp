@@ -4,7 +4,10 @@
 
 #include "core/temp_folder.h"
 #include "fileinfo/linux_rules.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
+#include "platform/opened_folder.h"
 
 namespace dustora::cleaner {
 

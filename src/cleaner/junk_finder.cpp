@@ -4,7 +4,8 @@
 
 #include "cleaner/cleaner.h"
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
 
 namespace dustora::cleaner {
 

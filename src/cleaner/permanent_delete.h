@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/opened_folder.h"
 
 namespace dustora::cleaner {
 

@@ -7,7 +7,8 @@
 #include "cleaner/junk_finder.h"
 #include "cli/json_writer.h"
 #include "fileinfo/size_text.h"
-#include "platform/platform.h"
+#include "platform/recycle_bin.h"
+#include "platform/system.h"
 
 namespace dustora::cli {
 

@@ -5,7 +5,8 @@
 #include "cli/json_writer.h"
 #include "cli/run_to_final.h"
 #include "duplicates/duplicate_engine.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 namespace dustora::cli {
 

@@ -3,7 +3,7 @@
 #include "cli/json_writer.h"
 #include "fileinfo/item_analysis.h"
 #include "fileinfo/protection.h"
-#include "platform/platform.h"
+#include "platform/system.h"
 
 namespace dustora::cli {
 

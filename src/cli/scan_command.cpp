@@ -6,7 +6,8 @@
 #include "cli/json_writer.h"
 #include "cli/run_to_final.h"
 #include "fileinfo/size_text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 #include "scan/scan_engine.h"
 
 namespace dustora::cli {

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace dustora::duplicates {
 

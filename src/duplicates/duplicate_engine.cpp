@@ -14,7 +14,9 @@
 #include "duplicates/disk_order_search.h"
 #include "duplicates/fingerprint.h"
 #include "fileinfo/size_text.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
 

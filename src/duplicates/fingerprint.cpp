@@ -10,7 +10,8 @@
 
 #include "core/case_fold.h"
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
 
 namespace dustora::duplicates {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/worker_control.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace dustora::duplicates {
 

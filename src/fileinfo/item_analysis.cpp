@@ -8,7 +8,8 @@
 #include "fileinfo/file_types.h"
 #include "fileinfo/linux_rules.h"
 #include "fileinfo/publisher_info.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 namespace dustora::fileinfo {
 

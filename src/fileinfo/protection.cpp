@@ -3,7 +3,9 @@
 #include "core/case_fold.h"
 #include "fileinfo/item_analysis.h"
 #include "fileinfo/linux_rules.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 namespace dustora::fileinfo {
 

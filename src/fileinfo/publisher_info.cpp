@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/utf16.h"
-#include "platform/platform.h"
+#include "platform/version_resource.h"
 
 namespace dustora::fileinfo {
 

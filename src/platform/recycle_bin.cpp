@@ -1,5 +1,6 @@
+#include "platform/recycle_bin.h"
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/opened_folder.h"
 
 namespace dustora::platform {
 

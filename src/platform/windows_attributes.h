@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/identity.h"
 
 namespace dustora::platform {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/worker_control.h"
-#include "platform/platform.h"
+#include "platform/listing.h"
 #include "scan/read_ahead.h"
 
 namespace dustora::scan {

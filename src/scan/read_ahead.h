@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/worker_control.h"
-#include "platform/platform.h"
+#include "platform/listing.h"
 
 namespace dustora::scan {
 

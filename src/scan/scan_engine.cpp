@@ -4,7 +4,8 @@
 
 #include "core/paths.h"
 #include "fileinfo/file_types.h"
-#include "platform/platform.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
 

@@ -9,7 +9,7 @@
 #include "app/shell/poll.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace dustora::app {
 

@@ -13,6 +13,7 @@
 #include "app/kit/view_kit.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
+#include "platform/listing.h"
 
 namespace dustora::app {
 

@@ -7,7 +7,8 @@
 #include <QUrl>
 
 #include "app/shell/ui_seam.h"
-#include "platform/platform.h"
+#include "platform/shell.h"
+#include "platform/system.h"
 
 namespace dustora::app {
 

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
 #include "platform/posix/open_at.h"
 
 namespace dustora::platform {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/drives.h"
 #include "platform/mount_table.h"
-#include "platform/platform.h"
 #include "platform/posix/mount_info.h"
 #include "platform/posix/open_at.h"
 

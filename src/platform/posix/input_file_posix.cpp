@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
 #include "platform/posix/open_at.h"
 
 namespace dustora::platform {

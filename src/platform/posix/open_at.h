@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
 
 // Opening and querying paths relative to folder descriptors, shared by the
 // POSIX side of the seam.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/opened_folder.h"
 #include "platform/posix/open_at.h"
 
 namespace dustora::platform {

@@ -9,7 +9,11 @@
 #include <utility>
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
+#include "platform/opened_folder.h"
 #include "platform/posix/opened_folder_impl.h"
 
 namespace dustora::platform {

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/identity.h"
+#include "platform/opened_folder.h"
 #include "platform/posix/open_at.h"
 
 namespace dustora::platform {

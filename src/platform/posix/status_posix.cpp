@@ -3,8 +3,10 @@
 
 #include "core/paths.h"
 #include "core/user_dirs.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
 #include "platform/posix/open_at.h"
+#include "platform/system.h"
 
 extern char** environ;
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/posix/home_trash.h"
 #include "platform/posix/trash_folder.h"
+#include "platform/recycle_bin.h"
+#include "platform/shell.h"
+#include "platform/system.h"
 
 extern char** environ;
 

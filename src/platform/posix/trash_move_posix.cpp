@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/opened_folder.h"
 #include "platform/posix/home_trash.h"
 #include "platform/posix/opened_folder_impl.h"
 #include "platform/posix/trash_folder.h"
+#include "platform/recycle_bin.h"
 
 namespace dustora::platform {
 

@@ -1,12 +1,13 @@
 #include <set>
 
 #include "core/paths.h"
+#include "platform/identity.h"
 #include "platform/mount_table.h"
-#include "platform/platform.h"
 #include "platform/posix/home_trash.h"
 #include "platform/posix/mount_info.h"
 #include "platform/posix/opened_folder_impl.h"
 #include "platform/posix/trash_folder.h"
+#include "platform/recycle_bin.h"
 
 namespace dustora::platform {
 

@@ -3,7 +3,7 @@
 // value length, a type, a NUL-terminated UTF-16 key, the value and its
 // children, every part aligned to four bytes. All lengths are checked
 // against the enclosing block.
-#include "platform/platform.h"
+#include "platform/version_resource.h"
 
 namespace dustora::platform {
 

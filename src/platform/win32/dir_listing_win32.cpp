@@ -1,5 +1,7 @@
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_attributes.h"
 

@@ -3,7 +3,7 @@
 
 #include <winioctl.h>
 
-#include "platform/platform.h"
+#include "platform/drives.h"
 #include "platform/win32/wide.h"
 
 namespace dustora::platform {

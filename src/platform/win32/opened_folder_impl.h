@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/opened_folder.h"
 
 namespace dustora::platform {
 

@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
+#include "platform/identity.h"
+#include "platform/listing.h"
+#include "platform/opened_folder.h"
 #include "platform/win32/opened_folder_impl.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_attributes.h"

@@ -7,7 +7,11 @@
 #include <ctime>
 
 #include "core/paths.h"
-#include "platform/platform.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/opened_folder.h"
+#include "platform/system.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_attributes.h"
 

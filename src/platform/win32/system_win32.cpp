@@ -9,8 +9,12 @@
 #include "core/paths.h"
 #include "platform/explorer_command.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/opened_folder.h"
+#include "platform/recycle_bin.h"
 #include "platform/recycle_policy.h"
+#include "platform/shell.h"
+#include "platform/system.h"
 #include "platform/win32/opened_folder_impl.h"
 #include "platform/win32/wide.h"
 

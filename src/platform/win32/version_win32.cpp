@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/version_resource.h"
 #include "platform/win32/wide.h"
 
 namespace dustora::platform {
