@@ -22,7 +22,9 @@
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
 #include "app/shell/qt_arabic.h"
+#include "cleaner/cleaner.h"
 #include "core/paths.h"
+#include "platform/system.h"
 
 using dustora::app::App;
 
@@ -32,6 +34,22 @@ int main(int argc, char** argv) {
     dustora::app::install_qt_arabic(application);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n");
+        return 2;
+    }
+    // The speed-up below empties the temporary folder it finds, which falls
+    // back to the system's own when TMPDIR (TEMP on Windows) does not look
+    // like one: only the scratch folder named there may be emptied.
+    const dustora::Environment env = dustora::platform::current_environment();
+    const char* variable =
+        dustora::paths::native_style == dustora::paths::Style::windows ? "TEMP" : "TMPDIR";
+    const auto scratch = env.get(variable);
+    const auto emptied = dustora::cleaner::temp_dir(env);
+    if (!scratch || !emptied ||
+        *emptied != dustora::paths::normalise(dustora::paths::native_style, *scratch)) {
+        std::fprintf(stderr,
+                     "%s must name a scratch folder whose name says it is temporary (such as "
+                     "/scratch/tmp): the speed-up would empty %s\n",
+                     variable, emptied ? emptied->c_str() : "the system's temporary folder");
         return 2;
     }
     const QString prefix = argv[2];
