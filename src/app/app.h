@@ -14,11 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/flows/boost_messages.h"
-#include "app/pages/junk_messages.h"
 #include "app/panels/release_fetch.h"
 #include "app/shell/status_line.h"
 #include "app/shell/ui_seam.h"
+#include "cleaner/cleaning_jobs.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"
@@ -47,6 +46,19 @@ inline constexpr const char* APP_NAME = "Dustora";
 // Stands for the Recycle Bin's row among selected paths; no path holds a NUL.
 inline const std::string RECYCLE_BIN_ITEM{"\0Recycle Bin", 12};
 using dustora::APP_VERSION;
+// What the cleaning jobs tell the window.
+using cleaner::BinEmptied;
+using cleaner::BinQueue;
+using cleaner::BoostCleared;
+using cleaner::BoostMeasured;
+using cleaner::BoostProgress;
+using cleaner::BoostQueue;
+using cleaner::JunkCleanDone;
+using cleaner::JunkCleanQueue;
+using cleaner::JunkRowCleaned;
+using cleaner::JunkRowFound;
+using cleaner::JunkScanDone;
+using cleaner::JunkScanQueue;
 
 // The path of an asset file in the "assets" folder beside the program.
 QString resource(const QString& name);

@@ -52,9 +52,7 @@ void App::_speed_up() {
     _set_status("جاري حساب حجم الملفات المؤقتة وسلة المهملات", Tone::busy);
     // Never joined: the worker shares only its queue with the window.
     std::thread([q = boost_q, root = *root, env] {
-        const auto [size, count] = cleaner::measure(root, cleaner::default_skip());
-        const auto [rb_size, rb_items] = cleaner::recycle_bin_info(env);
-        q->post(BoostMeasured{root, size, count, rb_size, rb_items});
+        cleaner::measure_speed_up(root, env, *q);
     }).detach();
     _schedule_boost_poll();
 }
@@ -115,22 +113,7 @@ void App::_run_clear(const std::string& root, std::uint64_t count, std::uint64_t
     _busy(true);
     _set_status("جاري التنظيف", Tone::busy);
     std::thread([q = boost_q, root, count, rb_size, rb_items, env = environment_source()] {
-        cleaner::ClearResult cleared;
-        if (count > 0) {
-            cleared = cleaner::clear(root, cleaner::default_skip(),
-                                     [&q](std::uint64_t deleted, std::uint64_t freed) {
-                                         q->post(BoostProgress{deleted, freed});
-                                     });
-        }
-        cleaner::EmptyResult bin;
-        std::uint64_t bin_freed = 0;
-        if (rb_items > 0) {
-            bin = cleaner::empty_recycle_bin(env);
-            const std::uint64_t left = cleaner::recycle_bin_info(env).first;
-            bin_freed = rb_size > left ? rb_size - left : 0;
-        }
-        q->post(BoostCleared{cleared.freed, cleared.deleted, cleared.skipped, bin_freed,
-                             bin.all_gone(), std::move(bin)});
+        cleaner::clear_speed_up(root, count, rb_size, rb_items, env, *q);
     }).detach();
     _schedule_boost_poll();
 }
@@ -186,7 +169,7 @@ void App::_clean_recycle_bin() {
     _busy(true);
     _set_status("جاري تفريغ سلة المهملات", Tone::busy);
     auto q = std::make_shared<BinQueue>();
-    std::thread([q, env] { q->post(BinEmptied{cleaner::empty_recycle_bin(env)}); }).detach();
+    std::thread([q, env] { cleaner::empty_bin(env, *q); }).detach();
     poll(this, q, bin_poll, Overloaded{[this, size](const BinEmptied& emptied) {
              _busy(false);
              bin_btn->configure(Btn::State::normal);

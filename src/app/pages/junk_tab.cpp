@@ -103,10 +103,7 @@ void App::_scan_junk() {
     auto q = std::make_shared<JunkScanQueue>();
     // Never joined; it reads only the list it was handed.
     std::thread([q, candidates = _junk_candidates(), env = environment_source()] {
-        cleaner::find_junk(candidates, env, [&q](cleaner::JunkFound row) {
-            q->post(JunkRowFound{std::move(row.path), std::move(row.label), row.kind, row.size});
-        });
-        q->post(JunkScanDone{});
+        cleaner::scan_junk(candidates, env, *q);
     }).detach();
     poll(this, q, junk_poll,
          Overloaded{
@@ -236,17 +233,7 @@ void App::_clean_junk_rows(const std::vector<int>& ids) {
     junk_scan_btn->configure(Btn::State::disabled);
     _set_status("جاري تنظيف المخلفات", Tone::busy);
     auto q = std::make_shared<JunkCleanQueue>();
-    std::thread([q, targets] {
-        std::uint64_t freed = 0;
-        std::uint64_t skipped = 0;
-        for (const auto& [id, path] : targets) {
-            const cleaner::ClearResult result = cleaner::clear(path, cleaner::default_skip());
-            freed += result.freed;
-            skipped += result.skipped;
-            q->post(JunkRowCleaned{id, cleaner::measure(path).first});
-        }
-        q->post(JunkCleanDone{freed, skipped});
-    }).detach();
+    std::thread([q, targets] { cleaner::clean_junk(targets, *q); }).detach();
     poll(this, q, junk_poll,
          Overloaded{
              [this](const JunkRowCleaned& cleaned) {
