@@ -7,9 +7,6 @@ namespace dustora::duplicates {
 
 namespace {
 
-// The bytes asked of the system ahead of the file being read.
-constexpr std::uint64_t advice_window_bytes = 8 << 20;
-
 std::vector<std::vector<std::size_t>> fingerprint_groups(const std::vector<Candidate>& files,
                                                          FilePart part, const ReadPlan& plan,
                                                          ReadAdvice* advice) {
@@ -47,12 +44,12 @@ std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candida
             part == FilePart::whole ? COMPARE_BLOCK_BYTES : static_cast<std::size_t>(part_bytes);
         // Parts that all fit the window are asked for at once; larger ones
         // are left to the system's own read-ahead.
-        if (files.size() * part_bytes <= advice_window_bytes)
-            ReadAdvice(files, part, advice_window_bytes).reading(0);
+        if (files.size() * part_bytes <= ADVICE_WINDOW_BYTES)
+            ReadAdvice(files, part, ADVICE_WINDOW_BYTES).reading(0);
         return equal_content_groups(files, plan.stop, block, part, plan.tally);
     }
     if (files.size() * part_bytes > plan.read_whole_bytes) {
-        ReadAdvice advice(files, part, advice_window_bytes);
+        ReadAdvice advice(files, part, ADVICE_WINDOW_BYTES);
         return fingerprint_groups(files, part, plan, &advice);
     }
     ReadAdvice(files, part, plan.read_whole_bytes).reading(0);

@@ -12,9 +12,6 @@ namespace dustora::duplicates {
 
 namespace {
 
-// The bytes asked of the system ahead of the file being read.
-constexpr std::uint64_t advice_window_bytes = 8 << 20;
-
 // Fewer reads than this tell nothing about a device. A spinning disk's
 // reads far apart take a seek and half a turn, some milliseconds; a
 // solid-state or virtual disk answers in a fraction of one.
@@ -62,8 +59,12 @@ bool solid_state_latency(std::vector<std::chrono::microseconds> reads) {
 
 std::vector<std::chrono::microseconds> time_starts(const std::vector<BucketSearch>& buckets,
                                                    std::size_t count, ReadTally* tally) {
+    // Only files the search goes on to read, so the starts timed are ones it
+    // needs anyway (and then finds cached).
     std::vector<const Candidate*> files;
     for (const BucketSearch& bucket : buckets) {
+        if (!bucket.next_stage())
+            continue;
         for (const Candidate& c : bucket.files())
             files.push_back(&c);
     }
@@ -155,7 +156,7 @@ void DiskOrderSearch::run_partial_stage(FilePart part,
         const BucketSearch& bucket = buckets_[p.bucket];
         files.push_back(bucket.files()[bucket.tied()[p.index].members[r.member]]);
     }
-    ReadAdvice advice(files, part, advice_window_bytes);
+    ReadAdvice advice(files, part, ADVICE_WINDOW_BYTES);
     for (std::size_t j = 0; j < reads.size(); ++j) {
         if (stopped(plan_))
             return;

@@ -20,10 +20,10 @@ enum class Placement { extents, file_index };
 std::vector<std::size_t> disk_order(const std::vector<const Candidate*>& files,
                                     Placement by = Placement::extents);
 
-// How long reading the first 4 KiB took, for `count` of the buckets' files
-// spread evenly over their file indices, one by one without read-ahead: on
-// a spinning disk each read seeks, so this is the device's own latency,
-// unless the files were cached. The bytes read are added to `tally`.
+// How long reading the first 4 KiB took, for `count` of the files the
+// buckets have left to compare, spread evenly over their file indices, one by one without
+// read-ahead: on a spinning disk each read seeks, so this is the device's own latency, unless the
+// files were cached. The bytes read are added to `tally`.
 std::vector<std::chrono::microseconds> time_starts(const std::vector<BucketSearch>& buckets,
                                                    std::size_t count, ReadTally* tally);
 

@@ -79,6 +79,7 @@ std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Can
 // several at once, in the order that suits it, while this thread still reads
 // one file at a time. A window holds the file being read and the files after
 // it that fit in `window_bytes` with it.
+inline constexpr std::uint64_t ADVICE_WINDOW_BYTES = 8 << 20;
 class ReadAdvice {
   public:
     ReadAdvice(const std::vector<Candidate>& files, FilePart part, std::uint64_t window_bytes);
