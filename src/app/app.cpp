@@ -29,6 +29,10 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
+#include "app/pages/duplicates_page.h"
+#include "app/pages/folder_tree_page.h"
+#include "app/pages/junk_page.h"
+#include "app/pages/largest_files_page.h"
 #include "core/paths.h"
 #include "platform/files.h"
 #include "platform/recycle_bin.h"
@@ -70,7 +74,7 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     column->setSpacing(0);
     setCentralWidget(central);
     _build_widgets(column);
-    _bind_keys();
+    bind_keys();
     _refresh_drives();
     // The first thing to do is to choose what to scan; never a destructive action.
     drive_combo->setFocus(Qt::OtherFocusReason);
@@ -95,7 +99,7 @@ App::~App() {
     stop_event->store(true);
 }
 
-void App::_bind_keys() {
+void App::bind_keys() {
     // Focus moves from right to left, as the window reads: the header's bin
     // action before the speed-up at its left, the open button before the
     // delete button at its left.
@@ -110,23 +114,6 @@ void App::_bind_keys() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
-    // In a result list Enter does what a double-click does, Delete what the
-    // delete button does, each only while its button may be pressed (no
-    // deletion during a scan); the junk list binds no double-click.
-    const std::pair<QTreeWidget*, bool> lists[] = {
-        {tree, true}, {files_tree, true}, {dup_tree, true}, {junk_tree, false}};
-    for (const auto& [list, opens] : lists) {
-        bind_list_keys(list,
-                       opens ? std::function<void()>([this] {
-                           if (open_btn->isEnabled())
-                               _open_selected();
-                       })
-                             : nullptr,
-                       [this] {
-                           if (del_btn->isEnabled())
-                               _delete_selected();
-                       });
-    }
 }
 
 int App::px(double n) const {
@@ -177,9 +164,7 @@ void App::_build_style() {
 }
 
 QString App::_bar(double pct) {
-    const int filled = std::clamp(static_cast<int>(std::nearbyint(pct / 10)), 0, 10);
-    return QString(filled, '#') + QString(10 - filled, '-') + " " +
-           QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
+    return share_bar(pct);
 }
 
 void App::_build_widgets(QVBoxLayout* column) {
@@ -391,12 +376,6 @@ QWidget* App::_build_main_area() {
     return area;
 }
 
-QWidget* App::_tab_frame(const QString& title) {
-    QWidget* page = panel(nb->body, palette::card);
-    nb->add(page, title);
-    return page;
-}
-
 void App::_set_status(const QString& text, Tone tone) {
     status->show_status(text, tone);
 }
@@ -427,14 +406,6 @@ void App::_pick_folder() {
         const std::string chosen = path_bytes(*folder);
         set_drive_var(display_path(paths::native::normalise(chosen)));
     }
-}
-
-std::vector<std::string> App::_selected_paths() const {
-    if (nb->current < 0 || nb->current >= static_cast<int>(tab_selection_rules.size()) ||
-        !tab_selection_rules[nb->current]) {
-        return {};
-    }
-    return tab_selection_rules[nb->current]();
 }
 
 void App::_open_selected() {

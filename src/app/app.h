@@ -14,9 +14,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/pages/junk_row.h"
+#include "app/pages/page.h"
 #include "app/panels/release_fetch.h"
+#include "app/shell/shell.h"
 #include "app/shell/status_line.h"
-#include "app/shell/ui_seam.h"
 #include "cleaner/cleaning_jobs.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
@@ -38,12 +40,17 @@ class QVBoxLayout;
 namespace dustora::app {
 
 class Btn;
+class DuplicatesPage;
 class ElidedLabel;
+class FolderTreePage;
+class JunkPage;
+class LargestFilesPage;
 class PathField;
 class TabView;
 
 inline constexpr const char* APP_NAME = "Dustora";
 // Stands for the Recycle Bin's row among selected paths; no path holds a NUL.
+// Only the window's path answers use it; pages tell the bin by its row kind.
 inline const std::string RECYCLE_BIN_ITEM{"\0Recycle Bin", 12};
 using dustora::APP_VERSION;
 // What the cleaning jobs tell the window.
@@ -85,6 +92,8 @@ class App : public QMainWindow {
     QWidget* _tab_frame(const QString& title);
     void _pick_folder();
     std::vector<std::string> _selected_paths() const;
+    // What the current page's selected rows stand for, in view order.
+    std::vector<RowItem> selected_items() const;
     void _open_selected();
     void open_in_explorer(const std::string& path);
 
@@ -106,8 +115,6 @@ class App : public QMainWindow {
 
     // Folder tree tab.
     void _populate_tree();
-    void _add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
-                       std::uint64_t grand_total);
     static std::vector<std::string> _safe_listdir(const std::string& path);
     void _on_tree_expand(QTreeWidgetItem* node);
     std::optional<std::string> _tree_sel_path() const;
@@ -117,8 +124,6 @@ class App : public QMainWindow {
     static std::string _light_owner(const std::string& path, const Environment& env);
     std::optional<std::string> _files_sel_path() const;
     QString filter_var() const;
-    // Filter label -> category key; "الكل" (all) has no entry.
-    static const std::vector<std::pair<QString, std::string>> FILTER_CAT;
 
     // Duplicates tab.
     void _start_dup_scan();
@@ -131,10 +136,10 @@ class App : public QMainWindow {
 
     // Deletion of the selected items, and the views kept in step with it.
     void _delete_selected();
+    // Announces the removed items to the result, the pages and the details
+    // panel; then lowers the folder totals above them.
     void _remove_deleted_from_views(const std::vector<std::string>& removed_paths);
     void _apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed);
-    // A folder's scanned total, else a file's size, else 0.
-    std::uint64_t _path_size(const std::string& path) const;
 
     // Speed-up and the Recycle Bin action.
     void _speed_up();
@@ -147,12 +152,6 @@ class App : public QMainWindow {
     void _clean_recycle_bin();
 
     // Junk tab.
-    struct JunkRow {
-        std::string path;  // "Recycle Bin" for the bin's row
-        cleaner::JunkKind kind = cleaner::JunkKind::clean;
-        std::uint64_t size = 0;
-        std::string label;
-    };
     std::vector<cleaner::JunkCandidate> _junk_candidates() const;
     void _scan_junk();
     void _add_junk_row(const std::string& path, const std::string& label, cleaner::JunkKind kind,
@@ -162,8 +161,6 @@ class App : public QMainWindow {
     void _clean_junk_rows(const std::vector<int>& ids);
     std::optional<std::string> _junk_path(int id) const;
     std::optional<std::string> _junk_sel_path() const;
-    // The identifiers of the selected rows, in view order.
-    std::vector<int> _selected_junk_rows() const;
 
     // Release check and about dialog.
     void _check_updates();
@@ -174,8 +171,6 @@ class App : public QMainWindow {
     updater::Fetch release_fetch = fetch_release;
 
     // Details panel.
-    // The junk tab's summary from its rows' sizes; the total it shows.
-    std::uint64_t _show_junk_total();
     void _clear_details();
     void _show_details_for(const std::string& path);
 
@@ -203,8 +198,9 @@ class App : public QMainWindow {
     std::map<int, JunkRow> _junk_rows;
     QPointer<QDialog> _license_win;
     bool _junk_busy = false;
-    // Each tab's rule for turning its selection into paths, in view order.
-    std::array<std::function<std::vector<std::string>()>, 4> tab_selection_rules;
+    // Where the actions find the selected paths instead of the current
+    // page, when set; tests choose a selection with it.
+    std::function<std::vector<std::string>()> selection_source;
 
     // Widgets.
     QComboBox* drive_combo = nullptr;
@@ -255,22 +251,30 @@ class App : public QMainWindow {
     void _build_files_tab();
     void _build_dup_tab();
     void _build_junk_tab();
-    void _bind_keys();
-    void _schedule_boost_poll();
-    QTreeWidgetItem* _junk_item(int id) const;
+    void bind_keys();
+    void schedule_boost_poll();
     // Opens a web or mail address; a failure is told in a box.
-    void _open_link(const std::string& url);
-    using GoneTest = std::function<bool(const std::string&)>;
-    void _prune_files(const GoneTest& gone);
-    void _prune_dups(const GoneTest& gone);
-    void _prune_tree(const GoneTest& gone);
-    // Each folder row's size and bar against the scan root's total now.
-    void _rewrite_tree_rows();
+    void open_link(const std::string& url);
     QWidget* _build_guide(QWidget* panel);
+    // What the pages may use of the window, and what they ask of it.
+    Shell shell();
+    PageHooks page_hooks();
+    // The page `frame` of a new tab holds.
+    void add_page(Page* page);
+    // Each page in the order of its tab.
+    template <typename Event>
+    void tell_pages(Event event) {
+        for (Page* page : pages_)
+            event(*page);
+    }
 
     std::unique_ptr<UiSeam> ui_;
-    int _last_junk_row = 0;
     double device_ratio_ = 1.0;
+    std::unique_ptr<FolderTreePage> tree_page_;
+    std::unique_ptr<LargestFilesPage> files_page_;
+    std::unique_ptr<DuplicatesPage> dup_page_;
+    std::unique_ptr<JunkPage> junk_page_;
+    std::vector<Page*> pages_;  // by tab index
 };
 
 }  // namespace dustora::app

@@ -15,7 +15,6 @@
 #include <fstream>
 
 #include "app/app.h"
-#include "app/flows/removed_paths.h"
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
@@ -51,7 +50,7 @@ void show_result(App& app, const std::string& root, ScanResult result) {
 // Makes the largest files tab current with `paths` as its selection.
 void select_paths(App& app, std::vector<std::string> paths) {
     app.nb->select(1);
-    app.tab_selection_rules[1] = [paths] { return paths; };
+    app.selection_source = [paths] { return paths; };
 }
 
 // A scratch folder outside every temporary or cache folder, whose contents the
@@ -285,22 +284,6 @@ TEST(DeleteSelected, TheStartUpWarningAndCaptionOfEachMode) {
         lines(elsewhere.ui->boxes[0].text)[2].endsWith(QChar(0x200E) + QString("/srv/data ملكك.")))
         << "the hint names where the Trash is kept";
     EXPECT_TRUE(recycle.ui->boxes.empty());
-}
-
-TEST(RemovedPaths, AFolderTakesEverythingInsideItInEachPathStyle) {
-    const RemovedPaths windows({"D:\\Data\\Ab", "E:\\"}, Style::windows);
-    const RemovedPaths posix({"/data/Ab", "/srv/x/"}, Style::posix);
-    const std::tuple<const RemovedPaths*, const char*, bool> cases[] = {
-        {&windows, "D:\\Data\\Ab", true}, {&windows, "D:\\Data\\Ab\\x", true},
-        {&windows, "d:/data/AB/y", true}, {&windows, "D:\\Data\\Abc", false},
-        {&windows, "D:\\Data", false},    {&windows, "E:\\any\\thing", true},
-        {&posix, "/data/Ab/x", true},     {&posix, "/data/ab/y", false},
-        {&posix, "/data/Abc", false},     {&posix, "/data", false},
-        {&posix, "/srv/x/deep/er", true}, {&posix, "/data/Ab/\xff", true},
-    };
-    for (const auto& [removed, path, want] : cases)
-        EXPECT_EQ(removed->gone(path), want) << path;
-    EXPECT_FALSE(RemovedPaths({}, Style::posix).gone("/"));
 }
 
 TEST(ViewUpkeep, TotalsOfEveryAncestorAndTheBarsAgainstTheNewRootTotal) {

@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     if (argc > 3)
         doomed.push_back(argv[3]);
     window.nb->select(1);
-    window.tab_selection_rules[1] = [doomed] { return doomed; };
+    window.selection_source = [doomed] { return doomed; };
     window._delete_selected();
+    window.selection_source = nullptr;
     save("-after-delete");
 
     window.nb->select(3);

@@ -189,13 +189,14 @@ TEST(Window, OpenSelectedAsksForASelectionThenOpensTheFirstPath) {
     EXPECT_EQ(w.ui->boxes[0].text, "اختر عنصرا اولا.");
     EXPECT_TRUE(w.ui->opened.empty());
 
-    w.app.tab_selection_rules[0] = [] { return std::vector<std::string>{"/a/first", "/b/second"}; };
+    w.app.selection_source = [] { return std::vector<std::string>{"/a/first", "/b/second"}; };
     w.app._open_selected();
     EXPECT_EQ(w.ui->opened, std::vector<std::string>{"/a/first"});
 
+    w.app.selection_source = nullptr;
     w.app.nb->select(1);
     w.app._open_selected();
-    EXPECT_EQ(w.ui->boxes.size(), 2u) << "a tab without a rule selects nothing";
+    EXPECT_EQ(w.ui->boxes.size(), 2u) << "a page without selected rows selects nothing";
 
     w.ui->open_failure = "no file manager";
     w.app.open_in_explorer("/gone");

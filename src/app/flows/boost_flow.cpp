@@ -54,10 +54,10 @@ void App::_speed_up() {
     std::thread([q = boost_q, root = *root, env] {
         cleaner::measure_speed_up(root, env, *q);
     }).detach();
-    _schedule_boost_poll();
+    schedule_boost_poll();
 }
 
-void App::_schedule_boost_poll() {
+void App::schedule_boost_poll() {
     QTimer::singleShot(boost_poll, this, [this, q = boost_q] {
         if (q == boost_q)
             _poll_boost();
@@ -115,7 +115,7 @@ void App::_run_clear(const std::string& root, std::uint64_t count, std::uint64_t
     std::thread([q = boost_q, root, count, rb_size, rb_items, env = environment_source()] {
         cleaner::clear_speed_up(root, count, rb_size, rb_items, env, *q);
     }).detach();
-    _schedule_boost_poll();
+    schedule_boost_poll();
 }
 
 void App::_end_boost() {
@@ -128,7 +128,7 @@ void App::_on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64
                          std::uint64_t bin_freed, bool bin_ok, const cleaner::EmptyResult& bin) {
     _end_boost();
     _refresh_drives();
-    _update_bin_row();
+    tell_pages([](Page& page) { page.bin_changed(); });
     const std::uint64_t total = freed + bin_freed;
     // "Done" only when the bin let everything go.
     const QString outcome = bin_ok ? "تم التسريع" : "اكتمل التسريع جزئيا";
@@ -165,7 +165,7 @@ void App::_clean_recycle_bin() {
         return;
     }
     bin_btn->configure(Btn::State::disabled);
-    junk_bin_btn->configure(Btn::State::disabled);
+    tell_pages([](Page& page) { page.bin_emptying(true); });
     _busy(true);
     _set_status("جاري تفريغ سلة المهملات", Tone::busy);
     auto q = std::make_shared<BinQueue>();
@@ -173,10 +173,10 @@ void App::_clean_recycle_bin() {
     poll(this, q, bin_poll, Overloaded{[this, size](const BinEmptied& emptied) {
              _busy(false);
              bin_btn->configure(Btn::State::normal);
-             junk_bin_btn->configure(Btn::State::normal);
+             tell_pages([](Page& page) { page.bin_emptying(false); });
              _refresh_drives();
              const std::uint64_t left = cleaner::recycle_bin_info(environment_source()).first;
-             _update_bin_row();
+             tell_pages([](Page& page) { page.bin_changed(); });
              const std::uint64_t freed = size > left ? size - left : 0;
              if (emptied.result.all_gone()) {
                  const QString done = "تم تفريغ سلة المهملات وتحرير " + ar_size_text(freed) + ".";

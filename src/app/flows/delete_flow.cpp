@@ -2,18 +2,15 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/app.h"
-#include "app/flows/removed_paths.h"
-#include "app/kit/tab_view.h"
+#include "app/flows/delete_flow.h"
 #include "app/kit/view_kit.h"
 #include "cleaner/item_action.h"
-#include "core/paths.h"
+#include "platform/files.h"
 
 namespace dustora::app {
 
 namespace {
 
-constexpr int junk_tab = 3;
 constexpr int listed_in_boxes = 5;
 constexpr int previewed = 8;
 
@@ -27,28 +24,25 @@ QString path_lines(const std::vector<std::string>& paths, int limit, const QStri
 
 }  // namespace
 
-std::uint64_t App::_path_size(const std::string& path) const {
-    if (result) {
-        if (const auto found = result->dir_sizes.find(path); found != result->dir_sizes.end())
+DeleteFlow::DeleteFlow(Shell shell, bool to_recycle_bin,
+                       const std::optional<scan::ScanResult>& result, Hooks hooks)
+    : shell_(std::move(shell)),
+      to_recycle_bin_(to_recycle_bin),
+      result_(result),
+      hooks_(std::move(hooks)) {}
+
+std::uint64_t DeleteFlow::size_of(const std::string& path) const {
+    if (result_) {
+        if (const auto found = result_->dir_sizes.find(path); found != result_->dir_sizes.end())
             return found->second;
     }
     const auto status = platform::file_status(path);
     return status && !status->is_dir ? status->size : 0;
 }
 
-void App::_delete_selected() {
-    std::vector<std::string> batch = _selected_paths();
-    if (batch.empty()) {
-        ui_->info("معلومة", "اختر عنصرا او اكثر للحذف.");
-        return;
-    }
-    // The junk tab cleans its rows by their kinds instead.
-    if (nb->current == junk_tab) {
-        _clean_junk_rows(_selected_junk_rows());
-        return;
-    }
-
-    const Environment env = environment_source();
+void DeleteFlow::run(std::vector<std::string> batch) {
+    UiSeam& ui = shell_.ui;
+    const Environment env = hooks_.environment();
     const cleaner::ItemRules rules = cleaner::item_rules(env);
     std::vector<std::string> refused;
     std::erase_if(batch, [&](const std::string& path) {
@@ -58,8 +52,8 @@ void App::_delete_selected() {
         return true;
     });
     if (!refused.empty()) {
-        ui_->error("ممنوع", "لا يمكن حذف مجلدات النظام او مجلداتك الاساسية:\n\n" +
-                                path_lines(refused, listed_in_boxes));
+        ui.error("ممنوع", "لا يمكن حذف مجلدات النظام او مجلداتك الاساسية:\n\n" +
+                              path_lines(refused, listed_in_boxes));
         if (batch.empty())
             return;
     }
@@ -68,18 +62,18 @@ void App::_delete_selected() {
     std::copy_if(batch.begin(), batch.end(), std::back_inserter(system_items),
                  [&](const std::string& path) { return cleaner::system_item(path, rules); });
     if (!system_items.empty() &&
-        !ui_->ask_yes_no("تحذير", "العناصر التالية تبدو تابعة للنظام او لبرنامج مثبت:\n\n" +
-                                      path_lines(system_items, listed_in_boxes) +
-                                      "\n\nحذفها قد يعطل برنامجا او النظام. الافضل ازالتها من "
-                                      "ازالة البرامج.\n\nمتأكد تريد الاستمرار؟")) {
+        !ui.ask_yes_no("تحذير", "العناصر التالية تبدو تابعة للنظام او لبرنامج مثبت:\n\n" +
+                                    path_lines(system_items, listed_in_boxes) +
+                                    "\n\nحذفها قد يعطل برنامجا او النظام. الافضل ازالتها من "
+                                    "ازالة البرامج.\n\nمتأكد تريد الاستمرار؟")) {
         return;
     }
 
     std::uint64_t estimate = 0;
     for (const std::string& path : batch)
-        estimate += _path_size(path);
-    const QString mode = HAS_RECYCLE ? "سيتم نقلها الى سلة المهملات وتبقى قابلة للاستعادة"
-                                     : "سيتم حذفها نهائيا وغير قابلة للاستعادة";
+        estimate += size_of(path);
+    const QString mode = to_recycle_bin_ ? "سيتم نقلها الى سلة المهملات وتبقى قابلة للاستعادة"
+                                         : "سيتم حذفها نهائيا وغير قابلة للاستعادة";
     QString preview = path_lines(batch, previewed, "  ");
     if (batch.size() > previewed)
         preview += QString("\n  و %1 عنصر اخر").arg(batch.size() - previewed);
@@ -87,19 +81,19 @@ void App::_delete_selected() {
         QString("عدد العناصر: %1\nالحجم التقريبي: %2\n\n%3\n\n%4\n\nهل انت متأكد؟")
             .arg(batch.size())
             .arg(ar_size_text(estimate), preview, mode);
-    if (!ui_->ask_yes_no("تأكيد الحذف", question))
+    if (!ui.ask_yes_no("تأكيد الحذف", question))
         return;
 
-    std::vector<std::pair<std::string, std::uint64_t>> removed;
+    std::vector<scan::SizedPath> removed;
     QStringList errors;
     for (const std::string& path : batch) {
-        const std::uint64_t size = _path_size(path);
+        const std::uint64_t size = size_of(path);
         // Judged again on what is opened for the action: a folder above
         // swapped for a link since the questions is never followed.
         const cleaner::ActionOutcome outcome =
             cleaner::act_on_item(path,
-                                 HAS_RECYCLE ? cleaner::ItemAction::to_recycle_bin
-                                             : cleaner::ItemAction::delete_permanently,
+                                 to_recycle_bin_ ? cleaner::ItemAction::to_recycle_bin
+                                                 : cleaner::ItemAction::delete_permanently,
                                  !system_items.empty(), env, rules);
         if (outcome.status == cleaner::ActionStatus::done) {
             removed.emplace_back(path, size);
@@ -108,12 +102,7 @@ void App::_delete_selected() {
         }
     }
 
-    std::vector<std::string> removed_paths;
-    for (const auto& [path, size] : removed)
-        removed_paths.push_back(path);
-    _remove_deleted_from_views(removed_paths);
-    _apply_removed_sizes(removed);
-    _refresh_drives();
+    hooks_.removed(removed);
 
     const std::uint64_t freed =
         std::accumulate(removed.begin(), removed.end(), std::uint64_t{0},
@@ -121,50 +110,13 @@ void App::_delete_selected() {
     const QString done =
         QString("تم حذف %1 عنصر، حرر نحو %2.").arg(removed.size()).arg(ar_size_text(freed));
     if (errors.isEmpty()) {
-        ui_->info("تم", done);
+        ui.info("تم", done);
     } else {
-        ui_->warning("اكتمل مع اخطاء",
-                     done +
-                         QString("\nفشل %1 عنصر، قد تحتاج صلاحيات مدير.\n\n").arg(errors.size()) +
-                         errors.mid(0, listed_in_boxes).join('\n'));
+        ui.warning("اكتمل مع اخطاء",
+                   done + QString("\nفشل %1 عنصر، قد تحتاج صلاحيات مدير.\n\n").arg(errors.size()) +
+                       errors.mid(0, listed_in_boxes).join('\n'));
     }
-    _set_status(done, errors.isEmpty() ? Tone::ok : Tone::warn);
-}
-
-void App::_remove_deleted_from_views(const std::vector<std::string>& removed_paths) {
-    const RemovedPaths removed(removed_paths);
-    const auto gone = [&](const std::string& path) { return removed.gone(path); };
-    _prune_files(gone);
-    _prune_dups(gone);
-    _prune_tree(gone);
-    if (result) {
-        std::erase_if(result->big_files, [&](const auto& entry) { return gone(entry.first); });
-    }
-    // What was said of a deleted item no longer holds.
-    std::erase_if(_info_cache, [&](const auto& entry) { return gone(entry.first); });
-    if (_details_path && gone(*_details_path))
-        _clear_details();
-}
-
-void App::_apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed) {
-    if (!result)
-        return;
-    auto& sizes = result->dir_sizes;
-    for (const auto& [path, size] : removed) {
-        sizes.erase(path);
-        std::string parent = paths::native::parent(path);
-        while (size != 0) {
-            const auto found = sizes.find(parent);
-            if (found == sizes.end())
-                break;
-            found->second = found->second > size ? found->second - size : 0;
-            std::string up = paths::native::parent(parent);
-            if (up == parent)
-                break;
-            parent = std::move(up);
-        }
-    }
-    _rewrite_tree_rows();
+    shell_.set_status(done, errors.isEmpty() ? Tone::ok : Tone::warn);
 }
 
 }  // namespace dustora::app

@@ -35,9 +35,7 @@ void App::_start_scan() {
     stop_event = std::make_shared<scan::StopFlag>(false);
     progress_q = std::make_shared<scan::ScanQueue>();
     result.reset();
-    tree->clear();
-    _tree_nodes.clear();
-    files_tree->clear();
+    tell_pages([](Page& page) { page.clear(); });
     _info_cache.clear();
 
     scan_btn->configure(Btn::State::disabled);

@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "app/kit/palette.h"
@@ -381,6 +383,12 @@ QString size_cell(std::uint64_t bytes) {
 
 QString ar_size_text(std::uint64_t bytes) {
     return QString::fromStdString(fileinfo::ar_size(static_cast<double>(bytes)));
+}
+
+QString share_bar(double pct) {
+    const int filled = std::clamp(static_cast<int>(std::nearbyint(pct / 10)), 0, 10);
+    return QString(filled, '#') + QString(10 - filled, '-') + " " +
+           QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
 }
 
 }  // namespace dustora::app

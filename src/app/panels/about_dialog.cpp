@@ -189,7 +189,7 @@ void App::_show_license() {
         if (!link.isEmpty()) {
             shown->setAccessibleName(label_text + " " + value);
             make_link(shown, palette::blue, palette::card,
-                      [this, target = link.toStdString()] { _open_link(target); });
+                      [this, target = link.toStdString()] { open_link(target); });
         }
         place(row, shown, 0, 10);
         row->addStretch(1);
@@ -218,7 +218,7 @@ void App::_show_license() {
         right_label(licence, licence_name, ui_font(10, true), palette::blue, palette::blue_t);
     licence_link->setAccessibleName(QString("رخصة البرنامج ") + licence_name);
     make_link(licence_link, palette::blue, palette::blue_t,
-              [this] { _open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
+              [this] { open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
     place(licence_row, licence_link, 0, 4);
     licence_row->addStretch(1);
     body->addWidget(licence);
@@ -277,11 +277,10 @@ void App::_manual_update_check(QWidget* dialog, Btn* button, QWidget* result_are
                               palette::green),
                   0, 6);
             const std::string page = updater::release_page(outcome.url);
-            place(
-                row,
-                new Btn(
-                    result_area, "تنزيل", [this, page] { _open_link(page); }, "success", 9, 12, 3),
-                0, 10);
+            place(row,
+                  new Btn(
+                      result_area, "تنزيل", [this, page] { open_link(page); }, "success", 9, 12, 3),
+                  0, 10);
             _show_update(outcome.tag, outcome.url);
         } else if (outcome.state == "latest") {
             show_result_text(result_area, "لديك احدث اصدار", palette::green);

@@ -47,13 +47,13 @@ void App::_show_update(const std::string& tag, const std::string& url) {
     QLabel* tag_label = make_label(update_box, QString::fromStdString(tag), ui_font(9, true),
                                    tag_colour, palette::navy);
     auto* button = new Btn(
-        update_box, "يتوفر اصدار جديد", [this, page] { _open_link(page); }, "success", 9, 14, 3);
+        update_box, "يتوفر اصدار جديد", [this, page] { open_link(page); }, "success", 9, 14, 3);
     place(row, tag_label, 8, 8);
     row->addWidget(button);
     update_box->show();
 }
 
-void App::_open_link(const std::string& url) {
+void App::open_link(const std::string& url) {
     if (const auto failure = ui_->open_link(url))
         ui_->error("خطأ", "تعذر فتح الرابط:\n" + QString::fromStdString(*failure));
 }

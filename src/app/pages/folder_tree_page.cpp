@@ -8,11 +8,13 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "app/app.h"
+#include "app/kit/tab_view.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
+#include "app/pages/folder_tree_page.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
+#include "platform/files.h"
 #include "platform/listing.h"
 
 namespace dustora::app {
@@ -25,75 +27,80 @@ const std::vector<Qt::Alignment> alignments{cell_left, cell_right, cell_left};
 
 }  // namespace
 
-void App::_build_tree_tab() {
-    QWidget* page = _tab_frame("شجرة المجلدات");
-    auto* column = new QVBoxLayout(page);
+FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hooks,
+                               const std::optional<scan::ScanResult>& result,
+                               const std::optional<std::string>& root, Nodes& nodes)
+    : result_(result), root_(root), nodes_(nodes) {
+    auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget* bar = _toolbar(page);
+    QWidget* bar = _toolbar(frame);
     QLabel* hint = _hint(bar, "المجلدات مرتبة من الاكبر للاصغر، افتح اي مجلد لترى ما بداخله");
     hint->setAlignment(align_right);
     bar->layout()->addWidget(hint);
 
-    tree = _scrolled(page);
-    tree->setAccessibleName("شجرة المجلدات");
-    set_columns(tree, {"المجلد", "الحجم", "النسبة"}, alignments);
+    tree_ = _scrolled(frame);
+    tree_->setAccessibleName("شجرة المجلدات");
+    set_columns(tree_, {"المجلد", "الحجم", "النسبة"}, alignments);
     // The share column always holds its widest text, in the bold of the root's row.
-    const int share = std::max(lpx(170), column_for(ui_font(10, true), _bar(100)));
-    fit_columns(tree, name_column,
-                {{}, {lpx(120), column_for(ui_font(10, true), widest_size)}, {share, share}});
-    connect(tree, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { _on_tree_expand(item); });
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { _open_selected(); });
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (const auto path = _tree_sel_path())
-            _show_details_for(*path);
-    });
-    tab_selection_rules[0] = [this] {
-        std::vector<std::string> selected;
-        for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::Selected); *it; ++it) {
-            if (const auto found = _tree_nodes.find(*it); found != _tree_nodes.end()) {
-                selected.push_back(found->second);
-            }
-        }
-        return selected;
-    };
+    const int share = std::max(shell.lpx(170), column_for(ui_font(10, true), share_bar(100)));
+    fit_columns(tree_, name_column,
+                {{}, {shell.lpx(120), column_for(ui_font(10, true), widest_size)}, {share, share}});
+    QObject::connect(tree_, &QTreeWidget::itemExpanded, tree_,
+                     [this](QTreeWidgetItem* item) { expand(item); });
+    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_,
+                     [open = hooks.open] { open(); });
+    QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_,
+                     [this, show = hooks.show_details] {
+                         if (const auto path = details_path())
+                             show(*path);
+                     });
+    bind_list_keys(tree_, hooks.open, hooks.remove);
 }
 
-std::vector<std::string> App::_safe_listdir(const std::string& path) {
-    return platform::list_names(path);
+std::vector<RowItem> FolderTreePage::selected_items() const {
+    std::vector<RowItem> selected;
+    for (QTreeWidgetItemIterator it(tree_, QTreeWidgetItemIterator::Selected); *it; ++it) {
+        if (const auto found = nodes_.find(*it); found != nodes_.end())
+            selected.push_back({RowItem::Kind::path, found->second});
+    }
+    return selected;
 }
 
-void App::_populate_tree() {
-    tree->clear();
-    _tree_nodes.clear();
-    if (!result || !current_root)
+void FolderTreePage::clear() {
+    tree_->clear();
+    nodes_.clear();
+}
+
+void FolderTreePage::populate() {
+    clear();
+    if (!result_ || !root_)
         return;
-    const std::string& root = *current_root;
-    const auto& sizes = result->dir_sizes;
+    const std::string& root = *root_;
+    const auto& sizes = result_->dir_sizes;
     const auto root_entry = sizes.find(root);
     std::uint64_t grand_total =
-        root_entry != sizes.end() ? root_entry->second : result->total_bytes;
+        root_entry != sizes.end() ? root_entry->second : result_->total_bytes;
     if (grand_total == 0)
         grand_total = 1;
 
-    auto* root_item = new QTreeWidgetItem(tree);
+    auto* root_item = new QTreeWidgetItem(tree_);
     root_item->setText(name_column, display_path(root));
     set_row_path(root_item, name_column, root);
     root_item->setText(size_column, size_cell(root_entry != sizes.end() ? root_entry->second : 0));
-    root_item->setText(pct_column, _bar(100));
+    root_item->setText(pct_column, share_bar(100));
     align_row(root_item, alignments);
     style_row(root_item, RowStyle::group);
-    _tree_nodes = {{root_item, root}};
-    _add_children(root_item, root, grand_total);
+    nodes_ = {{root_item, root}};
+    add_children(root_item, root, grand_total);
     root_item->setExpanded(true);
 }
 
-void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
-                        std::uint64_t grand_total) {
-    const auto& sizes = result->dir_sizes;
+void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
+                                  std::uint64_t grand_total) {
+    const auto& sizes = result_->dir_sizes;
     std::vector<std::pair<std::string, std::uint64_t>> children;
-    for (const std::string& name : _safe_listdir(parent_path)) {
+    for (const std::string& name : platform::list_names(parent_path)) {
         std::string child = paths::native::join(parent_path, name);
         const auto found = sizes.find(child);
         if (found != sizes.end() && platform::is_directory(child)) {
@@ -128,17 +135,17 @@ void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_
         auto* item = new QTreeWidgetItem(parent_node);
         item->setText(name_column, display_path(paths::display_name(paths::native_style, child)));
         item->setText(size_column, size_cell(total));
-        item->setText(pct_column, _bar(pct));
+        item->setText(pct_column, share_bar(pct));
         align_row(item, alignments);
         if (pct >= 20) {
             style_row(item, RowStyle::big);
         } else if (pct >= 5) {
             style_row(item, RowStyle::mid);
         }
-        _tree_nodes[item] = child;
+        nodes_[item] = child;
         if (with_sized_subfolder.count(child) == 0)
             continue;
-        for (const std::string& name : _safe_listdir(child)) {
+        for (const std::string& name : platform::list_names(child)) {
             const auto sub = sizes.find(paths::native::join(child, name));
             if (sub != sizes.end() && sub->second > 0) {
                 new QTreeWidgetItem(item, QStringList{placeholder_text});
@@ -148,32 +155,32 @@ void App::_add_children(QTreeWidgetItem* parent_node, const std::string& parent_
     }
 }
 
-void App::_on_tree_expand(QTreeWidgetItem* node) {
-    const auto found = _tree_nodes.find(node);
-    if (found == _tree_nodes.end() || !result)
+void FolderTreePage::expand(QTreeWidgetItem* node) {
+    const auto found = nodes_.find(node);
+    if (found == nodes_.end() || !result_)
         return;
     if (node->childCount() != 1 || node->child(0)->text(name_column) != placeholder_text)
         return;
     delete node->takeChild(0);
-    const auto root_entry = result->dir_sizes.find(*current_root);
+    const auto root_entry = result_->dir_sizes.find(*root_);
     const std::uint64_t grand_total =
-        root_entry != result->dir_sizes.end() && root_entry->second > 0 ? root_entry->second : 1;
+        root_entry != result_->dir_sizes.end() && root_entry->second > 0 ? root_entry->second : 1;
     const std::string path = found->second;
-    _add_children(node, path, grand_total);
+    add_children(node, path, grand_total);
 }
 
-std::optional<std::string> App::_tree_sel_path() const {
-    for (QTreeWidgetItemIterator it(tree, QTreeWidgetItemIterator::Selected); *it; ++it) {
-        const auto found = _tree_nodes.find(*it);
-        return found != _tree_nodes.end() ? std::optional(found->second) : std::nullopt;
+std::optional<std::string> FolderTreePage::details_path() const {
+    for (QTreeWidgetItemIterator it(tree_, QTreeWidgetItemIterator::Selected); *it; ++it) {
+        const auto found = nodes_.find(*it);
+        return found != nodes_.end() ? std::optional(found->second) : std::nullopt;
     }
     return std::nullopt;
 }
 
-void App::_prune_tree(const GoneTest& gone) {
+void FolderTreePage::prune(const scan::RemovedPaths& removed) {
     std::unordered_set<QTreeWidgetItem*> doomed;
-    for (const auto& [node, path] : _tree_nodes) {
-        if (gone(path))
+    for (const auto& [node, path] : nodes_) {
+        if (removed.gone(path))
             doomed.insert(node);
     }
     // A row goes with its parent: only the highest doomed rows are deleted,
@@ -188,24 +195,26 @@ void App::_prune_tree(const GoneTest& gone) {
             highest.push_back(node);
     }
     for (QTreeWidgetItem* node : doomed)
-        _tree_nodes.erase(node);
+        nodes_.erase(node);
     for (QTreeWidgetItem* node : highest)
         delete node;
 }
 
-void App::_rewrite_tree_rows() {
-    const auto& sizes = result->dir_sizes;
-    const auto root = current_root ? sizes.find(*current_root) : sizes.end();
+void FolderTreePage::sizes_changed() {
+    if (!result_)
+        return;
+    const auto& sizes = result_->dir_sizes;
+    const auto root = root_ ? sizes.find(*root_) : sizes.end();
     const std::uint64_t root_total = root != sizes.end() && root->second != 0 ? root->second : 1;
-    for (const auto& [node, path] : _tree_nodes) {
+    for (const auto& [node, path] : nodes_) {
         const auto found = sizes.find(path);
         if (found == sizes.end())
             continue;
-        const double pct = path == current_root ? 100
-                                                : static_cast<double>(found->second) /
-                                                      static_cast<double>(root_total) * 100;
+        const double pct = path == root_ ? 100
+                                         : static_cast<double>(found->second) /
+                                               static_cast<double>(root_total) * 100;
         node->setText(size_column, size_cell(found->second));
-        node->setText(pct_column, _bar(pct));
+        node->setText(pct_column, share_bar(pct));
     }
 }
 

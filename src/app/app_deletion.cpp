@@ -1,0 +1,50 @@
+// The window's deletion: which rule deletes the selection, and the
+// announcement of what was removed to the result and every page.
+#include "app/app.h"
+#include "app/flows/delete_flow.h"
+#include "app/kit/tab_view.h"
+#include "scan/result_upkeep.h"
+
+namespace dustora::app {
+
+void App::_delete_selected() {
+    std::vector<std::string> batch = _selected_paths();
+    if (batch.empty()) {
+        ui_->info("معلومة", "اختر عنصرا او اكثر للحذف.");
+        return;
+    }
+    if (nb->current >= 0 && nb->current < static_cast<int>(pages_.size()) &&
+        pages_[nb->current]->delete_own_selection()) {
+        return;
+    }
+    DeleteFlow::Hooks hooks{[this] { return environment_source(); },
+                            [this](const std::vector<scan::SizedPath>& removed) {
+                                std::vector<std::string> removed_paths;
+                                for (const auto& [path, size] : removed)
+                                    removed_paths.push_back(path);
+                                _remove_deleted_from_views(removed_paths);
+                                _apply_removed_sizes(removed);
+                                _refresh_drives();
+                            }};
+    DeleteFlow(shell(), HAS_RECYCLE, result, std::move(hooks)).run(std::move(batch));
+}
+
+void App::_remove_deleted_from_views(const std::vector<std::string>& removed_paths) {
+    const scan::RemovedPaths removed(removed_paths);
+    tell_pages([&](Page& page) { page.prune(removed); });
+    if (result)
+        scan::drop_removed_files(*result, removed);
+    // What was said of a deleted item no longer holds.
+    std::erase_if(_info_cache, [&](const auto& entry) { return removed.gone(entry.first); });
+    if (_details_path && removed.gone(*_details_path))
+        _clear_details();
+}
+
+void App::_apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed) {
+    if (!result)
+        return;
+    scan::subtract_removed_sizes(*result, removed);
+    tell_pages([](Page& page) { page.sizes_changed(); });
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,234 @@
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "app/kit/btn.h"
+#include "app/kit/elided_label.h"
+#include "app/kit/labelled_combo.h"
+#include "app/kit/palette.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
+#include "app/kit/widget_kit.h"
+#include "app/pages/duplicates_page.h"
+#include "app/shell/poll.h"
+#include "platform/files.h"
+
+namespace dustora::app {
+
+namespace {
+
+enum DupColumn { name_column, size_column };
+const std::vector<Qt::Alignment> alignments{cell_left, cell_right};
+constexpr std::chrono::milliseconds dup_poll{120};
+constexpr const char* idle_hint = "احتفظ بنسخة واحدة من كل مجموعة واحذف الباقي";
+
+const std::vector<std::pair<QString, std::uint64_t>> min_sizes{
+    {"100 KB", 102400}, {"500 KB", 512000},  {"1 MB", 1048576},
+    {"5 MB", 5242880},  {"10 MB", 10485760}, {"50 MB", 52428800},
+};
+
+// What a row means is kept on the row itself, so that a path that begins
+// with the group word is never taken for a group row.
+constexpr int kind_role = Qt::UserRole + 1;
+enum class DupRow { group, member };
+
+// The path of a member row; nothing for a group row or an empty one.
+std::optional<std::string> member_path(const QTreeWidgetItem* item) {
+    if (item == nullptr || item->data(name_column, kind_role).toInt() != int(DupRow::member))
+        return std::nullopt;
+    return row_path(item, name_column);
+}
+
+}  // namespace
+
+DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, State state,
+                               std::function<std::string()> search_root)
+    : shell_(std::move(shell)), state_(state), search_root_(std::move(search_root)) {
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QWidget* bar = _toolbar(frame);
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    dup_search_btn_ = new Btn(
+        bar, "ابحث عن المكررات", [this] { start_search(); }, "primary");
+    place(row, dup_search_btn_, 0, 0);
+    place(row, make_label(bar, "الحد الادنى للحجم:", ui_font(10), palette::text, palette::card), 12,
+          4);
+    dup_min_combo_ = new LabelledCombo(bar, "الحد الادنى للحجم");
+    for (const auto& [text, bytes] : min_sizes)
+        dup_min_combo_->addItem(text);
+    dup_min_combo_->setCurrentText("1 MB");
+    dup_min_combo_->setMinimumContentsLength(10);
+    dup_min_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    place(row, dup_min_combo_, 0, 0);
+    dup_stop_btn_ = new Btn(
+        bar, "ايقاف", [this] { state_.stop->store(true); }, "neutral", 10, 14, 6,
+        Btn::State::disabled);
+    place(row, dup_stop_btn_, 8, 8);
+    dup_summary_ = new ElidedLabel(idle_hint, bar);
+    dup_summary_->setFont(ui_font(10, true));
+    set_card_label_colour(dup_summary_, palette::muted);
+    place(row, dup_summary_, 10, 10, 1);
+
+    dup_tree_ = _scrolled(frame);
+    dup_tree_->setAccessibleName("الملفات المكررة");
+    dup_tree_->setRootIsDecorated(true);
+    set_columns(dup_tree_, {"مجموعات الملفات المتطابقة", "الحجم"}, alignments);
+    fit_columns(dup_tree_, name_column,
+                {{}, {shell_.lpx(120), column_for(ui_font(10, true), widest_size)}});
+    QObject::connect(dup_tree_, &QTreeWidget::itemDoubleClicked, dup_tree_,
+                     [open = hooks.open] { open(); });
+    QObject::connect(dup_tree_, &QTreeWidget::itemSelectionChanged, dup_tree_,
+                     [this, show = hooks.show_details] {
+                         if (const auto path = details_path())
+                             show(*path);
+                     });
+    bind_list_keys(dup_tree_, hooks.open, hooks.remove);
+}
+
+std::vector<RowItem> DuplicatesPage::selected_items() const {
+    std::vector<RowItem> selected;
+    for (QTreeWidgetItemIterator it(dup_tree_, QTreeWidgetItemIterator::Selected); *it; ++it) {
+        if (auto path = member_path(*it))
+            selected.push_back({RowItem::Kind::path, std::move(*path)});
+    }
+    return selected;
+}
+
+std::uint64_t DuplicatesPage::min_bytes(const QString& text) {
+    for (const auto& [choice, bytes] : min_sizes) {
+        if (choice == text)
+            return bytes;
+    }
+    return 1048576;
+}
+
+void DuplicatesPage::start_search() {
+    const std::string target = search_root_();
+    if (target.empty() || !platform::exists(target)) {
+        shell_.ui.warning("تنبيه", "اختر قرصا او مجلدا وافحصه اولا.");
+        return;
+    }
+    // The search this one replaces stops: two searches never read the disk at once.
+    state_.stop->store(true);
+    dup_tree_->clear();
+    state_.stop = std::make_shared<duplicates::StopFlag>(false);
+    state_.queue = std::make_shared<duplicates::DupQueue>();
+    dup_stop_btn_->configure(Btn::State::normal);
+    dup_summary_->setText("جاري البحث");
+    set_card_label_colour(dup_summary_, palette::blue);
+    shell_.set_status("جاري البحث عن الملفات المكررة", Tone::busy);
+
+    // Never joined, as the scan's worker: it owns its engine and shares only
+    // the queue and the flag.
+    std::thread([engine = std::make_unique<duplicates::DuplicateEngine>(
+                     target, min_bytes(dup_min_combo_->currentText()), state_.queue, state_.stop)] {
+        engine->run();
+    }).detach();
+    QTimer::singleShot(dup_poll, dup_tree_, [this, q = state_.queue] {
+        if (q == state_.queue)
+            poll_search();
+    });
+}
+
+void DuplicatesPage::end_search(const QString& summary, const char* colour, const QString& status,
+                                Tone tone) {
+    dup_stop_btn_->configure(Btn::State::disabled);
+    dup_summary_->setText(summary);
+    set_card_label_colour(dup_summary_, colour);
+    shell_.set_status(status, tone);
+}
+
+void DuplicatesPage::poll_search() {
+    const auto q = state_.queue;
+    poll_now(dup_tree_, q, dup_poll,
+             Overloaded{
+                 [this](const duplicates::DupProgress& p) {
+                     shell_.set_status(QString::fromStdString(p.text), Tone::busy);
+                     return Polling::go_on;
+                 },
+                 [this](duplicates::DupDone& done) {
+                     show_groups(std::move(done.result));
+                     return Polling::done;
+                 },
+                 [this](const duplicates::DupCancelled&) {
+                     end_search("تم الايقاف", palette::amber, "تم ايقاف بحث المكررات", Tone::warn);
+                     return Polling::done;
+                 },
+                 [this](const duplicates::DupError& error) {
+                     end_search("تعذر البحث عن المكررات", palette::red, "خطأ اثناء بحث المكررات",
+                                Tone::error);
+                     shell_.ui.error("خطأ", QString::fromStdString(error.text));
+                     return Polling::done;
+                 },
+             },
+             [this, q] { return q == state_.queue; });
+}
+
+void DuplicatesPage::show_groups(duplicates::DuplicateResult payload) {
+    dup_stop_btn_->configure(Btn::State::disabled);
+    std::vector<duplicates::DuplicateGroup>& dup_groups = state_.groups;
+    dup_groups = std::move(payload.groups);
+    dup_tree_->clear();
+    // One batch with updates suspended: thousands of groups fill at once.
+    dup_tree_->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(dup_groups.size()));
+    int number = 0;
+    for (const duplicates::DuplicateGroup& group : dup_groups) {
+        auto* head = new QTreeWidgetItem;
+        head->setText(name_column, QString("مجموعة %1: %2 نسخ متطابقة، يمكن توفير %3")
+                                       .arg(++number)
+                                       .arg(group.count)
+                                       .arg(ar_size_text(group.size * (group.count - 1))));
+        head->setText(size_column, size_cell(group.size));
+        head->setData(name_column, kind_role, int(DupRow::group));
+        align_row(head, alignments);
+        style_row(head, RowStyle::group);
+        for (const std::string& path : group.paths) {
+            auto* member = new QTreeWidgetItem(head);
+            member->setText(name_column, "   " + display_path(path));
+            member->setText(size_column, size_cell(group.size));
+            member->setData(name_column, kind_role, int(DupRow::member));
+            set_row_path(member, name_column, path);
+            align_row(member, alignments);
+        }
+        rows.append(head);
+    }
+    dup_tree_->addTopLevelItems(rows);
+    dup_tree_->setUpdatesEnabled(true);
+
+    dup_summary_->setText(QString("وجد %1 مجموعة مكررة، توفير محتمل %2")
+                              .arg(dup_groups.size())
+                              .arg(ar_size_text(payload.wasted)));
+    set_card_label_colour(dup_summary_, dup_groups.empty() ? palette::muted : palette::green);
+    shell_.set_status("اكتمل بحث المكررات، يمكن توفير " + ar_size_text(payload.wasted), Tone::ok);
+    if (dup_groups.empty())
+        shell_.ui.info("نتيجة", "لا توجد ملفات مكررة بهذا الحجم.");
+}
+
+std::optional<std::string> DuplicatesPage::details_path() const {
+    // The topmost selected row in list order decides.
+    QTreeWidgetItemIterator first(dup_tree_, QTreeWidgetItemIterator::Selected);
+    return member_path(*first);
+}
+
+void DuplicatesPage::prune(const scan::RemovedPaths& removed) {
+    // Group rows stay, with their text, even when no member is left.
+    for (int g = 0; g < dup_tree_->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = dup_tree_->topLevelItem(g);
+        for (int m = group->childCount() - 1; m >= 0; --m) {
+            const auto path = member_path(group->child(m));
+            if (path && !path->empty() && removed.gone(*path))
+                delete group->child(m);
+        }
+    }
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/pages/page.h"
+#include "app/shell/shell.h"
+#include "scan/scan_result.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace dustora::app {
+
+// The folder tree: the scan root and, opened on demand, the folders in it
+// by their totals.
+class FolderTreePage : public Page {
+  public:
+    using Nodes = std::unordered_map<QTreeWidgetItem*, std::string>;
+
+    // Builds the page into `frame`; it shows `result` under `root` and maps
+    // its rows to paths in `nodes`.
+    FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hooks,
+                   const std::optional<scan::ScanResult>& result,
+                   const std::optional<std::string>& root, Nodes& nodes);
+
+    QTreeWidget* view() const { return tree_; }
+    // Fills the tree anew from the result: the root row and its folders.
+    void populate();
+    // Lists the folders of a row opened for the first time.
+    void expand(QTreeWidgetItem* node);
+
+    std::vector<RowItem> selected_items() const override;
+    std::optional<std::string> details_path() const override;
+    void prune(const scan::RemovedPaths& removed) override;
+    void clear() override;
+    // Each folder row's size and bar against the scan root's total now.
+    void sizes_changed() override;
+
+  private:
+    void add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
+                      std::uint64_t grand_total);
+
+    const std::optional<scan::ScanResult>& result_;
+    const std::optional<std::string>& root_;
+    Nodes& nodes_;
+    QTreeWidget* tree_;
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/pages/page.h"
+#include "app/shell/shell.h"
+#include "core/environment.h"
+#include "scan/scan_result.h"
+
+class QComboBox;
+class QTreeWidget;
+class QWidget;
+
+namespace dustora::app {
+
+// The largest files of the result, filtered by category.
+class LargestFilesPage : public Page {
+  public:
+    // Filter label -> category key; "الكل" (all) has no entry.
+    static const std::vector<std::pair<QString, std::string>> FILTER_CAT;
+
+    LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks hooks,
+                     const std::optional<scan::ScanResult>& result);
+
+    QTreeWidget* view() const { return files_tree_; }
+    QComboBox* filter() const { return filter_combo_; }
+    // Fills the list anew from the result's largest files under the filter.
+    void populate();
+    // The owner a file's path suggests, without opening it; "-" for none.
+    static std::string light_owner(const std::string& path, const Environment& env);
+
+    std::vector<RowItem> selected_items() const override;
+    std::optional<std::string> details_path() const override;
+    void prune(const scan::RemovedPaths& removed) override;
+    void clear() override;
+
+  private:
+    const std::optional<scan::ScanResult>& result_;
+    QComboBox* filter_combo_;
+    QTreeWidget* files_tree_;
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/result_upkeep.h"
+
+namespace dustora::app {
+
+// What a selected row stands for: an item on disk, or the Recycle Bin,
+// which has no path.
+struct RowItem {
+    enum class Kind { path, recycle_bin };
+    Kind kind = Kind::path;
+    std::string path;
+    bool operator==(const RowItem&) const = default;
+};
+
+// What a page asks of the window; it knows no other page.
+struct PageHooks {
+    // A row was double-clicked or Enter pressed in the list.
+    std::function<void()> open;
+    // Delete was pressed in the list.
+    std::function<void()> remove;
+    // The selection has a new details path.
+    std::function<void(const std::string&)> show_details;
+};
+
+// A tab of the main area. It owns its widgets and the rows they show, and
+// answers for its own selection.
+class Page {
+  public:
+    virtual ~Page() = default;
+
+    // What the selected rows stand for, in view order; rows that stand for
+    // nothing are left out.
+    virtual std::vector<RowItem> selected_items() const = 0;
+    // The path the details panel shows for the selection, if any.
+    virtual std::optional<std::string> details_path() const = 0;
+    // Removed items, and everything inside removed folders, leave the rows.
+    virtual void prune(const scan::RemovedPaths& removed) = 0;
+    // A new scan begins: rows drawn from the previous result go.
+    virtual void clear() {}
+    // The folder totals of the result changed after a deletion.
+    virtual void sizes_changed() {}
+    // Deletes the selection by the page's own rules; false where the
+    // window's deletion of paths applies.
+    virtual bool delete_own_selection() { return false; }
+    // The Recycle Bin is being emptied (true), or no longer (false).
+    virtual void bin_emptying(bool /*on*/) {}
+    // What the Recycle Bin holds may have changed.
+    virtual void bin_changed() {}
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,52 @@
+#include "scan/result_upkeep.h"
+
+#include <algorithm>
+
+namespace dustora::scan {
+
+RemovedPaths::RemovedPaths(const std::vector<std::string>& removed, paths::Style style)
+    : style_(style) {
+    for (const std::string& path : removed)
+        folded_.insert(paths::case_fold(style, path));
+}
+
+bool RemovedPaths::gone(const std::string& path) const {
+    if (folded_.empty())
+        return false;
+    // The path and each folder above it, up to its root.
+    std::string folded = paths::case_fold(style_, path);
+    for (;;) {
+        if (folded_.count(folded))
+            return true;
+        std::string up = paths::parent(style_, folded);
+        if (up == folded || up == ".")
+            return false;
+        folded = std::move(up);
+    }
+}
+
+void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
+    std::erase_if(result.big_files,
+                  [&](const SizedPath& file) { return removed.gone(file.first); });
+}
+
+void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& removed,
+                            paths::Style style) {
+    auto& sizes = result.dir_sizes;
+    for (const auto& [path, size] : removed) {
+        sizes.erase(path);
+        std::string parent = paths::parent(style, path);
+        while (size != 0) {
+            const auto found = sizes.find(parent);
+            if (found == sizes.end())
+                break;
+            found->second = found->second > size ? found->second - size : 0;
+            std::string up = paths::parent(style, parent);
+            if (up == parent)
+                break;
+            parent = std::move(up);
+        }
+    }
+}
+
+}  // namespace dustora::scan
