@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/flows/cleaning_flow.h"
+#include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/geometry.h"
 #include "app/kit/labelled_combo.h"
@@ -74,6 +76,7 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     column->setSpacing(0);
     setCentralWidget(central);
     _build_widgets(column);
+    build_flows();
     bind_keys();
     _refresh_drives();
     // The first thing to do is to choose what to scan; never a destructive action.

@@ -40,12 +40,14 @@ class QVBoxLayout;
 namespace dustora::app {
 
 class Btn;
+class CleaningFlow;
 class DuplicatesPage;
 class ElidedLabel;
 class FolderTreePage;
 class JunkPage;
 class LargestFilesPage;
 class PathField;
+class ScanFlow;
 class TabView;
 
 inline constexpr const char* APP_NAME = "Dustora";
@@ -252,7 +254,7 @@ class App : public QMainWindow {
     void _build_dup_tab();
     void _build_junk_tab();
     void bind_keys();
-    void schedule_boost_poll();
+    void build_flows();
     // Opens a web or mail address; a failure is told in a box.
     void open_link(const std::string& url);
     QWidget* _build_guide(QWidget* panel);
@@ -275,6 +277,8 @@ class App : public QMainWindow {
     std::unique_ptr<DuplicatesPage> dup_page_;
     std::unique_ptr<JunkPage> junk_page_;
     std::vector<Page*> pages_;  // by tab index
+    std::unique_ptr<ScanFlow> scan_flow_;
+    std::unique_ptr<CleaningFlow> cleaning_flow_;
 };
 
 }  // namespace dustora::app

@@ -36,6 +36,7 @@ class FolderTreePage : public Page {
     std::optional<std::string> details_path() const override;
     void prune(const scan::RemovedPaths& removed) override;
     void clear() override;
+    void show_result() override { populate(); }
     // Each folder row's size and bar against the scan root's total now.
     void sizes_changed() override;
 

@@ -37,6 +37,7 @@ class LargestFilesPage : public Page {
     std::optional<std::string> details_path() const override;
     void prune(const scan::RemovedPaths& removed) override;
     void clear() override;
+    void show_result() override { populate(); }
 
   private:
     const std::optional<scan::ScanResult>& result_;

@@ -43,6 +43,8 @@ class Page {
     virtual void prune(const scan::RemovedPaths& removed) = 0;
     // A new scan begins: rows drawn from the previous result go.
     virtual void clear() {}
+    // A scan's result is in: pages drawn from it fill.
+    virtual void show_result() {}
     // The folder totals of the result changed after a deletion.
     virtual void sizes_changed() {}
     // Deletes the selection by the page's own rules; false where the

@@ -1,0 +1,114 @@
+#include "app/flows/scan_flow.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <thread>
+
+#include "app/kit/view_kit.h"
+#include "app/shell/poll.h"
+#include "fileinfo/file_types.h"
+#include "fileinfo/size_text.h"
+#include "platform/files.h"
+
+namespace dustora::app {
+
+namespace {
+
+constexpr std::chrono::milliseconds scan_poll{100};
+
+QString count_text(std::uint64_t count) {
+    return QString::fromStdString(fileinfo::with_commas(count));
+}
+
+}  // namespace
+
+ScanFlow::ScanFlow(QWidget* context, Shell shell, State state, Hooks hooks)
+    : context_(context), shell_(std::move(shell)), state_(state), hooks_(std::move(hooks)) {}
+
+void ScanFlow::start() {
+    const QString target = hooks_.target().trimmed();
+    const std::string path = path_bytes(target);
+    if (target.isEmpty() || !platform::exists(path)) {
+        shell_.ui.warning("تنبيه", "اختر قرصا او مجلدا صحيحا اولا.");
+        return;
+    }
+    state_.root = path;
+    // A fresh flag and queue per scan: nothing of an earlier scan is ever read.
+    state_.stop = std::make_shared<scan::StopFlag>(false);
+    state_.queue = std::make_shared<scan::ScanQueue>();
+    state_.result.reset();
+    hooks_.cleared();
+
+    hooks_.scanning(true);
+    shell_.busy(true);
+    shell_.set_status("جاري الفحص، انتظر قليلا", Tone::busy);
+
+    // Never joined: the thread owns its engine and shares only the queue and
+    // the flag, so closing the window may end the program under it.
+    std::thread([engine = std::make_unique<scan::ScanEngine>(path, state_.queue, state_.stop,
+                                                             scan::DEFAULT_READERS)] {
+        engine->run();
+    }).detach();
+    QTimer::singleShot(scan_poll, context_, [this, scan = state_.stop] {
+        if (scan == state_.stop)
+            poll();
+    });
+}
+
+void ScanFlow::stop() {
+    state_.stop->store(true);
+    shell_.set_status("جاري الايقاف", Tone::warn);
+}
+
+void ScanFlow::poll() {
+    const auto q = state_.queue;
+    poll_now(context_, q, scan_poll,
+             Overloaded{
+                 [this](const scan::ScanProgress& p) {
+                     shell_.set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
+                                           ar_size_text(p.total_bytes),
+                                       Tone::busy);
+                     return Polling::go_on;
+                 },
+                 [this](scan::ScanDone& finished) {
+                     done(std::move(finished.result));
+                     return Polling::done;
+                 },
+                 [this](const scan::ScanCancelled&) {
+                     finish("تم الايقاف", Tone::warn);
+                     return Polling::done;
+                 },
+                 [this](const scan::ScanError& error) {
+                     finish("خطأ اثناء الفحص", Tone::error);
+                     shell_.ui.error("خطأ", QString::fromStdString(error.text));
+                     return Polling::done;
+                 },
+             },
+             [this, scan = state_.stop] { return scan == state_.stop; });
+}
+
+void ScanFlow::finish(const QString& text, Tone tone) {
+    shell_.busy(false);
+    hooks_.scanning(false);
+    shell_.set_status(text, tone);
+}
+
+void ScanFlow::done(scan::ScanResult scan_result) {
+    state_.result = std::move(scan_result);
+    const scan::ScanResult& result = *state_.result;
+    QString summary = "اكتمل الفحص: " + count_text(result.file_count) + " ملف بحجم " +
+                      ar_size_text(result.total_bytes) + "، اكثرها ";
+    // The largest category; on a tie the one met first, as the keys keep walk order.
+    const scan::CategoryBytes& cats = result.cat_bytes;
+    const auto top = std::max_element(
+        cats.begin(), cats.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (top != cats.end()) {
+        summary += QString::fromUtf8(fileinfo::_category_label(top->first)) + " " +
+                   ar_size_text(top->second);
+    }
+    finish(summary, Tone::ok);
+    hooks_.result_ready();
+}
+
+}  // namespace dustora::app
