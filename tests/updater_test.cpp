@@ -38,28 +38,28 @@ TEST(Updater, DecisionTable) {
     const struct {
         int status;
         std::string body;
-        const char* state;
+        ReleaseState state;
     } cases[] = {
-        {200, release("v2.2.1"), "newer"},
-        {200, release("v2.10.0"), "newer"},
-        {200, release("v2.2.0"), "latest"},
-        {200, release("2.2"), "latest"},
-        {200, release("v1.9.9"), "latest"},
-        {200, release("2.2.0.1"), "latest"},
-        {200, release("letters"), "none"},
-        {200, release("v9.0.0", true), "none"},
-        {200, release("v9.0.0", false, true), "none"},
-        {404, "Not Found", "none"},
-        {403, release("v9.0.0"), "offline"},
-        {500, "", "offline"},
-        {200, "<html><body>maintenance</body></html>", "offline"},
-        {200, "[" + release("v9.0.0") + "]", "offline"},
-        {200, R"({"tag_name": null, "html_url": null})", "none"},
+        {200, release("v2.2.1"), ReleaseState::newer},
+        {200, release("v2.10.0"), ReleaseState::newer},
+        {200, release("v2.2.0"), ReleaseState::latest},
+        {200, release("2.2"), ReleaseState::latest},
+        {200, release("v1.9.9"), ReleaseState::latest},
+        {200, release("2.2.0.1"), ReleaseState::latest},
+        {200, release("letters"), ReleaseState::none},
+        {200, release("v9.0.0", true), ReleaseState::none},
+        {200, release("v9.0.0", false, true), ReleaseState::none},
+        {404, "Not Found", ReleaseState::none},
+        {403, release("v9.0.0"), ReleaseState::offline},
+        {500, "", ReleaseState::offline},
+        {200, "<html><body>maintenance</body></html>", ReleaseState::offline},
+        {200, "[" + release("v9.0.0") + "]", ReleaseState::offline},
+        {200, R"({"tag_name": null, "html_url": null})", ReleaseState::none},
     };
     for (const auto& c : cases) {
         const CheckOutcome outcome = check("2.2.0", answer(c.status, c.body));
         EXPECT_EQ(outcome.state, c.state) << c.status << " " << c.body;
-        if (outcome.state == std::string("newer") || outcome.state == std::string("latest")) {
+        if (outcome.state == ReleaseState::newer || outcome.state == ReleaseState::latest) {
             EXPECT_FALSE(outcome.tag.empty());
             EXPECT_TRUE(outcome.url.starts_with("https://example.org/r/"));
         } else {
@@ -67,7 +67,7 @@ TEST(Updater, DecisionTable) {
         }
     }
     const Fetch unreachable = [](const std::string&, int) { return std::optional<HttpResponse>(); };
-    EXPECT_EQ(check("2.2.0", unreachable), (CheckOutcome{"offline", "", ""}));
+    EXPECT_EQ(check("2.2.0", unreachable), (CheckOutcome{ReleaseState::offline, "", ""}));
     EXPECT_EQ(newer_release("2.2.0", answer(200, release("v3"))),
               (std::pair<std::string, std::string>{"v3", "https://example.org/r/v3"}));
     EXPECT_FALSE(newer_release("2.2.0", answer(200, release("v2.2.0"))).has_value());

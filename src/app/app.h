@@ -168,7 +168,6 @@ class App : public QMainWindow {
     void _check_updates();
     void _show_update(const std::string& tag, const std::string& url);
     void _show_license();
-    void _manual_update_check(QWidget* dialog, Btn* button, QWidget* result_area);
     // How the release check reaches the server; tests hand in their own.
     updater::Fetch release_fetch = fetch_release;
 

@@ -48,12 +48,12 @@ VersionKey parse_version(std::string_view text) {
 }
 
 CheckOutcome check(const std::string& current, const Fetch& fetch, int timeout) {
-    const CheckOutcome offline{"offline", "", ""};
+    const CheckOutcome offline{ReleaseState::offline, "", ""};
     const auto response = fetch ? fetch(API_URL, timeout) : std::nullopt;
     if (!response)
         return offline;
     if (response->status == 404)
-        return {"none", "", ""};
+        return {ReleaseState::none, "", ""};
     if (response->status < 200 || response->status >= 300)
         return offline;
     const nlohmann::json release = nlohmann::json::parse(response->body, nullptr, false);
@@ -63,15 +63,15 @@ CheckOutcome check(const std::string& current, const Fetch& fetch, int timeout) 
     const std::string url = text_field(release, "html_url");
     const VersionKey key = parse_version(tag);
     if (flag_field(release, "draft") || flag_field(release, "prerelease") || key.empty()) {
-        return {"none", "", ""};
+        return {ReleaseState::none, "", ""};
     }
-    return {key > parse_version(current) ? "newer" : "latest", tag, url};
+    return {key > parse_version(current) ? ReleaseState::newer : ReleaseState::latest, tag, url};
 }
 
 std::optional<std::pair<std::string, std::string>> newer_release(const std::string& current,
                                                                  const Fetch& fetch) {
     const CheckOutcome outcome = check(current, fetch);
-    if (outcome.state != "newer")
+    if (outcome.state != ReleaseState::newer)
         return std::nullopt;
     return std::pair{outcome.tag, outcome.url};
 }

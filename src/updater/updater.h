@@ -29,10 +29,14 @@ struct HttpResponse {
 // a body that is too large).
 using Fetch = std::function<std::optional<HttpResponse>(const std::string& url, int timeout)>;
 
-// The outcome of a check: state "newer", "latest", "none" or "offline", with
-// the release's tag and page address for the first two.
+// What a check found: a newer release, this one the latest, no published
+// release, or no usable answer.
+enum class ReleaseState { newer, latest, none, offline };
+
+// The outcome of a check, with the release's tag and page address for a
+// newer release and for the latest.
 struct CheckOutcome {
-    std::string state;
+    ReleaseState state = ReleaseState::offline;
     std::string tag;
     std::string url;
 

@@ -11,6 +11,7 @@
 using dustora::app::fetch_release;
 using dustora::updater::check;
 using dustora::updater::HttpResponse;
+using dustora::updater::ReleaseState;
 
 namespace {
 
@@ -93,7 +94,7 @@ class LocalServer {
     qint64 body_bytes_sent = 0;
 };
 
-std::string state_of(const std::optional<HttpResponse>& response) {
+ReleaseState state_of(const std::optional<HttpResponse>& response) {
     return check("2.2.0", [&](const std::string&, int) { return response; }).state;
 }
 
@@ -104,14 +105,14 @@ TEST(ReleaseFetch, AnswersOfALocalServer) {
     const auto ok = fetch_release(server.url("/ok"), 5);
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->status, 200);
-    EXPECT_EQ(state_of(ok), "newer");
+    EXPECT_EQ(state_of(ok), ReleaseState::newer);
     EXPECT_TRUE(server.headers_seen.contains("Accept: application/vnd.github+json"));
     EXPECT_TRUE(server.headers_seen.contains("User-Agent: Dustora-update-check"));
 
-    EXPECT_EQ(state_of(fetch_release(server.url("/missing"), 5)), "none");
-    EXPECT_EQ(state_of(fetch_release(server.url("/limited"), 5)), "offline");
-    EXPECT_EQ(state_of(fetch_release(server.url("/html"), 5)), "offline");
-    EXPECT_EQ(state_of(fetch_release(server.url("/array"), 5)), "offline");
+    EXPECT_EQ(state_of(fetch_release(server.url("/missing"), 5)), ReleaseState::none);
+    EXPECT_EQ(state_of(fetch_release(server.url("/limited"), 5)), ReleaseState::offline);
+    EXPECT_EQ(state_of(fetch_release(server.url("/html"), 5)), ReleaseState::offline);
+    EXPECT_EQ(state_of(fetch_release(server.url("/array"), 5)), ReleaseState::offline);
 }
 
 TEST(ReleaseFetch, RefusesPlainRedirectsLargeOrEndlessBodiesAndSilence) {

@@ -1,4 +1,5 @@
-#include <QDialog>
+#include "app/panels/about_dialog.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -119,13 +120,9 @@ void show_result_text(QWidget* result_area, const QString& text, const char* col
 
 }  // namespace
 
-void App::_show_license() {
-    if (_license_win) {
-        _license_win->raise();
-        _license_win->activateWindow();
-        return;
-    }
-    auto* dialog = new QDialog(this);
+AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Hooks hooks)
+    : QDialog(parent), hooks_(std::move(hooks)) {
+    QDialog* dialog = this;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName("license");
     dialog->setWindowTitle("License");
@@ -133,7 +130,6 @@ void App::_show_license() {
     dialog->setStyleSheet(QString("QDialog#license { background: %1; }").arg(palette::card));
     if (const QIcon icon(resource("icon.ico")); !icon.isNull())
         dialog->setWindowIcon(icon);
-    _license_win = dialog;
 
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
@@ -144,10 +140,10 @@ void App::_show_license() {
     auto* head_row = new QHBoxLayout(head);
     head_row->setContentsMargins(20, 14, 20, 14);
     head_row->setSpacing(0);
-    if (_logo) {
-        auto* logo = new QLabel(head);
-        logo->setPixmap(*_logo);
-        place(head_row, logo, 12, 0);
+    if (logo) {
+        auto* picture = new QLabel(head);
+        picture->setPixmap(*logo);
+        place(head_row, picture, 12, 0);
     }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -189,7 +185,7 @@ void App::_show_license() {
         if (!link.isEmpty()) {
             shown->setAccessibleName(label_text + " " + value);
             make_link(shown, palette::blue, palette::card,
-                      [this, target = link.toStdString()] { open_link(target); });
+                      [this, target = link.toStdString()] { hooks_.open_link(target); });
         }
         place(row, shown, 0, 10);
         row->addStretch(1);
@@ -201,9 +197,8 @@ void App::_show_license() {
     result_row->setContentsMargins(0, 0, 0, 0);
     result_row->setSpacing(0);
     Btn* check = new Btn(body_panel, "فحص التحديثات", {}, "primary", 9, 14, 4);
-    QObject::connect(check, &QPushButton::clicked, dialog, [this, dialog, check, result_area] {
-        _manual_update_check(dialog, check, result_area);
-    });
+    QObject::connect(check, &QPushButton::clicked, dialog,
+                     [this, check, result_area] { check_for_update(check, result_area); });
     update_row->addWidget(check);
     place(update_row, result_area, 0, 12);
     update_row->addStretch(1);
@@ -218,7 +213,7 @@ void App::_show_license() {
         right_label(licence, licence_name, ui_font(10, true), palette::blue, palette::blue_t);
     licence_link->setAccessibleName(QString("رخصة البرنامج ") + licence_name);
     make_link(licence_link, palette::blue, palette::blue_t,
-              [this] { open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
+              [this] { hooks_.open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
     place(licence_row, licence_link, 0, 4);
     licence_row->addStretch(1);
     body->addWidget(licence);
@@ -248,28 +243,41 @@ void App::_show_license() {
     column->addWidget(foot);
 
     dialog->adjustSize();
-    const QRect main = frameGeometry();
+    const QRect main = parent->frameGeometry();
     const QSize size = dialog->sizeHint();
     dialog->move(std::max(0, main.left() + (main.width() - size.width()) / 2),
                  std::max(0, main.top() + (main.height() - size.height()) / 2));
     // Modal to the whole program; Escape closes it (QDialog's own key).
     dialog->setWindowModality(Qt::ApplicationModal);
+}
+
+void App::_show_license() {
+    if (_license_win) {
+        _license_win->raise();
+        _license_win->activateWindow();
+        return;
+    }
+    auto* dialog = new AboutDialog(
+        this, _logo,
+        {[this](const std::string& url) { open_link(url); }, [this] { return release_fetch; },
+         [this](const std::string& tag, const std::string& url) { _show_update(tag, url); }});
+    _license_win = dialog;
     dialog->show();
     dialog->activateWindow();
     dialog->setFocus();
 }
 
-void App::_manual_update_check(QWidget* dialog, Btn* button, QWidget* result_area) {
+void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
     button->configure(Btn::State::disabled);
     show_result_text(result_area, "جاري الفحص", palette::blue);
     auto q = std::make_shared<MessageQueue<updater::CheckOutcome>>();
-    std::thread([q, fetch = release_fetch] {
+    std::thread([q, fetch = hooks_.fetch()] {
         q->post(updater::check(APP_VERSION, fetch));
     }).detach();
     // The dialog is the poll's context: once it is gone the outcome is dropped.
-    poll(dialog, q, manual_poll, [this, button, result_area](const updater::CheckOutcome& outcome) {
+    poll(this, q, manual_poll, [this, button, result_area](const updater::CheckOutcome& outcome) {
         button->configure(Btn::State::normal);
-        if (outcome.state == "newer") {
+        if (outcome.state == updater::ReleaseState::newer) {
             show_result_text(result_area, "يتوفر اصدار جديد", palette::green);
             auto* row = static_cast<QHBoxLayout*>(result_area->layout());
             place(row,
@@ -279,12 +287,13 @@ void App::_manual_update_check(QWidget* dialog, Btn* button, QWidget* result_are
             const std::string page = updater::release_page(outcome.url);
             place(row,
                   new Btn(
-                      result_area, "تنزيل", [this, page] { open_link(page); }, "success", 9, 12, 3),
+                      result_area, "تنزيل", [this, page] { hooks_.open_link(page); }, "success", 9,
+                      12, 3),
                   0, 10);
-            _show_update(outcome.tag, outcome.url);
-        } else if (outcome.state == "latest") {
+            hooks_.show_update(outcome.tag, outcome.url);
+        } else if (outcome.state == updater::ReleaseState::latest) {
             show_result_text(result_area, "لديك احدث اصدار", palette::green);
-        } else if (outcome.state == "none") {
+        } else if (outcome.state == updater::ReleaseState::none) {
             show_result_text(result_area, "لا توجد اصدارات منشورة بعد", palette::muted);
         } else {
             show_result_text(result_area, "تعذر الاتصال، تاكد من الانترنت", palette::red);
