@@ -217,10 +217,10 @@ QWidget* App::_build_header() {
     row->addStretch(1);
 
     // Placed from the left: the first added here stands leftmost.
-    QWidget* boost = _header_action(header, "تسريع الحاسوب", "يمسح الملفات المؤقتة", "success",
-                                    [this] { _speed_up(); });
+    QWidget* boost = _header_action(header, "تسريع الحاسوب", "يمسح الملفات المؤقتة",
+                                    Btn::Kind::success, [this] { _speed_up(); });
     QWidget* bin = _header_action(header, "تفريغ سلة المهملات", "يحرر مساحة الملفات المحذوفة",
-                                  "navy", [this] { _clean_recycle_bin(); });
+                                  Btn::Kind::navy, [this] { _clean_recycle_bin(); });
     boost_btn = boost->findChild<Btn*>();
     bin_btn = bin->findChild<Btn*>();
     place(row, bin, 0, 14);
@@ -229,12 +229,13 @@ QWidget* App::_build_header() {
 }
 
 QWidget* App::_header_action(QWidget* parent, const QString& text, const QString& caption,
-                             const QString& kind, std::function<void()> command) {
+                             Btn::Kind kind, std::function<void()> command) {
     QWidget* box = panel(parent, palette::navy);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new Btn(box, text, std::move(command), kind, 12, 24, 9));
+    column->addWidget(
+        new Btn(box, text, std::move(command), {.kind = kind, .size = 12, .padx = 24, .pady = 9}));
     column->addSpacing(4);
     QLabel* under = make_label(box, caption, ui_font(9), palette::navy_sub);
     under->setAlignment(Qt::AlignCenter);
@@ -294,11 +295,11 @@ QWidget* App::_build_steps() {
     place(row, divider(bar), 16, 16);
 
     row->addWidget(_step_badge(bar, 2, "افحص"));
-    scan_btn = new Btn(
-        bar, "ابدأ الفحص", [this] { _start_scan(); }, "primary", 10, 20, 6);
+    scan_btn = new Btn(bar, "ابدأ الفحص", [this] { _start_scan(); },
+                       {.kind = Btn::Kind::primary, .padx = 20});
     place(row, scan_btn, 0, 6);
     stop_btn = new Btn(
-        bar, "ايقاف", [this] { _stop_scan(); }, "neutral", 10, 14, 6, Btn::State::disabled);
+        bar, "ايقاف", [this] { _stop_scan(); }, {}, Btn::State::disabled);
     row->addWidget(stop_btn);
     place(row, divider(bar), 16, 16);
 
@@ -336,8 +337,8 @@ QWidget* App::_build_bottom() {
     row->addWidget(progress);
 
     const QString mode = HAS_RECYCLE ? "سلة المهملات" : "حذف نهائي";
-    del_btn = new Btn(
-        bar, "حذف المحدد (" + mode + ")", [this] { _delete_selected(); }, "danger");
+    del_btn = new Btn(bar, "حذف المحدد (" + mode + ")", [this] { _delete_selected(); },
+                      {.kind = Btn::Kind::danger});
     open_btn = new Btn(bar, "فتح الموقع", [this] { _open_selected(); });
     // Placed from the left: del_btn leftmost, open_btn right of it.
     place(row, open_btn, 8, 8);
@@ -356,8 +357,8 @@ QWidget* App::_build_credits() {
     update_box = panel(strip, palette::navy);
     update_box->hide();
     place(row, update_box, 12, 12);
-    row->addWidget(new Btn(
-        strip, "License", [this] { _show_license(); }, "navy", 9, 16, 3));
+    row->addWidget(new Btn(strip, "License", [this] { _show_license(); },
+                           {.kind = Btn::Kind::navy, .size = 9, .padx = 16, .pady = 3}));
     QTimer::singleShot(startup_check_ms, this, [this] { _check_updates(); });
     return strip;
 }

@@ -40,6 +40,7 @@ class QVBoxLayout;
 namespace dustora::app {
 
 class Btn;
+enum class ButtonKind;
 class CleaningFlow;
 class DuplicatesPage;
 class ElidedLabel;
@@ -241,7 +242,7 @@ class App : public QMainWindow {
     void _build_widgets(QVBoxLayout* column);
     QWidget* _build_header();
     QWidget* _header_action(QWidget* parent, const QString& text, const QString& caption,
-                            const QString& kind, std::function<void()> command);
+                            ButtonKind kind, std::function<void()> command);
     QWidget* _build_steps();
     QWidget* _step_badge(QWidget* parent, int number, const QString& text);
     QWidget* _build_bottom();

@@ -99,7 +99,7 @@ TEST(ReleaseBadge, OnlyANewerReleaseShowsItAndOnlySafePagesOpen) {
         ASSERT_FALSE(app.update_box->isHidden());
         Btn* badge = button_named(app.update_box, "يتوفر اصدار جديد");
         ASSERT_NE(badge, nullptr);
-        EXPECT_EQ(badge->kind(), "success");
+        EXPECT_EQ(badge->kind(), Btn::Kind::success);
         QLabel* tag = label_named(app.update_box, cases[i].tag);
         ASSERT_NE(tag, nullptr);
         EXPECT_EQ(dustora::testing::text_colour(tag), "#8FE3AE");

@@ -39,9 +39,9 @@ TEST(JunkTab, ItsToolbarColumnsAndTheRecycleBinRow) {
     w.app.resize(1280, 800);
     ASSERT_TRUE(w.show());
     EXPECT_EQ(w.app.junk_scan_btn->text(), "فحص المخلفات");
-    EXPECT_EQ(w.app.junk_scan_btn->kind(), "primary");
+    EXPECT_EQ(w.app.junk_scan_btn->kind(), Btn::Kind::primary);
     EXPECT_EQ(w.app.junk_bin_btn->text(), "تفريغ سلة المهملات");
-    EXPECT_EQ(w.app.junk_bin_btn->kind(), "navy");
+    EXPECT_EQ(w.app.junk_bin_btn->kind(), Btn::Kind::navy);
     EXPECT_EQ(w.app.junk_summary->text(), "ملفات مؤقتة وكاش وسلة المهملات، امنة للحذف عادة");
     EXPECT_EQ(w.app.junk_tree->headerItem()->text(0), "الحجم");
     EXPECT_EQ(w.app.junk_tree->headerItem()->text(2), "الموقع");

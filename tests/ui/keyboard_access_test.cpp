@@ -187,18 +187,21 @@ TEST(Accessibility, FocusMovesFromRightToLeft) {
     }
 }
 
+constexpr Btn::Kind every_kind[] = {Btn::Kind::primary, Btn::Kind::success, Btn::Kind::danger,
+                                    Btn::Kind::neutral, Btn::Kind::navy};
+
 TEST(Keyboard, EnterReturnAndSpacePressAnEnabledButtonOfEveryKind) {
     QWidget host;
-    for (const char* kind : {"primary", "success", "danger", "neutral", "navy"}) {
+    for (const Btn::Kind kind : every_kind) {
         for (const bool enabled : {true, false}) {
             int pressed = 0;
-            Btn button(
-                &host, "زر", [&] { ++pressed; }, kind);
+            Btn button(&host, "زر", [&] { ++pressed; }, {.kind = kind});
             button.configure(enabled ? Btn::State::normal : Btn::State::disabled);
             for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
                 QTest::keyClick(&button, key,
                                 key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-            EXPECT_EQ(pressed, enabled ? 3 : 0) << kind << (enabled ? " enabled" : " disabled");
+            EXPECT_EQ(pressed, enabled ? 3 : 0)
+                << int(kind) << (enabled ? " enabled" : " disabled");
         }
     }
 }
@@ -227,9 +230,8 @@ TEST(Keyboard, TheFocusRingStandsOutOnEveryButtonAndBackground) {
         QWidget host;
         host.setStyleSheet(QString("QWidget { background: %1; }").arg(around));
         host.resize(300, 100);
-        for (const char* kind : {"primary", "success", "danger", "neutral", "navy"}) {
-            Btn button(
-                &host, "زر", [] {}, kind);
+        for (const Btn::Kind kind : every_kind) {
+            Btn button(&host, "زر", [] {}, {.kind = kind});
             button.move(20, 20);
             button.show();
             host.show();
@@ -252,8 +254,8 @@ TEST(Keyboard, TheFocusRingStandsOutOnEveryButtonAndBackground) {
                 from_fill = std::max(from_fill, contrast(ring, fill));
                 from_around = std::max(from_around, contrast(ring, QColor(around)));
             }
-            EXPECT_GE(from_fill, 3.0) << kind << " on " << around;
-            EXPECT_GE(from_around, 3.0) << kind << " on " << around;
+            EXPECT_GE(from_fill, 3.0) << int(kind) << " on " << around;
+            EXPECT_GE(from_around, 3.0) << int(kind) << " on " << around;
         }
     }
 }
@@ -263,10 +265,9 @@ TEST(Keyboard, AButtonThatDisablesItselfKeepsTheFocusFromTheNextOne) {
     ASSERT_TRUE(w.show());
     EXPECT_TRUE(w.app.drive_combo->hasFocus()) << "the first focus is the drive field";
     Btn* self = nullptr;
-    auto* next = new Btn(
-        &w.app, "احذف", [] {}, "danger");
-    self = new Btn(
-        &w.app, "ابدأ", [&] { self->configure(Btn::State::disabled); }, "primary");
+    auto* next = new Btn(&w.app, "احذف", [] {}, {.kind = Btn::Kind::danger});
+    self = new Btn(&w.app, "ابدأ", [&] { self->configure(Btn::State::disabled); },
+                   {.kind = Btn::Kind::primary});
     QWidget::setTabOrder(self, next);
     self->show();
     next->show();

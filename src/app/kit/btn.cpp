@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <map>
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
@@ -22,27 +21,32 @@ struct KindColours {
     const char* text;
 };
 
-const std::map<QString, KindColours>& KINDS() {
-    static const std::map<QString, KindColours> kinds{
-        {"primary", {palette::blue, palette::blue_h, palette::white}},
-        {"success", {palette::green, palette::green_h, palette::white}},
-        {"danger", {palette::red, palette::red_h, palette::white}},
-        {"neutral", {palette::gray, palette::gray_h, palette::text}},
-        {"navy", {"#2A5082", "#346096", palette::white}},
-    };
-    return kinds;
+KindColours colours_of(Btn::Kind kind) {
+    switch (kind) {
+        case Btn::Kind::primary:
+            return {palette::blue, palette::blue_h, palette::white};
+        case Btn::Kind::success:
+            return {palette::green, palette::green_h, palette::white};
+        case Btn::Kind::danger:
+            return {palette::red, palette::red_h, palette::white};
+        case Btn::Kind::neutral:
+            return {palette::gray, palette::gray_h, palette::text};
+        case Btn::Kind::navy:
+            return {"#2A5082", "#346096", palette::white};
+    }
+    return {palette::gray, palette::gray_h, palette::text};
 }
 
 }  // namespace
 
-Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, const QString& kind,
-         int size, int padx, int pady, State state)
-    : QPushButton(text, master), kind_(kind), padx_(padx), pady_(pady) {
-    const KindColours& colours = KINDS().at(kind);
+Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, Look look,
+         State state)
+    : QPushButton(text, master), kind_(look.kind), padx_(look.padx), pady_(look.pady) {
+    const KindColours colours = colours_of(look.kind);
     normal_ = colours.normal;
     hover_ = colours.hover;
     text_colour_ = colours.text;
-    setFont(ui_font(size, true));
+    setFont(ui_font(look.size, true));
     setFlat(true);
     // Reached by Tab like every control; the focus draws a ring inside the
     // button's own size.

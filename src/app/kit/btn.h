@@ -6,22 +6,36 @@
 
 namespace dustora::app {
 
-// A flat push button of one of five kinds (primary, success, danger,
-// neutral, navy). Its state goes through configure(), so the colours and
+// A button's colours: the main action, a good outcome, a destructive
+// action, anything else, and an action on the dark header and footer.
+enum class ButtonKind { primary, success, danger, neutral, navy };
+
+// A button's kind, its text size in points and the padding around its text
+// in pixels.
+struct ButtonLook {
+    ButtonKind kind = ButtonKind::neutral;
+    int size = 10;
+    int padx = 14;
+    int pady = 6;
+};
+
+// A flat push button of one of five kinds. Its state goes through
+// configure(), so the colours and
 // the pointer always match it. Enter and Return press it as Space does; when
 // it disables itself while focused, the focus waits on its window instead of
 // jumping to the next control, and comes back when it is enabled again.
 class Btn : public QPushButton {
   public:
     enum class State { normal, disabled };
+    using Kind = ButtonKind;
+    using Look = ButtonLook;
 
-    Btn(QWidget* master, const QString& text, std::function<void()> command,
-        const QString& kind = "neutral", int size = 10, int padx = 14, int pady = 6,
+    Btn(QWidget* master, const QString& text, std::function<void()> command, Look look = {},
         State state = State::normal);
 
     void configure(State state);
     State state() const { return state_; }
-    const QString& kind() const { return kind_; }
+    Kind kind() const { return kind_; }
 
   protected:
     void enterEvent(QEnterEvent* event) override;
@@ -32,7 +46,7 @@ class Btn : public QPushButton {
   private:
     void paint(const QString& background);
 
-    QString kind_;
+    Kind kind_;
     QString normal_;
     QString hover_;
     QString text_colour_;

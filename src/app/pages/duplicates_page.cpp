@@ -55,8 +55,8 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     column->setSpacing(0);
     QWidget* bar = _toolbar(frame);
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
-    dup_search_btn_ = new Btn(
-        bar, "ابحث عن المكررات", [this] { start_search(); }, "primary");
+    dup_search_btn_ =
+        new Btn(bar, "ابحث عن المكررات", [this] { start_search(); }, {.kind = Btn::Kind::primary});
     place(row, dup_search_btn_, 0, 0);
     place(row, make_label(bar, "الحد الادنى للحجم:", ui_font(10), palette::text, palette::card), 12,
           4);
@@ -68,8 +68,7 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     dup_min_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     place(row, dup_min_combo_, 0, 0);
     dup_stop_btn_ = new Btn(
-        bar, "ايقاف", [this] { state_.stop->store(true); }, "neutral", 10, 14, 6,
-        Btn::State::disabled);
+        bar, "ايقاف", [this] { state_.stop->store(true); }, {}, Btn::State::disabled);
     place(row, dup_stop_btn_, 8, 8);
     dup_summary_ = new ElidedLabel(idle_hint, bar);
     dup_summary_->setFont(ui_font(10, true));

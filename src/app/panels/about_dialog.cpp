@@ -196,7 +196,8 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
     auto* result_row = new QHBoxLayout(result_area);
     result_row->setContentsMargins(0, 0, 0, 0);
     result_row->setSpacing(0);
-    Btn* check = new Btn(body_panel, "فحص التحديثات", {}, "primary", 9, 14, 4);
+    Btn* check = new Btn(body_panel, "فحص التحديثات", {},
+                         {.kind = Btn::Kind::primary, .size = 9, .pady = 4});
     QObject::connect(check, &QPushButton::clicked, dialog,
                      [this, check, result_area] { check_for_update(check, result_area); });
     update_row->addWidget(check);
@@ -238,8 +239,8 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
     foot_row->setContentsMargins(24, 14, 24, 14);
     foot_row->setSpacing(0);
     foot_row->addStretch(1);
-    foot_row->addWidget(new Btn(
-        foot, "اغلاق", [dialog] { dialog->close(); }, "primary", 10, 24, 6));
+    foot_row->addWidget(new Btn(foot, "اغلاق", [dialog] { dialog->close(); },
+                                {.kind = Btn::Kind::primary, .padx = 24}));
     column->addWidget(foot);
 
     dialog->adjustSize();
@@ -286,9 +287,8 @@ void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
                   0, 6);
             const std::string page = updater::release_page(outcome.url);
             place(row,
-                  new Btn(
-                      result_area, "تنزيل", [this, page] { hooks_.open_link(page); }, "success", 9,
-                      12, 3),
+                  new Btn(result_area, "تنزيل", [this, page] { hooks_.open_link(page); },
+                          {.kind = Btn::Kind::success, .size = 9, .padx = 12, .pady = 3}),
                   0, 10);
             hooks_.show_update(outcome.tag, outcome.url);
         } else if (outcome.state == updater::ReleaseState::latest) {

@@ -46,8 +46,8 @@ void App::_show_update(const std::string& tag, const std::string& url) {
     // (in a right-to-left row the first added stands at the right).
     QLabel* tag_label = make_label(update_box, QString::fromStdString(tag), ui_font(9, true),
                                    tag_colour, palette::navy);
-    auto* button = new Btn(
-        update_box, "يتوفر اصدار جديد", [this, page] { open_link(page); }, "success", 9, 14, 3);
+    auto* button = new Btn(update_box, "يتوفر اصدار جديد", [this, page] { open_link(page); },
+                           {.kind = Btn::Kind::success, .size = 9, .pady = 3});
     place(row, tag_label, 8, 8);
     row->addWidget(button);
     update_box->show();
