@@ -200,7 +200,7 @@ QWidget* App::_build_header() {
     if (_logo) {
         auto* logo = new QLabel(header);
         logo->setPixmap(*_logo);
-        place(row, logo, 12, 0);
+        place(row, logo, {.left = 12});
     }
     auto* titles = new QWidget(header);
     auto* title_box = new QVBoxLayout(titles);
@@ -223,8 +223,8 @@ QWidget* App::_build_header() {
                                   Btn::Kind::navy, [this] { _clean_recycle_bin(); });
     boost_btn = boost->findChild<Btn*>();
     bin_btn = bin->findChild<Btn*>();
-    place(row, bin, 0, 14);
-    place(row, boost, 0, 14);
+    place(row, bin, {.right = 14});
+    place(row, boost, {.right = 14});
     return header;
 }
 
@@ -253,7 +253,7 @@ QWidget* App::_step_badge(QWidget* parent, int number, const QString& text) {
     QLabel* label = make_label(badge, text, ui_font(10, true), palette::text);
     // A step's words never shrink: at the narrowest the drive field gives way.
     label->setMinimumWidth(label->sizeHint().width());
-    place(row, label, 6, 8);
+    place(row, label, {.left = 6, .right = 8});
     return badge;
 }
 
@@ -290,18 +290,18 @@ QWidget* App::_build_steps() {
     drive_combo->setMinimumWidth(drive_combo->sizeHint().width() / 2);
     // Drive roots and folders are paths: they read left to right.
     drive_combo->setLayoutDirection(Qt::LeftToRight);
-    place(row, drive_combo, 0, 6);
-    place(row, new Btn(bar, "او مجلد محدد", [this] { _pick_folder(); }), 0, 4);
-    place(row, divider(bar), 16, 16);
+    place(row, drive_combo, {.right = 6});
+    place(row, new Btn(bar, "او مجلد محدد", [this] { _pick_folder(); }), {.right = 4});
+    place(row, divider(bar), {.left = 16, .right = 16});
 
     row->addWidget(_step_badge(bar, 2, "افحص"));
     scan_btn = new Btn(bar, "ابدأ الفحص", [this] { _start_scan(); },
                        {.kind = Btn::Kind::primary, .padx = 20});
-    place(row, scan_btn, 0, 6);
+    place(row, scan_btn, {.right = 6});
     stop_btn = new Btn(
         bar, "ايقاف", [this] { _stop_scan(); }, {}, Btn::State::disabled);
     row->addWidget(stop_btn);
-    place(row, divider(bar), 16, 16);
+    place(row, divider(bar), {.left = 16, .right = 16});
 
     row->addWidget(_step_badge(bar, 3, "راجع النتائج واحذف ما لا تحتاجه"));
     row->addStretch(1);
@@ -320,7 +320,7 @@ QWidget* App::_build_bottom() {
     status->setAlignment(align_right);
     // Long texts must not widen the window.
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    place(row, status, 12, 0, 1);
+    place(row, status, {.left = 12, .stretch = 1});
     _set_status("جاهز، اختر القرص واضغط ابدأ الفحص", Tone::muted);
 
     progress = new QProgressBar(bar);
@@ -341,7 +341,7 @@ QWidget* App::_build_bottom() {
                       {.kind = Btn::Kind::danger});
     open_btn = new Btn(bar, "فتح الموقع", [this] { _open_selected(); });
     // Placed from the left: del_btn leftmost, open_btn right of it.
-    place(row, open_btn, 8, 8);
+    place(row, open_btn, {.left = 8, .right = 8});
     row->addWidget(del_btn);
     return bar;
 }
@@ -352,11 +352,11 @@ QWidget* App::_build_credits() {
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(0);
     row->addWidget(make_label(strip, QString("v") + APP_VERSION, ui_font(9), palette::navy_sub));
-    place(row, make_label(strip, APP_NAME, ui_font(10, true), palette::white), 0, 8);
+    place(row, make_label(strip, APP_NAME, ui_font(10, true), palette::white), {.right = 8});
     row->addStretch(1);
     update_box = panel(strip, palette::navy);
     update_box->hide();
-    place(row, update_box, 12, 12);
+    place(row, update_box, {.left = 12, .right = 12});
     row->addWidget(new Btn(strip, "License", [this] { _show_license(); },
                            {.kind = Btn::Kind::navy, .size = 9, .padx = 16, .pady = 3}));
     QTimer::singleShot(startup_check_ms, this, [this] { _check_updates(); });

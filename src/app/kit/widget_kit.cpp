@@ -38,11 +38,11 @@ void set_card_label_colour(QLabel* label, const char* colour) {
         QString("QLabel { color: %1; background: %2; }").arg(colour, palette::card));
 }
 
-void place(QBoxLayout* row, QWidget* widget, int left, int right, int stretch) {
+void place(QBoxLayout* row, QWidget* widget, Gaps gaps) {
     // Rows of the right-to-left window are laid out from the right edge.
-    row->addSpacing(right);
-    row->addWidget(widget, stretch);
-    row->addSpacing(left);
+    row->addSpacing(gaps.right);
+    row->addWidget(widget, gaps.stretch);
+    row->addSpacing(gaps.left);
 }
 
 }  // namespace dustora::app

@@ -19,9 +19,15 @@ QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, cons
                    const char* background = nullptr);
 // Recolours the text of a label that stands on a `card` background.
 void set_card_label_colour(QLabel* label, const char* colour);
-// Adds `widget` to a row with a gap of `left` pixels on its left and `right`
-// on its right; in the right-to-left window each next item stands left of
-// the previous one.
-void place(QBoxLayout* row, QWidget* widget, int left, int right, int stretch = 0);
+// The room around a widget in a row: pixels of gap on its left and on its
+// right, and its share of the row's spare width.
+struct Gaps {
+    int left = 0;
+    int right = 0;
+    int stretch = 0;
+};
+// Adds `widget` to a row with its gaps; in the right-to-left window each
+// next item stands left of the previous one.
+void place(QBoxLayout* row, QWidget* widget, Gaps gaps = {});
 
 }  // namespace dustora::app

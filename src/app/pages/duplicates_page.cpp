@@ -57,23 +57,23 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
     dup_search_btn_ =
         new Btn(bar, "ابحث عن المكررات", [this] { start_search(); }, {.kind = Btn::Kind::primary});
-    place(row, dup_search_btn_, 0, 0);
-    place(row, make_label(bar, "الحد الادنى للحجم:", ui_font(10), palette::text, palette::card), 12,
-          4);
+    place(row, dup_search_btn_);
+    place(row, make_label(bar, "الحد الادنى للحجم:", ui_font(10), palette::text, palette::card),
+          {.left = 12, .right = 4});
     dup_min_combo_ = new LabelledCombo(bar, "الحد الادنى للحجم");
     for (const auto& [text, bytes] : min_sizes)
         dup_min_combo_->addItem(text);
     dup_min_combo_->setCurrentText("1 MB");
     dup_min_combo_->setMinimumContentsLength(10);
     dup_min_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    place(row, dup_min_combo_, 0, 0);
+    place(row, dup_min_combo_);
     dup_stop_btn_ = new Btn(
         bar, "ايقاف", [this] { state_.stop->store(true); }, {}, Btn::State::disabled);
-    place(row, dup_stop_btn_, 8, 8);
+    place(row, dup_stop_btn_, {.left = 8, .right = 8});
     dup_summary_ = new ElidedLabel(idle_hint, bar);
     dup_summary_->setFont(ui_font(10, true));
     set_card_label_colour(dup_summary_, palette::muted);
-    place(row, dup_summary_, 10, 10, 1);
+    place(row, dup_summary_, {.left = 10, .right = 10, .stretch = 1});
 
     dup_tree_ = _scrolled(frame);
     dup_tree_->setAccessibleName("الملفات المكررة");

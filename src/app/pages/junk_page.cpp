@@ -54,13 +54,13 @@ JunkPage::JunkPage(QWidget* frame, Shell shell, Hooks hooks, State state)
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
     // In the right-to-left toolbar the first placed stands at the right.
     junk_scan_btn_ = new Btn(bar, "فحص المخلفات", [this] { scan(); }, {.kind = Btn::Kind::primary});
-    place(row, junk_scan_btn_, 0, 0);
+    place(row, junk_scan_btn_);
     junk_summary_ = make_label(bar, idle_text, ui_font(10, true), palette::muted, palette::card);
-    place(row, junk_summary_, 12, 12);
+    place(row, junk_summary_, {.left = 12, .right = 12});
     row->addStretch(1);
     junk_bin_btn_ = new Btn(bar, "تفريغ سلة المهملات", [this] { hooks_.empty_bin(); },
                             {.kind = Btn::Kind::navy});
-    place(row, junk_bin_btn_, 0, 0);
+    place(row, junk_bin_btn_);
 
     junk_tree_ = _scrolled(frame);
     junk_tree_->setAccessibleName("المخلفات");

@@ -46,8 +46,8 @@ LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks
         filter_combo_->addItem(label);
     filter_combo_->setMinimumContentsLength(22);
     filter_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    place(row, filter_combo_, 6, 6);
-    place(row, _hint(bar, "الملفات الاكبر من 5 ميكا"), 10, 10);
+    place(row, filter_combo_, {.left = 6, .right = 6});
+    place(row, _hint(bar, "الملفات الاكبر من 5 ميكا"), {.left = 10, .right = 10});
     row->addStretch(1);
     QObject::connect(filter_combo_, &QComboBox::activated, filter_combo_, [this] { populate(); });
 

@@ -143,7 +143,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
     if (logo) {
         auto* picture = new QLabel(head);
         picture->setPixmap(*logo);
-        place(head_row, picture, 12, 0);
+        place(head_row, picture, {.left = 12});
     }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -187,7 +187,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
             make_link(shown, palette::blue, palette::card,
                       [this, target = link.toStdString()] { hooks_.open_link(target); });
         }
-        place(row, shown, 0, 10);
+        place(row, shown, {.right = 10});
         row->addStretch(1);
     }
 
@@ -201,7 +201,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
     QObject::connect(check, &QPushButton::clicked, dialog,
                      [this, check, result_area] { check_for_update(check, result_area); });
     update_row->addWidget(check);
-    place(update_row, result_area, 0, 12);
+    place(update_row, result_area, {.right = 12});
     update_row->addStretch(1);
 
     // The licence the program is published under, with a link to its text.
@@ -215,7 +215,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
     licence_link->setAccessibleName(QString("رخصة البرنامج ") + licence_name);
     make_link(licence_link, palette::blue, palette::blue_t,
               [this] { hooks_.open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
-    place(licence_row, licence_link, 0, 4);
+    place(licence_row, licence_link, {.right = 4});
     licence_row->addStretch(1);
     body->addWidget(licence);
 
@@ -225,7 +225,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
     note_row->addWidget(right_label(note, "تطوير البرنامج متاح للمستخدمين حصرا عبر",
                                     ui_font(10, true), palette::blue, palette::blue_t));
     place(note_row, right_label(note, "GitHub", ui_font(10, true), palette::blue, palette::blue_t),
-          0, 4);
+          {.right = 4});
     note_row->addStretch(1);
     body->addWidget(note);
 
@@ -284,12 +284,12 @@ void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
             place(row,
                   right_label(result_area, QString::fromStdString(outcome.tag), ui_font(10, true),
                               palette::green),
-                  0, 6);
+                  {.right = 6});
             const std::string page = updater::release_page(outcome.url);
             place(row,
                   new Btn(result_area, "تنزيل", [this, page] { hooks_.open_link(page); },
                           {.kind = Btn::Kind::success, .size = 9, .padx = 12, .pady = 3}),
-                  0, 10);
+                  {.right = 10});
             hooks_.show_update(outcome.tag, outcome.url);
         } else if (outcome.state == updater::ReleaseState::latest) {
             show_result_text(result_area, "لديك احدث اصدار", palette::green);

@@ -91,7 +91,7 @@ QWidget* App::_build_guide(QWidget* panel_frame) {
         label->setWordWrap(true);
         label->setMaximumWidth(lpx(250));
         label->setAlignment(align_right);
-        place(row, label, 0, 8, 1);
+        place(row, label, {.right = 8, .stretch = 1});
         column->addWidget(row_widget);
     }
 

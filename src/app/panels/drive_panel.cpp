@@ -94,7 +94,7 @@ QWidget* App::_drive_card(const std::string& root, const std::string& letter, st
     QLabel* name =
         make_label(box, ltr_run(QString::fromStdString(letter)), ui_font(12, true), palette::blue);
     name->setAccessibleName(QString::fromStdString(letter));
-    place(top, name, 0, 6);
+    place(top, name, {.right = 6});
     top->addStretch(1);
     QLabel* chip = make_label(box, state.text, ui_font(9, true), state.colour, state.tint);
     chip->setStyleSheet(chip->styleSheet() + "QLabel { padding: 1px 10px; }");

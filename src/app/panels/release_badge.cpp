@@ -48,7 +48,7 @@ void App::_show_update(const std::string& tag, const std::string& url) {
                                    tag_colour, palette::navy);
     auto* button = new Btn(update_box, "يتوفر اصدار جديد", [this, page] { open_link(page); },
                            {.kind = Btn::Kind::success, .size = 9, .pady = 3});
-    place(row, tag_label, 8, 8);
+    place(row, tag_label, {.left = 8, .right = 8});
     row->addWidget(button);
     update_box->show();
 }
