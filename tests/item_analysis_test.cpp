@@ -70,7 +70,8 @@ TEST(OwnerRules, EmptyVariablesCountAsUnset) {
     EXPECT_EQ(owner_of("D:\\Films\\a.mkv", blank), "none");
     EXPECT_EQ(owner_of("C:\\Windows\\x", blank), owner_of("C:\\Windows\\x"));
     EXPECT_FALSE(_owner_from_path("/home/ann/notes.txt", blank, Style::posix));
-    EXPECT_EQ(safety_verdict("/home/ann/a.mkv", "media", blank, Style::posix).first, "review");
+    EXPECT_EQ(safety_verdict("/home/ann/a.mkv", "media", blank, Style::posix).first,
+              Verdict::review);
 }
 
 TEST(JunkLocation, NeedsASeparatorOnBothSides) {
@@ -112,7 +113,7 @@ TEST(Verdict, FirstMatchWins) {
     };
     for (const Case& c : cases) {
         const auto [safe, text] = safety_verdict(c.path, c.category, windows_env, Style::windows);
-        EXPECT_EQ(safe, c.safe) << c.path;
+        EXPECT_EQ(verdict_name(safe), std::string(c.safe)) << c.path;
         EXPECT_EQ(text, c.text) << c.path;
     }
 }
@@ -158,7 +159,7 @@ TEST(Analyze, FilesFoldersAndVanishedPaths) {
     EXPECT_EQ(gone.category_label, "غير مصنف");
     EXPECT_EQ(gone.owner, "غير معروف");
     EXPECT_EQ(gone.modified, "-");
-    EXPECT_EQ(gone.safe, "review");
+    EXPECT_EQ(gone.safe, Verdict::review);
     EXPECT_EQ(gone.safe_text, "راجع قبل الحذف");
 }
 

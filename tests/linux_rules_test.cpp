@@ -36,7 +36,10 @@ void expect_rules(const Environment& env,
     for (const auto& [path, category, want] : cases) {
         const Owner owner = _owner_from_path(path, env, Style::posix);
         EXPECT_EQ(owner ? owner->first : "none", want.owner) << path;
-        EXPECT_EQ(safety_verdict(path, category, env, Style::posix).first, want.safe) << path;
+        EXPECT_EQ(
+            std::string(verdict_name(safety_verdict(path, category, env, Style::posix).first)),
+            want.safe)
+            << path;
         EXPECT_EQ(is_protected(path, _protected_paths(env, Style::posix), Style::posix),
                   want.is_protected)
             << path;

@@ -20,7 +20,8 @@ int explain_command(const std::string& path, std::ostream& out) {
         << ", \"category_label\": " << text(i.category_label) << ", \"owner\": " << text(i.owner)
         << ", \"owner_note\": " << text(i.owner_note) << ", \"publisher\": " << text(i.publisher)
         << ", \"product\": " << text(i.product) << ", \"description\": " << text(i.description)
-        << ", \"version\": " << text(i.version) << ", \"safe\": " << text(i.safe)
+        << ", \"version\": " << text(i.version)
+        << ", \"safe\": " << text(fileinfo::verdict_name(i.safe))
         << ", \"safe_text\": " << text(i.safe_text)
         << ", \"protected\": " << flag(fileinfo::is_protected(path))
         << ", \"system_item\": " << flag(fileinfo::_is_system_file(path, env)) << "}\n";

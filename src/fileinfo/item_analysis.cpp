@@ -151,18 +151,30 @@ bool _is_system_area(std::string_view path, const Environment& env, paths::Style
     return folded.starts_with(fold_case(system_root(env))) || contains(folded, "program files");
 }
 
-std::pair<std::string, std::string> safety_verdict(std::string_view path, std::string_view category,
-                                                   const Environment& env, paths::Style style) {
+const char* verdict_name(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::safe:
+            return "safe";
+        case Verdict::unsafe:
+            return "unsafe";
+        case Verdict::review:
+            break;
+    }
+    return "review";
+}
+
+std::pair<Verdict, std::string> safety_verdict(std::string_view path, std::string_view category,
+                                               const Environment& env, paths::Style style) {
     if (_is_junk_location(path, env, style) || category == "junk") {
-        return {"safe", "امن للحذف، ملف مؤقت او كاش يعاد انشاؤه"};
+        return {Verdict::safe, "امن للحذف، ملف مؤقت او كاش يعاد انشاؤه"};
     }
     if (_is_system_area(path, env, style)) {
-        return {"unsafe", "لا تحذفه، ملف نظام او برنامج، استخدم ازالة البرامج"};
+        return {Verdict::unsafe, "لا تحذفه، ملف نظام او برنامج، استخدم ازالة البرامج"};
     }
     if (category == "media" || category == "doc") {
-        return {"review", "ملفك الشخصي، راجعه واحذفه اذا ما تحتاجه"};
+        return {Verdict::review, "ملفك الشخصي، راجعه واحذفه اذا ما تحتاجه"};
     }
-    return {"review", "راجع قبل الحذف"};
+    return {Verdict::review, "راجع قبل الحذف"};
 }
 
 ItemInfo analyze(const std::string& path, const Environment& env, paths::Style style) {

@@ -11,6 +11,12 @@
 
 namespace dustora::fileinfo {
 
+// Whether deleting an item is safe: junk that programs make again, an item
+// to review first, or part of the system or of an installed program.
+enum class Verdict { safe, review, unsafe };
+// "safe", "review" or "unsafe".
+const char* verdict_name(Verdict verdict);
+
 // What the program knows of one file or folder.
 struct ItemInfo {
     std::string name;
@@ -30,7 +36,7 @@ struct ItemInfo {
     std::string product;
     std::string description;
     std::string version;
-    std::string safe = "review";
+    Verdict safe = Verdict::review;
     std::string safe_text = "راجع قبل الحذف";
 };
 
@@ -56,10 +62,10 @@ bool _is_junk_location(std::string_view path, const Environment& env,
 bool _is_system_area(std::string_view path, const Environment& env,
                      paths::Style style = paths::native_style);
 
-// The verdict (`safe`, `review` or `unsafe`, and its text) for a path of a category.
-std::pair<std::string, std::string> safety_verdict(std::string_view path, std::string_view category,
-                                                   const Environment& env,
-                                                   paths::Style style = paths::native_style);
+// The verdict and its text for a path of a category.
+std::pair<Verdict, std::string> safety_verdict(std::string_view path, std::string_view category,
+                                               const Environment& env,
+                                               paths::Style style = paths::native_style);
 
 // Explains a path: type, owner, publisher data, dates and a safety verdict.
 ItemInfo analyze(const std::string& path, const Environment& env,

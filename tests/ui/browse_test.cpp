@@ -352,7 +352,8 @@ TEST(DetailsPanel, FolderFileAndVanishedPath) {
     // The fixture may lie in a temporary folder, which changes the verdict.
     const auto& record = w.app._info_cache.at(t.path("docs/report.pdf"));
     EXPECT_TRUE(text.endsWith(QString::fromStdString(record.safe_text)));
-    const QColor tint = record.safe == "safe" ? QColor(palette::green_t) : QColor(palette::amber_t);
+    const QColor tint = record.safe == dustora::fileinfo::Verdict::safe ? QColor(palette::green_t)
+                                                                        : QColor(palette::amber_t);
     EXPECT_EQ(
         QTextCursor(w.app.details->document()->lastBlock()).blockFormat().background().color(),
         tint);

@@ -126,25 +126,36 @@ struct TextStyle {
     int below;
 };
 
-TextStyle style_named(const QString& name) {
-    if (name == "h")
-        return {ui_font(13, true), palette::navy, nullptr, 0, 2};
-    if (name == "sub")
-        return {ui_font(10, true), palette::blue, nullptr, 0, 0};
-    if (name == "label")
-        return {ui_font(9, true), palette::muted, nullptr, 6, 0};
-    if (name == "path") {
-        QFont mono = ui_font(9);
-        mono.setFamilies({"Consolas", "DejaVu Sans Mono", "Noto Sans Mono", "monospace"});
-        return {mono, palette::muted, nullptr, 0, 0};
+// What a paragraph of the explanation is.
+enum class Role { heading, sub, label, path, value, verdict };
+
+TextStyle style_of(Role role, fileinfo::Verdict verdict) {
+    switch (role) {
+        case Role::heading:
+            return {ui_font(13, true), palette::navy, nullptr, 0, 2};
+        case Role::sub:
+            return {ui_font(10, true), palette::blue, nullptr, 0, 0};
+        case Role::label:
+            return {ui_font(9, true), palette::muted, nullptr, 6, 0};
+        case Role::path: {
+            QFont mono = ui_font(9);
+            mono.setFamilies({"Consolas", "DejaVu Sans Mono", "Noto Sans Mono", "monospace"});
+            return {mono, palette::muted, nullptr, 0, 0};
+        }
+        case Role::verdict:
+            switch (verdict) {
+                case fileinfo::Verdict::safe:
+                    return {ui_font(11, true), palette::green, palette::green_t, 8, 8};
+                case fileinfo::Verdict::unsafe:
+                    return {ui_font(11, true), palette::red, palette::red_t, 8, 8};
+                case fileinfo::Verdict::review:
+                    break;
+            }
+            return {ui_font(11, true), palette::amber, palette::amber_t, 8, 8};
+        case Role::value:
+            break;
     }
-    if (name == "safe")
-        return {ui_font(11, true), palette::green, palette::green_t, 8, 8};
-    if (name == "review")
-        return {ui_font(11, true), palette::amber, palette::amber_t, 8, 8};
-    if (name == "unsafe")
-        return {ui_font(11, true), palette::red, palette::red_t, 8, 8};
-    return {ui_font(10), palette::text, nullptr, 0, 2};  // value
+    return {ui_font(10), palette::text, nullptr, 0, 2};
 }
 
 // Writes the explanation paragraph by paragraph, each right-justified in
@@ -153,8 +164,9 @@ class DetailsWriter {
   public:
     explicit DetailsWriter(QTextEdit* area) : cursor_(area->document()) {}
 
-    void line(const QString& text, const QString& style) {
-        const TextStyle s = style_named(style);
+    void line(const QString& text, Role role,
+              fileinfo::Verdict verdict = fileinfo::Verdict::review) {
+        const TextStyle s = style_of(role, verdict);
         QTextBlockFormat block;
         block.setLayoutDirection(Qt::RightToLeft);
         block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -175,14 +187,14 @@ class DetailsWriter {
         cursor_.insertText(text, chars);
     }
 
-    void blank() { line("", "value"); }
+    void blank() { line("", Role::value); }
 
     // A labelled row, written only when the value says something.
     void row(const QString& label, const QString& value) {
         if (value.isEmpty() || value == "-")
             return;
-        line(label, "label");
-        line(natural_run(value), "value");
+        line(label, Role::label);
+        line(natural_run(value), Role::value);
     }
 
   private:
@@ -218,8 +230,8 @@ void App::_show_details_for(const std::string& path) {
     details->document()->rootFrame()->setFrameFormat(margins);
 
     DetailsWriter out(details);
-    out.line(natural_run(display_path(info.name)), "h");
-    out.line(text_of(info.category_label), "sub");
+    out.line(natural_run(display_path(info.name)), Role::heading);
+    out.line(text_of(info.category_label), Role::sub);
     out.blank();
     if (info.is_dir) {
         if (result) {
@@ -239,14 +251,14 @@ void App::_show_details_for(const std::string& path) {
     out.row("الاصدار", text_of(info.version));
     out.row("اخر تعديل", text_of(info.modified));
     out.row("تاريخ الانشاء", text_of(info.created));
-    out.line("المسار", "label");
-    out.line(ltr_run(path_text(info.path)), "path");
+    out.line("المسار", Role::label);
+    out.line(ltr_run(path_text(info.path)), Role::path);
     out.blank();
     if (!info.owner_note.empty()) {
         out.row("ملاحظة", text_of(info.owner_note));
         out.blank();
     }
-    out.line(text_of(info.safe_text), QString::fromStdString(info.safe));
+    out.line(text_of(info.safe_text), Role::verdict, info.safe);
     details->setReadOnly(true);
     details->moveCursor(QTextCursor::Start);
 }
