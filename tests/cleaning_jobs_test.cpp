@@ -79,6 +79,8 @@ TEST(CleaningJobs, JunkCleaningEmptiesEachFolderAndKeepsIt) {
     const auto& cache = std::get<JunkRowCleaned>(messages[0]);
     EXPECT_EQ(cache.row, 3);
     EXPECT_EQ(cache.size, 0u);
+    EXPECT_EQ(cache.freed, 1500u);
+    EXPECT_EQ(cache.skipped, 0u);
     EXPECT_EQ(std::get<JunkRowCleaned>(messages[1]).row, 7);
     const auto& done = std::get<JunkCleanDone>(messages[2]);
     EXPECT_EQ(done.freed, 1500u);

@@ -56,19 +56,6 @@ inline constexpr const char* APP_NAME = "Dustora";
 // Only the window's path answers use it; pages tell the bin by its row kind.
 inline const std::string RECYCLE_BIN_ITEM{"\0Recycle Bin", 12};
 using dustora::APP_VERSION;
-// What the cleaning jobs tell the window.
-using cleaner::BinEmptied;
-using cleaner::BinQueue;
-using cleaner::BoostCleared;
-using cleaner::BoostMeasured;
-using cleaner::BoostProgress;
-using cleaner::BoostQueue;
-using cleaner::JunkCleanDone;
-using cleaner::JunkCleanQueue;
-using cleaner::JunkRowCleaned;
-using cleaner::JunkRowFound;
-using cleaner::JunkScanDone;
-using cleaner::JunkScanQueue;
 
 // The path of an asset file in the "assets" folder beside the program.
 QString resource(const QString& name);
@@ -196,7 +183,7 @@ class App : public QMainWindow {
     std::shared_ptr<duplicates::StopFlag> dup_stop;
     std::shared_ptr<duplicates::DupQueue> dup_q;
     std::vector<duplicates::DuplicateGroup> dup_groups;
-    std::shared_ptr<BoostQueue> boost_q = std::make_shared<BoostQueue>();
+    std::shared_ptr<cleaner::BoostQueue> boost_q = std::make_shared<cleaner::BoostQueue>();
     std::map<int, JunkRow> _junk_rows;
     QPointer<QDialog> _license_win;
     bool _junk_busy = false;

@@ -48,7 +48,7 @@ void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQ
         const ClearResult result = clear(path, default_skip());
         freed += result.freed;
         skipped += result.skipped;
-        q.post(JunkRowCleaned{row, measure(path).first});
+        q.post(JunkRowCleaned{row, measure(path).first, result.freed, result.skipped});
     }
     q.post(JunkCleanDone{freed, skipped});
 }

@@ -66,7 +66,9 @@ using JunkScanQueue = MessageQueue<std::variant<JunkRowFound, JunkScanDone>>;
 struct JunkRowCleaned {
     static constexpr std::string_view kind = "row";
     int row = 0;
-    std::uint64_t size = 0;
+    std::uint64_t size = 0;     // what the folder still holds
+    std::uint64_t freed = 0;    // what its cleaning freed
+    std::uint64_t skipped = 0;  // the items it left, in use or not ours to delete
 };
 struct JunkCleanDone {
     static constexpr std::string_view kind = "done";

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "cleaner/cleaner.h"
-#include "cleaner/junk_finder.h"
+#include "cleaner/cleaning_jobs.h"
+#include "cleaner/junk_candidates.h"
 #include "cli/json_writer.h"
+#include "cli/run_to_final.h"
 #include "fileinfo/size_text.h"
 #include "platform/recycle_bin.h"
 #include "platform/system.h"
@@ -58,7 +60,10 @@ int finish(const ActionReport& report, std::ostream& out) {
 
 // Empties the bin into `report`, its path standing for the bin.
 void empty_bin_into(ActionReport& report, const std::string& path, const Environment& env) {
-    const cleaner::EmptyResult result = cleaner::empty_recycle_bin(env);
+    // The window's job, run here: the command line waits for its one answer.
+    cleaner::BinQueue q;
+    cleaner::empty_bin(env, q);
+    const cleaner::EmptyResult result = std::get<cleaner::BinEmptied>(*q.take()).result;
     report.freed += result.freed;
     *report.remaining += result.remaining;
     if (result.all_gone()) {
@@ -71,8 +76,8 @@ void empty_bin_into(ActionReport& report, const std::string& path, const Environ
             {path, "بقي " + fileinfo::with_commas(result.remaining) + " عنصر في السلة"});
 }
 
-std::string key_of(const cleaner::JunkFound& row) {
-    return row.kind == cleaner::JunkKind::bin ? bin_key : row.path;
+std::string key_of(const cleaner::JunkRowFound& row) {
+    return row.row_kind == cleaner::JunkKind::bin ? bin_key : row.path;
 }
 
 const char* kind_name(cleaner::JunkKind kind) {
@@ -127,15 +132,19 @@ int empty_bin_command(std::ostream& out) {
 
 int junk_command(bool clean, const std::vector<std::string>& keys, std::ostream& out) {
     const Environment env = platform::current_environment();
-    std::vector<cleaner::JunkFound> rows;
-    cleaner::find_junk(cleaner::expand_candidates(cleaner::junk_candidates(env)), env,
-                       [&rows](cleaner::JunkFound row) { rows.push_back(std::move(row)); });
+    std::vector<cleaner::JunkRowFound> rows;
+    cleaner::JunkScanQueue scan_q;
+    run_to_final<cleaner::JunkRowFound>(
+        [&scan_q, &env, candidates = cleaner::expand_candidates(cleaner::junk_candidates(env))] {
+            cleaner::scan_junk(candidates, env, scan_q);
+        },
+        scan_q, std::function([&rows](const cleaner::JunkRowFound& row) { rows.push_back(row); }));
     if (!clean) {
         out << "{\"rows\": [";
         for (std::size_t i = 0; i < rows.size(); ++i) {
             out << (i ? ", " : "") << "{\"key\": " << json_string(key_of(rows[i]))
                 << ", \"label\": " << json_string(rows[i].label) << ", \"kind\": \""
-                << kind_name(rows[i].kind) << "\", \"size\": " << rows[i].size << "}";
+                << kind_name(rows[i].row_kind) << "\", \"size\": " << rows[i].size << "}";
         }
         out << "]}\n";
         out.flush();
@@ -144,13 +153,14 @@ int junk_command(bool clean, const std::vector<std::string>& keys, std::ostream&
     ActionReport report;
     report.remaining = 0;
     const auto find = [&rows](const std::string& key) {
-        return std::find_if(rows.begin(), rows.end(),
-                            [&key](const cleaner::JunkFound& row) { return key_of(row) == key; });
+        return std::find_if(rows.begin(), rows.end(), [&key](const cleaner::JunkRowFound& row) {
+            return key_of(row) == key;
+        });
     };
-    std::vector<const cleaner::JunkFound*> chosen;
+    std::vector<const cleaner::JunkRowFound*> chosen;
     if (keys.empty()) {
-        for (const cleaner::JunkFound& row : rows) {
-            if (row.kind != cleaner::JunkKind::review)
+        for (const cleaner::JunkRowFound& row : rows) {
+            if (row.row_kind != cleaner::JunkKind::review)
                 chosen.push_back(&row);
         }
     }
@@ -158,26 +168,39 @@ int junk_command(bool clean, const std::vector<std::string>& keys, std::ostream&
         const auto row = find(key);
         if (row == rows.end()) {
             report.refused.push_back({key, "لا يوجد صف مخلفات بهذا المفتاح"});
-        } else if (row->kind == cleaner::JunkKind::review) {
+        } else if (row->row_kind == cleaner::JunkKind::review) {
             report.refused.push_back({key, "مجلد التنزيلات فيه ملفاتك الشخصية، راجعه بنفسك"});
         } else if (std::find(chosen.begin(), chosen.end(), &*row) == chosen.end()) {
             chosen.push_back(&*row);
         }
     }
-    for (const cleaner::JunkFound* row : chosen) {
-        if (row->kind == cleaner::JunkKind::bin) {
+    // The folders are cleaned by the window's job, each row by its place in
+    // `chosen`; the bin is emptied where it stands among them.
+    std::vector<std::pair<int, std::string>> folders;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen[i]->row_kind != cleaner::JunkKind::bin)
+            folders.emplace_back(static_cast<int>(i), chosen[i]->path);
+    }
+    std::vector<cleaner::JunkRowCleaned> cleaned(chosen.size());
+    cleaner::JunkCleanQueue clean_q;
+    run_to_final<cleaner::JunkRowCleaned>(
+        [&clean_q, &folders] { cleaner::clean_junk(folders, clean_q); }, clean_q,
+        std::function([&cleaned](const cleaner::JunkRowCleaned& row) {
+            cleaned[static_cast<std::size_t>(row.row)] = row;
+        }));
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (chosen[i]->row_kind == cleaner::JunkKind::bin) {
             empty_bin_into(report, bin_key, env);
             continue;
         }
-        const cleaner::ClearResult cleared = cleaner::clear(row->path, cleaner::default_skip());
-        report.freed += cleared.freed;
-        *report.remaining += cleared.skipped;
-        if (cleared.skipped == 0) {
-            report.done.push_back(row->path);
+        report.freed += cleaned[i].freed;
+        *report.remaining += cleaned[i].skipped;
+        if (cleaned[i].skipped == 0) {
+            report.done.push_back(chosen[i]->path);
         } else {
             report.failed.push_back(
-                {row->path, "بقي " + fileinfo::with_commas(cleared.skipped) +
-                                " عنصر لانه مستخدم حاليا او يحتاج صلاحيات مدير"});
+                {chosen[i]->path, "بقي " + fileinfo::with_commas(cleaned[i].skipped) +
+                                      " عنصر لانه مستخدم حاليا او يحتاج صلاحيات مدير"});
         }
     }
     return finish(report, out);

@@ -469,7 +469,7 @@ TEST(JunkTab, TheCleaningQuestionNamesEightKindsAndSizesThemAll) {
 // busy colour.
 TEST(SpeedUp, TheStatusFollowsTheClearingsProgress) {
     TestWindow w;
-    w.app.boost_q->post(dustora::app::BoostProgress{1234, 5 * dustora::testing::MiB});
+    w.app.boost_q->post(dustora::cleaner::BoostProgress{1234, 5 * dustora::testing::MiB});
     w.app._poll_boost();
     EXPECT_EQ(w.app.status->text(),
               "تم حذف 1,234 ملف، حرر " + ar_size_text(5 * dustora::testing::MiB));
