@@ -117,3 +117,29 @@ TEST(CleaningJobs, SpeedUpMeasuresThenClears) {
     EXPECT_TRUE(cleared.bin_ok);
     EXPECT_TRUE(std::filesystem::is_empty(t.path("cache")));
 }
+
+#ifndef _WIN32
+// A candidate that is a link to a folder of files is no junk folder: the
+// scan offers no row for it, and a row whose folder was swapped for a link
+// since the scan is cleaned without touching what the link points at.
+TEST(CleaningJobs, ALinkIsNeitherOfferedNorFollowed) {
+    FixtureTree t;
+    t.file("pictures/holiday.jpg", 800);
+    t.symlink(t.path("pictures"), "thumbnails");
+    JunkScanQueue scan_q;
+    scan_junk({{t.path("thumbnails"), "thumbnails", JunkKind::clean}}, scratch_environment(t),
+              scan_q);
+    const auto found = messages_of(scan_q);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(std::get<JunkRowFound>(found[0]).row_kind, JunkKind::bin) << "no row for the link";
+
+    JunkCleanQueue clean_q;
+    clean_junk({{1, t.path("thumbnails")}}, clean_q);
+    const auto cleaned = messages_of(clean_q);
+    ASSERT_EQ(cleaned.size(), 2u);
+    EXPECT_EQ(std::get<JunkRowCleaned>(cleaned[0]).freed, 0u);
+    EXPECT_EQ(std::get<JunkCleanDone>(cleaned[1]).freed, 0u);
+    EXPECT_TRUE(std::filesystem::exists(t.path("pictures/holiday.jpg")));
+    EXPECT_TRUE(std::filesystem::is_symlink(t.path("thumbnails")));
+}
+#endif
