@@ -31,6 +31,7 @@ using dustora::testing::FixtureTree;
 using dustora::testing::lines;
 using dustora::testing::MiB;
 using dustora::testing::plain;
+using dustora::testing::rows_text;
 using dustora::testing::TestWindow;
 using Variables = std::vector<std::pair<std::string, std::string>>;
 namespace fs = std::filesystem;
@@ -330,6 +331,48 @@ TEST(ViewUpkeep, TotalsOfEveryAncestorAndTheBarsAgainstTheNewRootTotal) {
     w.app.filter_combo->setCurrentIndex(w.app.filter_combo->count() - 1);
     w.app.filter_combo->setCurrentIndex(0);
     EXPECT_EQ(w.app.files_tree->topLevelItemCount(), 1);
+}
+
+// One announcement of a removed folder reaches every page: the tree, the
+// largest files and the duplicates each drop what lay inside it, and the
+// tree's sizes and bars follow the new totals.
+TEST(ViewUpkeep, EveryPageFollowsOneAnnouncedRemoval) {
+    FixtureTree t;
+    t.folder("A/B");
+    t.folder("C");
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 1000 * MiB},
+                   {t.path("A"), 300 * MiB},
+                   {t.path("A/B"), 100 * MiB},
+                   {t.path("C"), 350 * MiB}};
+    r.big_files = {{t.path("A/B/x.bin"), 50 * MiB}, {t.path("C/y.bin"), 50 * MiB}};
+    TestWindow w;
+    show_result(w.app, t.root(), r);
+    w.app.tree->topLevelItem(0)->child(1)->setExpanded(true);  // A, with B below it
+    dustora::duplicates::DuplicateResult found;
+    found.groups = {{50 * MiB, 2, {t.path("A/B/x.bin"), t.path("C/y.bin")}}};
+    found.wasted = 50 * MiB;
+    w.app._on_dup_done(found);
+    w.app.dup_tree->topLevelItem(0)->setExpanded(true);
+    const QString group =
+        plain(w.app.dup_tree->topLevelItem(0)->text(0)) + " | " + size_cell(50 * MiB);
+    const auto row = [](const std::string& name, std::uint64_t size, double pct) {
+        return QString::fromStdString(name) + " | " + size_cell(size) + " | " + App::_bar(pct);
+    };
+    ASSERT_EQ(rows_text(w.app.tree),
+              row(t.root(), 1000 * MiB, 100) + "\n  " + row("C", 350 * MiB, 35) + "\n  " +
+                  row("A", 300 * MiB, 30) + "\n    " + row("B", 100 * MiB, 10));
+
+    w.app._remove_deleted_from_views({t.path("A")});
+    w.app._apply_removed_sizes({{t.path("A"), 300 * MiB}});
+    EXPECT_EQ(rows_text(w.app.tree),
+              row(t.root(), 700 * MiB, 100) + "\n  " + row("C", 350 * MiB, 50));
+    const QString type = plain(w.app.files_tree->topLevelItem(0)->text(1));
+    EXPECT_EQ(rows_text(w.app.files_tree), size_cell(50 * MiB) + " | " + type + " | - | " +
+                                               QString::fromStdString(t.path("C/y.bin")));
+    EXPECT_EQ(
+        rows_text(w.app.dup_tree),
+        group + "\n  " + QString::fromStdString(t.path("C/y.bin")) + " | " + size_cell(50 * MiB));
 }
 
 TEST(ViewUpkeep, DuplicateMembersGoAndGroupRowsStayWithoutAScan) {

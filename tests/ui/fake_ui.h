@@ -9,10 +9,17 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QTreeWidget>
+#include <functional>
 
 #include "app/app.h"
 #include "app/kit/view_kit.h"
 #include "app/shell/ui_seam.h"
+
+// Failed comparisons of texts print the texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace dustora::testing {
 
@@ -78,6 +85,27 @@ inline QStringList lines(const QString& text) {
 // out, and with plain spaces for the no-break ones that keep a path whole.
 inline QString plain(const QString& text) {
     return app::without_marks(text).replace(QChar(0x00A0), ' ');
+}
+
+// A view's rows as a reader takes them in, one per line from top to bottom:
+// each row's cells joined by " | ", two spaces of indent per level; only
+// expanded rows show their children.
+inline QString rows_text(const QTreeWidget* view) {
+    QStringList out;
+    const std::function<void(const QTreeWidgetItem*, int)> add = [&](const QTreeWidgetItem* row,
+                                                                     int depth) {
+        QStringList cells;
+        for (int c = 0; c < row->columnCount(); ++c)
+            cells << plain(row->text(c)).trimmed();
+        out << QString(2 * depth, ' ') + cells.join(" | ");
+        if (row->isExpanded()) {
+            for (int i = 0; i < row->childCount(); ++i)
+                add(row->child(i), depth + 1);
+        }
+    };
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        add(view->topLevelItem(i), 0);
+    return out.join('\n');
 }
 
 // The colour a label's text is drawn in, as #RRGGBB in capitals.
