@@ -35,6 +35,8 @@
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
+#include "app/panels/details_panel.h"
+#include "app/panels/release_badge.h"
 #include "core/paths.h"
 #include "platform/files.h"
 #include "platform/recycle_bin.h"
@@ -354,8 +356,8 @@ QWidget* App::_build_credits() {
     row->addWidget(make_label(strip, QString("v") + APP_VERSION, ui_font(9), palette::navy_sub));
     place(row, make_label(strip, APP_NAME, ui_font(10, true), palette::white), {.right = 8});
     row->addStretch(1);
-    update_box = panel(strip, palette::navy);
-    update_box->hide();
+    release_badge_ = new ReleaseBadge(strip, [this](const std::string& url) { open_link(url); });
+    update_box = release_badge_;
     place(row, update_box, {.left = 12, .right = 12});
     row->addWidget(new Btn(strip, "License", [this] { _show_license(); },
                            {.kind = Btn::Kind::navy, .size = 9, .padx = 16, .pady = 3}));
@@ -430,6 +432,36 @@ void App::open_in_explorer(const std::string& path) {
     if (const auto failure = ui_->open_location(path)) {
         ui_->error("خطأ", "تعذر فتح المسار:\n" + QString::fromStdString(*failure));
     }
+}
+
+QWidget* App::_build_details_panel(QWidget* parent) {
+    details_panel_ = std::make_unique<DetailsPanel>(
+        parent, shell(), DetailsPanel::State{_info_cache, _details_path, result});
+    details = details_panel_->details();
+    guide = details_panel_->guide();
+    return details_panel_->frame();
+}
+
+void App::_clear_details() {
+    details_panel_->clear();
+}
+
+void App::_show_details_for(const std::string& path) {
+    if (path != RECYCLE_BIN_ITEM)
+        details_panel_->show_for(path);
+}
+
+void App::_check_updates() {
+    release_badge_->check(release_fetch);
+}
+
+void App::_show_update(const std::string& tag, const std::string& url) {
+    release_badge_->show_release(tag, url);
+}
+
+void App::open_link(const std::string& url) {
+    if (const auto failure = ui_->open_link(url))
+        ui_->error("خطأ", "تعذر فتح الرابط:\n" + QString::fromStdString(*failure));
 }
 
 }  // namespace dustora::app

@@ -42,12 +42,14 @@ namespace dustora::app {
 class Btn;
 enum class ButtonKind;
 class CleaningFlow;
+class DetailsPanel;
 class DuplicatesPage;
 class ElidedLabel;
 class FolderTreePage;
 class JunkPage;
 class LargestFilesPage;
 class PathField;
+class ReleaseBadge;
 class ScanFlow;
 class TabView;
 
@@ -244,7 +246,6 @@ class App : public QMainWindow {
     void build_flows();
     // Opens a web or mail address; a failure is told in a box.
     void open_link(const std::string& url);
-    QWidget* _build_guide(QWidget* panel);
     // What the pages may use of the window, and what they ask of it.
     Shell shell();
     PageHooks page_hooks();
@@ -266,6 +267,8 @@ class App : public QMainWindow {
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
+    std::unique_ptr<DetailsPanel> details_panel_;
+    ReleaseBadge* release_badge_ = nullptr;
 };
 
 }  // namespace dustora::app

@@ -10,19 +10,21 @@
 #include <QTextCursor>
 #include <QTextFrame>
 
-#include "app/app.h"
 #include "app/kit/number_circle.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
+#include "app/panels/details_panel.h"
 #include "fileinfo/size_text.h"
+#include "platform/system.h"
 
 namespace dustora::app {
 
-QWidget* App::_build_details_panel(QWidget* parent) {
+DetailsPanel::DetailsPanel(QWidget* parent, const Shell& shell, State state) : state_(state) {
     QFrame* frame = card(parent);
-    frame->setFixedWidth(lpx(330));
+    frame_ = frame;
+    frame->setFixedWidth(shell.lpx(330));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -38,14 +40,15 @@ QWidget* App::_build_details_panel(QWidget* parent) {
     guide_scroll->setFrameShape(QFrame::NoFrame);
     guide_scroll->setWidgetResizable(true);
     guide_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    guide_scroll->setWidget(_build_guide(guide_scroll));
+    guide_scroll->setWidget(build_guide(guide_scroll, shell));
     // Tab reaches it, to scroll the guide with the arrow keys.
     guide_scroll->setAccessibleName("كيف تستخدم البرنامج");
-    guide = guide_scroll;
-    guide->hide();
-    column->addWidget(guide, 1);
+    guide_ = guide_scroll;
+    guide_->hide();
+    column->addWidget(guide_, 1);
 
-    details = new QTextEdit(frame);
+    QTextEdit* details = new QTextEdit(frame);
+    details_ = details;
     details->setReadOnly(true);
     details->setFont(ui_font(10));
     details->setFrameShape(QFrame::NoFrame);
@@ -56,11 +59,10 @@ QWidget* App::_build_details_panel(QWidget* parent) {
         QString("QTextEdit { background: %1; color: %2; }").arg(palette::card, palette::text));
     details->hide();
     column->addWidget(details, 1);
-    _clear_details();
-    return frame;
+    clear();
 }
 
-QWidget* App::_build_guide(QWidget* panel_frame) {
+QWidget* DetailsPanel::build_guide(QWidget* panel_frame, const Shell& shell) {
     QWidget* box = panel(panel_frame, palette::card);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
@@ -84,12 +86,13 @@ QWidget* App::_build_guide(QWidget* panel_frame) {
         auto* row = new QHBoxLayout(row_widget);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(0);
-        row->addWidget(new NumberCircle(row_widget, ++number, lpx(22), QColor(palette::blue_t),
-                                        QColor(palette::blue), ui_font(9, true)),
-                       0, Qt::AlignTop);
+        row->addWidget(
+            new NumberCircle(row_widget, ++number, shell.lpx(22), QColor(palette::blue_t),
+                             QColor(palette::blue), ui_font(9, true)),
+            0, Qt::AlignTop);
         QLabel* label = make_label(row_widget, text, ui_font(10), palette::text, palette::card);
         label->setWordWrap(true);
-        label->setMaximumWidth(lpx(250));
+        label->setMaximumWidth(shell.lpx(250));
         label->setAlignment(align_right);
         place(row, label, {.right = 8, .stretch = 1});
         column->addWidget(row_widget);
@@ -102,7 +105,7 @@ QWidget* App::_build_guide(QWidget* panel_frame) {
         "حذفته سابقا",
         ui_font(10, true), palette::green, palette::green_t);
     tip->setWordWrap(true);
-    tip->setMaximumWidth(lpx(270));
+    tip->setMaximumWidth(shell.lpx(270));
     tip->setAlignment(align_right);
     tip->setStyleSheet(tip->styleSheet() + "QLabel { padding: 8px 10px; }");
     column->addWidget(tip);
@@ -110,10 +113,10 @@ QWidget* App::_build_guide(QWidget* panel_frame) {
     return box;
 }
 
-void App::_clear_details() {
-    _details_path.reset();
-    details->hide();
-    guide->show();
+void DetailsPanel::clear() {
+    state_.details_path.reset();
+    details_->hide();
+    guide_->show();
 }
 
 namespace {
@@ -208,17 +211,18 @@ QString text_of(const std::string& s) {
 
 }  // namespace
 
-void App::_show_details_for(const std::string& path) {
-    if (path.empty() || path == RECYCLE_BIN_ITEM)
+void DetailsPanel::show_for(const std::string& path) {
+    if (path.empty())
         return;
-    auto cached = _info_cache.find(path);
-    if (cached == _info_cache.end()) {
-        cached = _info_cache.emplace(path, fileinfo::analyze(path, platform::current_environment()))
-                     .first;
-    }
+    auto& cache = state_.info_cache;
+    auto cached = cache.find(path);
+    if (cached == cache.end())
+        cached =
+            cache.emplace(path, fileinfo::analyze(path, platform::current_environment())).first;
     const fileinfo::ItemInfo& info = cached->second;
-    _details_path = path;
-    guide->hide();
+    state_.details_path = path;
+    QTextEdit* details = details_;
+    guide_->hide();
     details->show();
     details->setReadOnly(false);
     details->clear();
@@ -234,7 +238,7 @@ void App::_show_details_for(const std::string& path) {
     out.line(text_of(info.category_label), Role::sub);
     out.blank();
     if (info.is_dir) {
-        if (result) {
+        if (const auto& result = state_.result) {
             if (const auto total = result->dir_sizes.find(path); total != result->dir_sizes.end()) {
                 out.row("حجم المجلد",
                         text_of(fileinfo::ar_size(static_cast<double>(total->second))));
