@@ -36,6 +36,7 @@
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
 #include "app/panels/details_panel.h"
+#include "app/panels/drive_panel.h"
 #include "app/panels/release_badge.h"
 #include "core/paths.h"
 #include "platform/files.h"
@@ -181,7 +182,8 @@ void App::_build_widgets(QVBoxLayout* column) {
     steps_box->addWidget(_build_steps());
     column->addWidget(steps_holder);
 
-    drives_frame = panel(this, palette::bg);
+    drive_panel_ = new DrivePanel(this, shell());
+    drives_frame = drive_panel_;
     auto* drives_holder = new QWidget(this);
     auto* drives_box = new QVBoxLayout(drives_holder);
     drives_box->setContentsMargins(14, 10, 14, 4);
@@ -462,6 +464,26 @@ void App::_show_update(const std::string& tag, const std::string& url) {
 void App::open_link(const std::string& url) {
     if (const auto failure = ui_->open_link(url))
         ui_->error("خطأ", "تعذر فتح الرابط:\n" + QString::fromStdString(*failure));
+}
+
+void App::_refresh_drives() {
+    const std::vector<platform::Drive> drives = drive_source();
+    const QString kept = drive_var();
+    drive_combo->clear();
+    for (const platform::Drive& d : drives) {
+        drive_combo->addItem(QString::fromStdString(d.root));
+    }
+    if (kept.isEmpty() && !drives.empty()) {
+        set_drive_var(QString::fromStdString(drives.front().root));
+    } else {
+        set_drive_var(kept);
+    }
+    drive_panel_->show_drives(drives);
+}
+
+QWidget* App::_drive_card(const std::string& root, const std::string& letter, std::uint64_t total,
+                          std::uint64_t used, std::uint64_t free) {
+    return drive_panel_->card_for(root, letter, total, used, free);
 }
 
 }  // namespace dustora::app

@@ -43,6 +43,7 @@ class Btn;
 enum class ButtonKind;
 class CleaningFlow;
 class DetailsPanel;
+class DrivePanel;
 class DuplicatesPage;
 class ElidedLabel;
 class FolderTreePage;
@@ -269,6 +270,7 @@ class App : public QMainWindow {
     std::unique_ptr<CleaningFlow> cleaning_flow_;
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
+    DrivePanel* drive_panel_ = nullptr;
 };
 
 }  // namespace dustora::app

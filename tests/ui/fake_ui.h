@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/kit/view_kit.h"
+#include "app/shell/size_texts.h"
 #include "app/shell/ui_seam.h"
 
 // Failed comparisons of texts print the texts.

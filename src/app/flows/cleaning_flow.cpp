@@ -6,6 +6,7 @@
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
+#include "app/shell/size_texts.h"
 #include "cleaner/cleaner.h"
 #include "fileinfo/size_text.h"
 

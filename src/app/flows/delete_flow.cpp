@@ -4,6 +4,7 @@
 
 #include "app/flows/delete_flow.h"
 #include "app/kit/view_kit.h"
+#include "app/shell/size_texts.h"
 #include "cleaner/item_action.h"
 #include "platform/files.h"
 

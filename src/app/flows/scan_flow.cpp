@@ -7,6 +7,7 @@
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
+#include "app/shell/size_texts.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
 #include "platform/files.h"

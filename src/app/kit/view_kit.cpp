@@ -18,7 +18,6 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/widget_kit.h"
 #include "core/paths.h"
-#include "fileinfo/size_text.h"
 
 namespace dustora::app {
 
@@ -375,14 +374,6 @@ QString box_path(const std::string& path) {
         shown.replace(separator, QString(separator) + QChar(0x2060));
     // An embedding rather than an isolate: Qt's line layout honours embeddings.
     return QChar(0x200F) + (QChar(0x202A) + shown + QChar(0x202C));
-}
-
-QString size_cell(std::uint64_t bytes) {
-    return QString::fromStdString(fileinfo::human_size(static_cast<double>(bytes)));
-}
-
-QString ar_size_text(std::uint64_t bytes) {
-    return QString::fromStdString(fileinfo::ar_size(static_cast<double>(bytes)));
 }
 
 QString share_bar(double pct) {

@@ -105,8 +105,4 @@ QString box_path(const std::string& path);
 // A share as ten bar characters and a percentage: "###------- 30%".
 QString share_bar(double pct);
 
-// A size for a table cell (Latin units), and for a sentence (Arabic units).
-QString size_cell(std::uint64_t bytes);
-QString ar_size_text(std::uint64_t bytes);
-
 }  // namespace dustora::app

@@ -17,6 +17,7 @@
 #include "app/kit/widget_kit.h"
 #include "app/pages/duplicates_page.h"
 #include "app/shell/poll.h"
+#include "app/shell/size_texts.h"
 #include "platform/files.h"
 
 namespace dustora::app {

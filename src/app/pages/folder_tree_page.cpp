@@ -12,6 +12,7 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/pages/folder_tree_page.h"
+#include "app/shell/size_texts.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
 #include "platform/files.h"

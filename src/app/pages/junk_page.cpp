@@ -13,6 +13,7 @@
 #include "app/kit/widget_kit.h"
 #include "app/pages/junk_page.h"
 #include "app/shell/poll.h"
+#include "app/shell/size_texts.h"
 #include "cleaner/cleaner.h"
 #include "cleaner/cleaning_jobs.h"
 #include "cleaner/junk_finder.h"

@@ -11,6 +11,7 @@
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "app/pages/largest_files_page.h"
+#include "app/shell/size_texts.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/item_analysis.h"
 #include "fileinfo/size_text.h"

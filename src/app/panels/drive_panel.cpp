@@ -1,6 +1,5 @@
 #include "app/panels/drive_panel.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,7 +8,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/widget_kit.h"
@@ -43,25 +41,18 @@ void FillBar::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(left, 0, w - left, height()), colour_);
 }
 
-void App::_refresh_drives() {
-    delete drives_frame->layout();
-    for (QWidget* old : drives_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+DrivePanel::DrivePanel(QWidget* parent, const Shell& shell) : QWidget(parent), lpx_(shell.lpx) {
+    setObjectName("panel");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString("QWidget#panel { background: %1; }").arg(palette::bg));
+}
+
+void DrivePanel::show_drives(const std::vector<platform::Drive>& drives) {
+    delete layout();
+    for (QWidget* old : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         delete old;
     }
-    const std::vector<platform::Drive> drives = drive_source();
-
-    const QString kept = drive_var();
-    drive_combo->clear();
-    for (const platform::Drive& d : drives) {
-        drive_combo->addItem(QString::fromStdString(d.root));
-    }
-    if (kept.isEmpty() && !drives.empty()) {
-        set_drive_var(QString::fromStdString(drives.front().root));
-    } else {
-        set_drive_var(kept);
-    }
-
-    auto* grid = new QGridLayout(drives_frame);
+    auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(8);
     const int n = std::max(1, std::min(4, static_cast<int>(drives.size())));
@@ -73,16 +64,16 @@ void App::_refresh_drives() {
     for (std::size_t i = 0; i < drives.size(); ++i) {
         const platform::Drive& d = drives[i];
         grid->addWidget(
-            _drive_card(d.root, d.letter, d.total, d.total - std::min(d.free, d.total), d.free),
+            card_for(d.root, d.letter, d.total, d.total - std::min(d.free, d.total), d.free),
             static_cast<int>(i) / n, static_cast<int>(i) % n);
     }
 }
 
-QWidget* App::_drive_card(const std::string& root, const std::string& letter, std::uint64_t total,
-                          std::uint64_t used, std::uint64_t free) {
+QWidget* DrivePanel::card_for(const std::string& root, const std::string& letter,
+                              std::uint64_t total, std::uint64_t used, std::uint64_t free) {
     const double pct = fill_percentage(total, used);
     const FillState state = fill_state(pct);
-    QFrame* box = card(drives_frame);
+    QFrame* box = card(this);
     box->setToolTip(QString::fromStdString(root));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 8);
@@ -102,7 +93,7 @@ QWidget* App::_drive_card(const std::string& root, const std::string& letter, st
     column->addLayout(top);
 
     column->addSpacing(7);
-    column->addWidget(new FillBar(box, pct, state.colour, lpx(10)));
+    column->addWidget(new FillBar(box, pct, state.colour, lpx_(10)));
     column->addSpacing(7);
 
     auto* footer = new QHBoxLayout;

@@ -2,6 +2,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/shell/shell.h"
+#include "platform/drives.h"
 
 namespace dustora::app {
 
@@ -29,6 +35,21 @@ class FillBar : public QWidget {
   private:
     double percentage_;
     QColor colour_;
+};
+
+// The row of drive cards under the steps bar: each drive's letter, fill
+// state, bar and free space, up to four in a row.
+class DrivePanel : public QWidget {
+  public:
+    DrivePanel(QWidget* parent, const Shell& shell);
+
+    // Replaces the cards with one per drive.
+    void show_drives(const std::vector<platform::Drive>& drives);
+    QWidget* card_for(const std::string& root, const std::string& letter, std::uint64_t total,
+                      std::uint64_t used, std::uint64_t free);
+
+  private:
+    std::function<int(double)> lpx_;
 };
 
 }  // namespace dustora::app
