@@ -35,6 +35,7 @@
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
+#include "app/panels/about_dialog.h"
 #include "app/panels/details_panel.h"
 #include "app/panels/drive_panel.h"
 #include "app/panels/release_badge.h"
@@ -484,6 +485,22 @@ void App::_refresh_drives() {
 QWidget* App::_drive_card(const std::string& root, const std::string& letter, std::uint64_t total,
                           std::uint64_t used, std::uint64_t free) {
     return drive_panel_->card_for(root, letter, total, used, free);
+}
+
+void App::_show_license() {
+    if (_license_win) {
+        _license_win->raise();
+        _license_win->activateWindow();
+        return;
+    }
+    auto* dialog = new AboutDialog(
+        this, _logo,
+        {[this](const std::string& url) { open_link(url); }, [this] { return release_fetch; },
+         [this](const std::string& tag, const std::string& url) { _show_update(tag, url); }});
+    _license_win = dialog;
+    dialog->show();
+    dialog->activateWindow();
+    dialog->setFocus();
 }
 
 }  // namespace dustora::app

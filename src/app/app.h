@@ -17,8 +17,8 @@
 #include "app/pages/junk_row.h"
 #include "app/pages/page.h"
 #include "app/panels/release_fetch.h"
+#include "app/shell/program.h"
 #include "app/shell/shell.h"
-#include "app/shell/status_line.h"
 #include "cleaner/cleaning_jobs.h"
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
@@ -54,14 +54,10 @@ class ReleaseBadge;
 class ScanFlow;
 class TabView;
 
-inline constexpr const char* APP_NAME = "Dustora";
 // Stands for the Recycle Bin's row among selected paths; no path holds a NUL.
 // Only the window's path answers use it; pages tell the bin by its row kind.
 inline const std::string RECYCLE_BIN_ITEM{"\0Recycle Bin", 12};
 using dustora::APP_VERSION;
-
-// The path of an asset file in the "assets" folder beside the program.
-QString resource(const QString& name);
 
 // The main window: every region, the shared status line and busy indicator,
 // and the user's actions.

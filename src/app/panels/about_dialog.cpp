@@ -10,12 +10,12 @@
 #include <functional>
 #include <thread>
 
-#include "app/app.h"
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
+#include "app/shell/program.h"
 
 namespace dustora::app {
 
@@ -250,22 +250,6 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Ho
                  std::max(0, main.top() + (main.height() - size.height()) / 2));
     // Modal to the whole program; Escape closes it (QDialog's own key).
     dialog->setWindowModality(Qt::ApplicationModal);
-}
-
-void App::_show_license() {
-    if (_license_win) {
-        _license_win->raise();
-        _license_win->activateWindow();
-        return;
-    }
-    auto* dialog = new AboutDialog(
-        this, _logo,
-        {[this](const std::string& url) { open_link(url); }, [this] { return release_fetch; },
-         [this](const std::string& tag, const std::string& url) { _show_update(tag, url); }});
-    _license_win = dialog;
-    dialog->show();
-    dialog->activateWindow();
-    dialog->setFocus();
 }
 
 void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
