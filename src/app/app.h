@@ -246,7 +246,7 @@ class App : public QMainWindow {
     // What the pages may use of the window, and what they ask of it.
     Shell shell();
     PageHooks page_hooks();
-    // The page `frame` of a new tab holds.
+    // Adds a page; its tab index is its place among the pages.
     void add_page(Page* page);
     // Each page in the order of its tab.
     template <typename Event>
