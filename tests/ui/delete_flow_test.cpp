@@ -356,8 +356,9 @@ TEST(ViewUpkeep, EveryPageFollowsOneAnnouncedRemoval) {
     w.app.dup_tree->topLevelItem(0)->setExpanded(true);
     const QString group =
         plain(w.app.dup_tree->topLevelItem(0)->text(0)) + " | " + size_cell(50 * MiB);
+    const QString member = QString::fromStdString(t.path("C/y.bin")) + " | " + size_cell(50 * MiB);
     const auto row = [](const std::string& name, std::uint64_t size, double pct) {
-        return QString::fromStdString(name) + " | " + size_cell(size) + " | " + App::_bar(pct);
+        return name + " | " + (size_cell(size) + " | " + App::_bar(pct)).toStdString();
     };
     ASSERT_EQ(rows_text(w.app.tree),
               row(t.root(), 1000 * MiB, 100) + "\n  " + row("C", 350 * MiB, 35) + "\n  " +
@@ -367,12 +368,13 @@ TEST(ViewUpkeep, EveryPageFollowsOneAnnouncedRemoval) {
     w.app._apply_removed_sizes({{t.path("A"), 300 * MiB}});
     EXPECT_EQ(rows_text(w.app.tree),
               row(t.root(), 700 * MiB, 100) + "\n  " + row("C", 350 * MiB, 50));
-    const QString type = plain(w.app.files_tree->topLevelItem(0)->text(1));
-    EXPECT_EQ(rows_text(w.app.files_tree), size_cell(50 * MiB) + " | " + type + " | - | " +
-                                               QString::fromStdString(t.path("C/y.bin")));
-    EXPECT_EQ(
-        rows_text(w.app.dup_tree),
-        group + "\n  " + QString::fromStdString(t.path("C/y.bin")) + " | " + size_cell(50 * MiB));
+    // Whose the file is depends on where the fixture lies.
+    const QTreeWidgetItem* file = w.app.files_tree->topLevelItem(0);
+    EXPECT_EQ(rows_text(w.app.files_tree),
+              (size_cell(50 * MiB) + " | " + plain(file->text(1)) + " | " + plain(file->text(2)))
+                      .toStdString() +
+                  " | " + t.path("C/y.bin"));
+    EXPECT_EQ(rows_text(w.app.dup_tree), (group + "\n  " + member).toStdString());
 }
 
 TEST(ViewUpkeep, DuplicateMembersGoAndGroupRowsStayWithoutAScan) {

@@ -17,11 +17,6 @@
 #include "app/shell/size_texts.h"
 #include "app/shell/ui_seam.h"
 
-// Failed comparisons of texts print the texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace dustora::testing {
 
 // Answers the window's boxes, chooser and file manager without blocking, and
@@ -90,8 +85,9 @@ inline QString plain(const QString& text) {
 
 // A view's rows as a reader takes them in, one per line from top to bottom:
 // each row's cells joined by " | ", two spaces of indent per level; only
-// expanded rows show their children.
-inline QString rows_text(const QTreeWidget* view) {
+// expanded rows show their children. UTF-8, so that a failed comparison
+// prints it as text.
+inline std::string rows_text(const QTreeWidget* view) {
     QStringList out;
     const std::function<void(const QTreeWidgetItem*, int)> add = [&](const QTreeWidgetItem* row,
                                                                      int depth) {
@@ -106,7 +102,7 @@ inline QString rows_text(const QTreeWidget* view) {
     };
     for (int i = 0; i < view->topLevelItemCount(); ++i)
         add(view->topLevelItem(i), 0);
-    return out.join('\n');
+    return out.join('\n').toStdString();
 }
 
 // The colour a label's text is drawn in, as #RRGGBB in capitals.
