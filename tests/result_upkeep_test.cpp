@@ -78,6 +78,8 @@ TEST(ResultUpkeep, RemovedSizesLeaveEveryFolderAboveAndStopWhereTheScanDidNotCou
 TEST(ResultUpkeep, RemovedFilesLeaveTheLargestFilesInTheirOrder) {
     ScanResult result;
     result.big_files = {{"/s/a/x", 9}, {"/s/b", 8}, {"/s/a", 7}, {"/s/ab", 6}, {"/s/c/y", 5}};
+    result.big_disk_bytes = {90, 80, 70, 60, 50};
     dustora::scan::drop_removed_files(result, RemovedPaths({"/s/a", "/s/c/y"}, Style::posix));
     EXPECT_EQ(result.big_files, (std::vector<SizedPath>{{"/s/b", 8}, {"/s/ab", 6}}));
+    EXPECT_EQ(result.big_disk_bytes, (std::vector<std::uint64_t>{80, 60})) << "in step";
 }

@@ -2,8 +2,11 @@
 // not UTF-8, trees deeper than PATH_MAX.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "fixture_tree.h"
@@ -63,6 +66,9 @@ TEST(ScanEngine, UnreadableFolderCountsZeroAndTheScanCompletes) {
     EXPECT_EQ(r.dir_sizes.at(t.path("locked")), 0u);
     EXPECT_EQ(r.dir_sizes.count(t.path("locked/inner")), 0u);
     EXPECT_EQ(r.total_bytes, 10u);
+    EXPECT_EQ(
+        r.unreadable,
+        (std::vector<Unreadable>{{t.path("locked"), dustora::platform::ListingFailure::denied}}));
 }
 
 TEST(ScanEngine, NamesThatAreNotUtf8ReachTheResultUnchanged) {
@@ -131,4 +137,88 @@ TEST(ScanEngine, ReadersGiveTheSameResultOnEveryFixture) {
     for (int i = 0; i < 100000; ++i)
         t.file("wide/" + std::to_string(i), i % 3);
     dustora::testing::run_unprivileged([&] { expect_same_with_readers(t.root()); });
+}
+
+namespace {
+
+// What `du -s --block-size=1` says `root` takes on disk.
+std::uint64_t du_bytes(const std::string& root) {
+    const std::string command = "du -s --block-size=1 '" + root + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    unsigned long long bytes = 0;
+    if (pipe == nullptr || std::fscanf(pipe, "%llu", &bytes) != 1)
+        ADD_FAILURE() << command;
+    if (pipe != nullptr)
+        pclose(pipe);
+    return bytes;
+}
+
+// The blocks a file holds, as the system counts them.
+std::uint64_t blocks_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return static_cast<std::uint64_t>(st.st_blocks) * 512;
+}
+
+}  // namespace
+
+// Both sizes of each file: its length, every name counted; and its blocks,
+// a file with several names counted once at the first name met. The root's
+// disk total is what du says of the same tree.
+TEST(ScanEngine, DiskSizesCountBlocksAndEachFileOnce) {
+    FixtureTree t;
+    FixtureTree outside;
+    {
+        // A sparse file: 1 GiB long, 4 KiB written.
+        t.folder("sparse");
+        const int fd = open(t.path("sparse/big.img").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string page(4096, 'x');
+        ASSERT_EQ(write(fd, page.data(), page.size()), 4096);
+        ASSERT_EQ(ftruncate(fd, 1024L * 1024 * 1024), 0);
+        close(fd);
+    }
+    // A folder's files come before the folders in it, so the first name met
+    // is the one in "a" itself.
+    t.file("a/shared.bin", 10000);
+    t.folder("a/deeper");
+    t.folder("b");
+    ASSERT_EQ(link(t.path("a/shared.bin").c_str(), t.path("a/deeper/shared.bin").c_str()), 0);
+    outside.file("out.bin", 3000);
+    ASSERT_EQ(link(outside.path("out.bin").c_str(), t.path("b/half.bin").c_str()), 0);
+    t.file("tiny/one.txt", 1);
+    t.file("tiny/empty.txt", 0);
+    t.file("tiny/caf\xe9.txt", 700);
+
+    for (const unsigned readers : {1u, 8u}) {
+        const ScanResult r = scan(t.root(), readers).result();
+        const std::uint64_t shared = blocks_of(t.path("a/shared.bin"));
+        struct Case {
+            const char* folder;
+            std::uint64_t logical;
+            std::uint64_t files_on_disk;  // besides the folder's own blocks
+        };
+        const Case cases[] = {
+            {"sparse", 1024ULL * 1024 * 1024, blocks_of(t.path("sparse/big.img"))},
+            {"a", 2 * 10000, blocks_of(t.path("a/deeper")) + shared},
+            {"a/deeper", 10000, 0},
+            {"b", 3000, blocks_of(t.path("b/half.bin"))},
+            {"tiny", 701,
+             blocks_of(t.path("tiny/one.txt")) + blocks_of(t.path("tiny/caf\xe9.txt"))},
+        };
+        for (const Case& c : cases) {
+            const std::string folder = t.path(c.folder);
+            EXPECT_EQ(r.dir_sizes.at(folder), c.logical) << c.folder;
+            EXPECT_EQ(r.dir_disk_sizes.at(folder), blocks_of(folder) + c.files_on_disk)
+                << c.folder << " with " << readers;
+        }
+        EXPECT_LT(blocks_of(t.path("sparse/big.img")), 1024u * 1024) << "the file is sparse";
+        EXPECT_EQ(r.total_bytes, 1024ULL * 1024 * 1024 + 10000 * 2 + 3000 + 701);
+        EXPECT_EQ(r.total_disk_bytes, du_bytes(t.root())) << readers;
+        EXPECT_EQ(r.dir_disk_sizes.at(t.root()), r.total_disk_bytes);
+        ASSERT_EQ(r.big_files.size(), 1u);
+        EXPECT_EQ(r.big_disk_bytes,
+                  std::vector<std::uint64_t>{blocks_of(t.path("sparse/big.img"))});
+        EXPECT_TRUE(r.unreadable.empty());
+    }
 }

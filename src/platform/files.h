@@ -16,6 +16,7 @@ namespace dustora::platform {
 struct FileStatus {
     bool is_dir = false;
     std::uint64_t size = 0;
+    std::uint64_t disk_size = 0;  // allocated blocks, where the platform tells
     std::time_t modified = 0;
     std::optional<std::time_t> created;  // absent where the file system keeps no birth time
 };

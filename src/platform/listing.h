@@ -17,7 +17,11 @@ namespace dustora::platform {
 struct DirEntry {
     std::string name;
     EntryKind kind = EntryKind::other;
-    std::uint64_t size = 0;        // logical length of a file
+    std::uint64_t size = 0;  // logical length of a file
+    // The space a file or folder takes on disk: its allocated blocks, less
+    // than its length for a sparse or compressed file.
+    std::uint64_t disk_size = 0;
+    std::uint64_t links = 1;       // the names a file has (hard links), where the platform tells
     std::uint32_t attributes = 0;  // Windows file attributes; 0 where the platform has none
     bool attributes_read = false;  // false when the entry's attributes could not be read
     FileId id;                     // what the listing saw, where it tells
@@ -29,6 +33,11 @@ struct DirEntry {
 };
 
 enum class ReadStatus { entry, end, failed };
+
+// Why a folder could not be listed, or its listing broke off: access was
+// refused, it is gone, it was no longer the folder that was found (a link
+// or another folder put in its place), or the system could not read it.
+enum class ListingFailure { none, denied, gone, changed, unreadable };
 
 // A listed folder kept open after its listing, so that the folders found in
 // it are opened relative to it (POSIX), not through their path again.
@@ -66,6 +75,8 @@ class DirListing {
     ReadStatus next(DirEntry& entry);
     // This folder, kept open for opening the folders found in it later.
     FolderHandle folder() const;
+    // Why the folder is not open, or why the listing broke off; none else.
+    ListingFailure failure() const;
 
   private:
     struct Impl;

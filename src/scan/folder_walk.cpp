@@ -8,6 +8,10 @@ bool FolderListing::is_open() const {
     return live_ ? live_->is_open() : read_.open;
 }
 
+platform::ListingFailure FolderListing::failure() const {
+    return live_ ? live_->failure() : read_.failure;
+}
+
 platform::ReadStatus FolderListing::next(platform::DirEntry& entry) {
     if (live_)
         return live_->next(entry);
@@ -35,7 +39,7 @@ std::shared_ptr<ReadAhead::Request> FolderListing::request_for(const std::string
 }
 
 FolderWalk::FolderWalk(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop) {
-    stack_.push_back({std::move(root), NO_PARENT, std::nullopt, nullptr});
+    stack_.push_back({std::move(root), NO_PARENT, 0, std::nullopt, nullptr});
     if (readers > 1)
         read_ahead_ = std::make_unique<ReadAhead>(
             readers, stop ? std::move(stop) : std::make_shared<StopFlag>(false));
@@ -50,7 +54,7 @@ std::optional<FolderWalk::Folder> FolderWalk::next() {
     }
     current_ = std::move(stack_.back());
     stack_.pop_back();
-    return Folder{current_->path, visited_++, current_->parent};
+    return Folder{current_->path, visited_++, current_->parent, current_->disk_size};
 }
 
 FolderListing& FolderWalk::listing() {
@@ -85,7 +89,8 @@ void FolderWalk::enter(std::string path, const platform::DirEntry& entry) {
         if (!ahead)
             ahead = read_ahead_->request(path, found);
     }
-    stack_.push_back({std::move(path), visited_ - 1, std::move(found), std::move(ahead)});
+    stack_.push_back(
+        {std::move(path), visited_ - 1, entry.disk_size, std::move(found), std::move(ahead)});
 }
 
 }  // namespace dustora::scan

@@ -22,6 +22,8 @@ class FolderListing {
     platform::ReadStatus next(platform::DirEntry& entry);
     // This folder, kept open for opening the folders found in it later.
     platform::FolderHandle folder() const;
+    // Why the folder is not open, or why its listing broke off.
+    platform::ListingFailure failure() const;
 
   private:
     friend class FolderWalk;
@@ -49,11 +51,14 @@ class FolderWalk {
   public:
     static constexpr std::size_t NO_PARENT = std::numeric_limits<std::size_t>::max();
 
-    // A folder of the walk: its path, its place in visiting order and its parent's.
+    // A folder of the walk: its path, its place in visiting order and its
+    // parent's, and the space it takes itself as its parent's listing told
+    // (0 for the root).
     struct Folder {
         std::string path;
         std::size_t index = 0;
         std::size_t parent = NO_PARENT;
+        std::uint64_t disk_size = 0;
     };
 
     // `stop` ends the readers' listings early.
@@ -75,6 +80,7 @@ class FolderWalk {
     struct Pending {
         std::string path;
         std::size_t parent;
+        std::uint64_t disk_size;
         std::optional<platform::FoundFolder> found;  // none for the root
         std::shared_ptr<ReadAhead::Request> ahead;   // when read ahead
     };

@@ -21,6 +21,7 @@ ReadListing read_folder(const std::string& path, const platform::FoundFolder& fo
     platform::DirListing folder(path, found);
     ReadListing read;
     read.open = folder.is_open();
+    read.failure = folder.failure();
     if (!read.open)
         return read;
     platform::DirEntry entry;
@@ -31,6 +32,7 @@ ReadListing read_folder(const std::string& path, const platform::FoundFolder& fo
         const platform::ReadStatus status = folder.next(entry);
         if (status != platform::ReadStatus::entry) {
             read.end = status;
+            read.failure = folder.failure();
             break;
         }
         holds_folder = holds_folder || entry.kind == platform::EntryKind::folder;

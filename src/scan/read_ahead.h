@@ -22,6 +22,7 @@ struct ReadListing {
     bool open = false;
     std::vector<platform::DirEntry> entries;
     platform::ReadStatus end = platform::ReadStatus::failed;
+    platform::ListingFailure failure = platform::ListingFailure::none;
     platform::FolderHandle folder;  // held only when an entry is a folder
 };
 

@@ -26,8 +26,22 @@ bool RemovedPaths::gone(const std::string& path) const {
 }
 
 void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
-    std::erase_if(result.big_files,
-                  [&](const SizedPath& file) { return removed.gone(file.first); });
+    // The disk sizes stand beside the files, when the result has them.
+    const bool with_disk = result.big_disk_bytes.size() == result.big_files.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < result.big_files.size(); ++i) {
+        if (removed.gone(result.big_files[i].first))
+            continue;
+        if (kept != i) {
+            result.big_files[kept] = std::move(result.big_files[i]);
+            if (with_disk)
+                result.big_disk_bytes[kept] = result.big_disk_bytes[i];
+        }
+        ++kept;
+    }
+    result.big_files.resize(kept);
+    if (with_disk)
+        result.big_disk_bytes.resize(kept);
 }
 
 void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& removed,

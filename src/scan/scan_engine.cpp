@@ -1,9 +1,12 @@
 #include "scan/scan_engine.h"
 
 #include <exception>
+#include <set>
+#include <utility>
 
 #include "core/paths.h"
 #include "fileinfo/file_types.h"
+#include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
 #include "scan/folder_walk.h"
@@ -28,14 +31,32 @@ std::string_view ScanEngine::_quick_cat(std::string_view name) {
     return fileinfo::category_of(name);
 }
 
-void ScanEngine::add_category_bytes(std::string_view category, std::uint64_t size) {
-    for (auto& [key, bytes] : cat_bytes) {
-        if (key == category) {
-            bytes += size;
+std::string failure_text(platform::ListingFailure reason) {
+    switch (reason) {
+        case platform::ListingFailure::denied:
+            return "لا توجد صلاحية لقراءته";
+        case platform::ListingFailure::gone:
+            return "لم يعد موجودا";
+        case platform::ListingFailure::changed:
+            return "تغير اثناء الفحص";
+        case platform::ListingFailure::none:
+        case platform::ListingFailure::unreadable:
+            break;
+    }
+    return "تعذرت قراءته";
+}
+
+void ScanEngine::add_category_bytes(std::string_view category, std::uint64_t size,
+                                    std::uint64_t disk_size) {
+    for (std::size_t i = 0; i < cat_bytes.size(); ++i) {
+        if (cat_bytes[i].first == category) {
+            cat_bytes[i].second += size;
+            cat_disk_bytes[i].second += disk_size;
             return;
         }
     }
     cat_bytes.emplace_back(std::string(category), size);
+    cat_disk_bytes.emplace_back(std::string(category), disk_size);
 }
 
 // Folders are kept in visiting order with their parent's index; as every
@@ -46,8 +67,15 @@ void ScanEngine::_scan(const std::string& path) {
     std::vector<std::string> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
+    std::vector<std::uint64_t> disk_totals;
+    // Files with more than one name met so far: the first name counts on disk.
+    std::set<platform::FileId> linked;
     Clock::time_point last_report = now();
     platform::DirEntry entry;
+    // A folder's own blocks come with its entry in its parent's listing; the
+    // root has no parent in the walk.
+    const auto root_status = platform::file_status(path);
+    std::uint64_t root_disk = root_status ? root_status->disk_size : 0;
 
     for (;;) {
         if (stopped())
@@ -59,11 +87,14 @@ void ScanEngine::_scan(const std::string& path) {
         visited.push_back(std::move(folder->path));
         parents.push_back(folder->parent);
         totals.push_back(0);
+        disk_totals.push_back(std::exchange(root_disk, 0) + folder->disk_size);
         const std::string& current = visited.back();
 
         FolderListing& listing = walk.listing();
-        if (!listing.is_open())
+        if (!listing.is_open()) {
+            unreadable.push_back({current, listing.failure()});
             continue;
+        }
         bool complete = false;
         for (;;) {
             if (stopped())
@@ -71,6 +102,8 @@ void ScanEngine::_scan(const std::string& path) {
             const platform::ReadStatus status = listing.next(entry);
             if (status != platform::ReadStatus::entry) {
                 complete = status == platform::ReadStatus::end;
+                if (!complete)
+                    unreadable.push_back({current, listing.failure()});
                 break;
             }
             if (is_link(entry))
@@ -78,12 +111,17 @@ void ScanEngine::_scan(const std::string& path) {
             if (entry.kind == platform::EntryKind::folder) {
                 walk.enter(paths::native::join(current, entry.name), entry);
             } else if (entry.kind == platform::EntryKind::file) {
+                const bool first_name =
+                    entry.links < 2 || !entry.id.known() || linked.insert(entry.id).second;
+                const std::uint64_t disk = first_name ? entry.disk_size : 0;
                 totals[index] += entry.size;
                 total_bytes += entry.size;
+                disk_totals[index] += disk;
                 ++file_count;
-                add_category_bytes(_quick_cat(entry.name), entry.size);
+                add_category_bytes(_quick_cat(entry.name), entry.size, disk);
                 if (entry.size >= BIG_FILE_BYTES) {
                     big_files.emplace_back(paths::native::join(current, entry.name), entry.size);
+                    big_disk_bytes.push_back(entry.disk_size);
                 }
             }
         }
@@ -97,9 +135,13 @@ void ScanEngine::_scan(const std::string& path) {
 
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];
+        disk_totals[parents[i]] += disk_totals[i];
     }
+    total_disk_bytes = disk_totals.empty() ? 0 : disk_totals.front();
     dir_sizes.reserve(visited.size());
+    dir_disk_sizes.reserve(visited.size());
     for (std::size_t i = 0; i < visited.size(); ++i) {
+        dir_disk_sizes.emplace(visited[i], disk_totals[i]);
         dir_sizes.emplace(std::move(visited[i]), totals[i]);
     }
 }
@@ -114,18 +156,35 @@ void ScanEngine::run() {
             q->post(ScanCancelled{});
             return;
         }
-        std::stable_sort(
-            big_files.begin(), big_files.end(),
-            [](const SizedPath& a, const SizedPath& b) { return a.second > b.second; });
-        if (big_files.size() > BIG_FILES_KEPT) {
-            big_files.resize(BIG_FILES_KEPT);
+        // Largest first, ties in walk order; each file keeps its disk size.
+        std::vector<std::size_t> order(big_files.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+            return big_files[a].second > big_files[b].second;
+        });
+        order.resize(std::min(order.size(), BIG_FILES_KEPT));
+        std::vector<SizedPath> kept;
+        std::vector<std::uint64_t> kept_disk;
+        kept.reserve(order.size());
+        kept_disk.reserve(order.size());
+        for (const std::size_t i : order) {
+            kept.push_back(std::move(big_files[i]));
+            kept_disk.push_back(big_disk_bytes[i]);
         }
+        big_files = std::move(kept);
+        big_disk_bytes = std::move(kept_disk);
         ScanResult result;
         result.dir_sizes = std::move(dir_sizes);
         result.big_files = std::move(big_files);
         result.total_bytes = total_bytes;
         result.file_count = file_count;
         result.cat_bytes = std::move(cat_bytes);
+        result.dir_disk_sizes = std::move(dir_disk_sizes);
+        result.big_disk_bytes = std::move(big_disk_bytes);
+        result.total_disk_bytes = total_disk_bytes;
+        result.cat_disk_bytes = std::move(cat_disk_bytes);
+        result.unreadable = std::move(unreadable);
         q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
         q->post(ScanError{e.what()});

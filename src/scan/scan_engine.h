@@ -45,11 +45,16 @@ class ScanEngine : public WorkerControl {
     std::unordered_map<std::string, std::uint64_t> dir_sizes;
     std::vector<SizedPath> big_files;
     CategoryBytes cat_bytes;
+    std::uint64_t total_disk_bytes = 0;
+    std::unordered_map<std::string, std::uint64_t> dir_disk_sizes;
+    std::vector<std::uint64_t> big_disk_bytes;  // in the order of big_files
+    CategoryBytes cat_disk_bytes;
+    std::vector<Unreadable> unreadable;
 
   private:
     unsigned readers_;
     void _scan(const std::string& path);
-    void add_category_bytes(std::string_view category, std::uint64_t size);
+    void add_category_bytes(std::string_view category, std::uint64_t size, std::uint64_t disk_size);
 };
 
 }  // namespace dustora::scan

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/listing.h"
+
 namespace dustora::scan {
 
 inline constexpr std::uint64_t BIG_FILE_BYTES = 5242880;
@@ -15,13 +17,30 @@ inline constexpr std::size_t BIG_FILES_KEPT = 1000;
 using SizedPath = std::pair<std::string, std::uint64_t>;
 using CategoryBytes = std::vector<std::pair<std::string, std::uint64_t>>;
 
-// The record of a completed scan.
+// A folder the scan could not list, or not to its end, and why.
+struct Unreadable {
+    std::string path;
+    platform::ListingFailure reason = platform::ListingFailure::unreadable;
+    bool operator==(const Unreadable&) const = default;
+};
+// Why a folder could not be read, as a sentence.
+std::string failure_text(platform::ListingFailure reason);
+
+// The record of a completed scan. Sizes are logical lengths, every name of
+// a file counted; the disk sizes are the space taken on disk: allocated
+// blocks, each visited folder's own included, a file with several names
+// (hard links) counted once, at its first name in walk order.
 struct ScanResult {
     std::unordered_map<std::string, std::uint64_t> dir_sizes;  // every visited folder's total
     std::vector<SizedPath> big_files;  // the largest files, largest first, ties in walk order
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
     CategoryBytes cat_bytes;  // keys in order of first occurrence in the walk
+    std::unordered_map<std::string, std::uint64_t> dir_disk_sizes;
+    std::vector<std::uint64_t> big_disk_bytes;  // each big file's, in the order of big_files
+    std::uint64_t total_disk_bytes = 0;
+    CategoryBytes cat_disk_bytes;        // keys in the order of cat_bytes
+    std::vector<Unreadable> unreadable;  // in walk order
 };
 
 // The messages of a scan. At most every 0.15 s while it walks:

@@ -17,6 +17,22 @@ namespace {
 constexpr int max_kept_open = 256;
 std::atomic<int> kept_open{0};
 
+// What a failed open or read of a folder says about it.
+ListingFailure failure_of(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return ListingFailure::denied;
+        case ENOENT:
+        case ENOTDIR:
+            return ListingFailure::gone;
+        case ELOOP:
+            return ListingFailure::changed;
+        default:
+            return ListingFailure::unreadable;
+    }
+}
+
 }  // namespace
 
 struct OpenFolder {
@@ -30,18 +46,25 @@ struct OpenFolder {
 struct DirListing::Impl {
     DIR* dir = nullptr;
     posix::ListedFolder self;
+    ListingFailure failure = ListingFailure::none;
 
-    // Takes `fd` (a folder opened by the caller) and starts the listing.
+    // Takes `fd` (a folder opened by the caller, errno telling why when it
+    // is not valid) and starts the listing.
     void start(int fd, const FileId* expected) {
-        if (fd < 0 || !posix::listed_folder(fd, self) ||
-            (expected != nullptr && self.id != *expected)) {
-            if (fd >= 0)
-                close(fd);
+        if (fd < 0) {
+            failure = failure_of(errno);
+            return;
+        }
+        if (!posix::listed_folder(fd, self) || (expected != nullptr && self.id != *expected)) {
+            failure = ListingFailure::changed;
+            close(fd);
             return;
         }
         dir = fdopendir(fd);
-        if (dir == nullptr)
+        if (dir == nullptr) {
+            failure = failure_of(errno);
             close(fd);
+        }
     }
 };
 
@@ -67,6 +90,10 @@ bool DirListing::is_open() const {
     return impl_->dir != nullptr;
 }
 
+ListingFailure DirListing::failure() const {
+    return impl_->failure;
+}
+
 FolderHandle DirListing::folder() const {
     auto folder = std::make_shared<OpenFolder>();
     if (impl_->dir == nullptr)
@@ -88,7 +115,10 @@ ReadStatus DirListing::next(DirEntry& entry) {
         errno = 0;
         const dirent* d = readdir(impl_->dir);
         if (d == nullptr) {
-            return errno == 0 ? ReadStatus::end : ReadStatus::failed;
+            if (errno == 0)
+                return ReadStatus::end;
+            impl_->failure = failure_of(errno);
+            return ReadStatus::failed;
         }
         const std::string_view name(d->d_name);
         if (name == "." || name == "..") {
@@ -113,6 +143,8 @@ bool listed_folder(int fd, ListedFolder& folder) {
 void describe_entry(int dirfd, const char* name, const ListedFolder& folder, DirEntry& entry) {
     entry.name.assign(name);
     entry.size = 0;
+    entry.disk_size = 0;
+    entry.links = 1;
     entry.attributes = 0;
     entry.id = {};
     entry.owned_by_other = false;
@@ -125,6 +157,8 @@ void describe_entry(int dirfd, const char* name, const ListedFolder& folder, Dir
     }
     entry.attributes_read = true;
     entry.id = file_id(st);
+    entry.disk_size = (st.stx_mask & STATX_BLOCKS) ? st.stx_blocks * 512 : 0;
+    entry.links = st.stx_nlink;
     entry.owned_by_other = st.stx_uid != folder.user;
     entry.shared = S_ISDIR(st.stx_mode) && (st.stx_mode & (S_ISVTX | S_IWOTH)) != 0;
     const bool mounted = entry.id.volume != folder.id.volume || is_mount_root(st, folder.mount);

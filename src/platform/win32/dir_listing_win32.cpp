@@ -15,6 +15,20 @@ HANDLE find_first(const std::string& folder, WIN32_FIND_DATAW& data) {
                             FIND_FIRST_EX_LARGE_FETCH);
 }
 
+ListingFailure failure_of(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return ListingFailure::denied;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DIRECTORY:
+            return ListingFailure::gone;
+        default:
+            return ListingFailure::unreadable;
+    }
+}
+
 bool is_dot_entry(const wchar_t* name) {
     return (name[0] == L'.' && name[1] == 0) ||
            (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
@@ -30,15 +44,19 @@ struct DirListing::Impl {
     WIN32_FIND_DATAW data{};
     bool pending = false;  // `data` holds an entry not yet handed out
     bool open = false;
+    ListingFailure failure = ListingFailure::none;
 
     void start(const std::string& path) {
         find = find_first(path, data);
         if (find != INVALID_HANDLE_VALUE) {
             open = pending = true;
-        } else {
-            // A drive root without any entry has nothing to find, yet is a folder.
-            open = GetLastError() == ERROR_FILE_NOT_FOUND && is_directory(path);
+            return;
         }
+        const DWORD error = GetLastError();
+        // A drive root without any entry has nothing to find, yet is a folder.
+        open = error == ERROR_FILE_NOT_FOUND && is_directory(path);
+        if (!open)
+            failure = failure_of(error);
     }
 };
 
@@ -54,13 +72,17 @@ DirListing::DirListing(const std::string& path, const FoundFolder&)
     WIN32_FIND_DATAW self{};
     const HANDLE find = FindFirstFileExW(win32::api_path(path).c_str(), FindExInfoBasic, &self,
                                          FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE)
+    if (find == INVALID_HANDLE_VALUE) {
+        impl_->failure = failure_of(GetLastError());
         return;
+    }
     FindClose(find);
     const std::uint32_t tag =
         (self.dwFileAttributes & ATTRIBUTE_REPARSE_POINT) ? self.dwReserved0 : 0;
     if (classify_windows_entry(self.dwFileAttributes, tag) == EntryKind::folder)
         impl_->start(path);
+    else
+        impl_->failure = ListingFailure::changed;
 }
 
 DirListing::~DirListing() {
@@ -70,6 +92,10 @@ DirListing::~DirListing() {
 
 bool DirListing::is_open() const {
     return impl_->open;
+}
+
+ListingFailure DirListing::failure() const {
+    return impl_->failure;
 }
 
 FolderHandle DirListing::folder() const {
@@ -84,7 +110,11 @@ ReadStatus DirListing::next(DirEntry& entry) {
             if (impl_->find == INVALID_HANDLE_VALUE)
                 return ReadStatus::end;
             if (!FindNextFileW(impl_->find, &impl_->data)) {
-                return GetLastError() == ERROR_NO_MORE_FILES ? ReadStatus::end : ReadStatus::failed;
+                const DWORD error = GetLastError();
+                if (error == ERROR_NO_MORE_FILES)
+                    return ReadStatus::end;
+                impl_->failure = failure_of(error);
+                return ReadStatus::failed;
             }
         }
         impl_->pending = false;
