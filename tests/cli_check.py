@@ -72,6 +72,27 @@ def main():
         check([s for _, s in got_big] == [s for _, s in want_big], "big_files order")
         check(got_big[0][0] == odd, "a name that is not UTF-8 maps back to its bytes")
         check(sum(v for _, v in got["cat_bytes"]) == got["total_bytes"], "cat_bytes sum")
+        # A file of written blocks with a second name inside the tree: its
+        # blocks count once on disk, as du counts them (the tree's other
+        # files are sparse).
+        linked = os.path.join(root, "d0", "linked.bin")
+        with open(linked, "wb") as f:
+            f.write(os.urandom(20000))
+        os.link(linked, os.path.join(root, "d1", "again.bin"))
+        du = subprocess.run(["du", "-s", "--block-size=1", root], capture_output=True, check=True)
+        detail = json.loads(subprocess.run([CLI, "scan", root, "--detail"], capture_output=True,
+                                           check=True).stdout.decode("utf-8"))
+        check(detail["total_disk_bytes"] == int(du.stdout.split()[0]), "total_disk_bytes is du's")
+        check(detail["dir_disk_sizes"][root] == detail["total_disk_bytes"], "the root's disk size")
+        check(set(detail["dir_disk_sizes"]) == set(detail["dir_sizes"]), "every folder on disk")
+        check(sum(v for _, v in detail["cat_disk_bytes"]) <= detail["total_disk_bytes"],
+              "cat_disk_bytes leave out the folders' own blocks")
+        check(all(set(f) == {"path", "bytes", "disk_bytes"} for f in detail["big_files"]),
+              "--detail gives big files as objects")
+        check(detail["unreadable"] == [], "nothing unreadable")
+        check(detail["total_bytes"] == got["total_bytes"] + 40000, "both names in total_bytes")
+        os.unlink(linked)
+        os.unlink(os.path.join(root, "d1", "again.bin"))
         for readers in ("1", "3"):
             same = subprocess.run([CLI, "scan", root, "--readers", readers], capture_output=True)
             check(same.stdout == out.stdout, f"scan --readers {readers} prints the same result")

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: dustora-cli scan PATH [--readers N]\n"
+    "usage: dustora-cli scan PATH [--readers N] [--detail]\n"
     "       dustora-cli explain PATH\n"
     "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n"
     "       dustora-cli trash [--system] PATH...\n"
@@ -38,15 +38,25 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "scan" &&
-        (args.size() == 2 || (args.size() == 4 && args[2] == "--readers"))) {
-        // 1 lists folders one after another, as on a disk that must seek.
-        const auto readers = args.size() == 4
-                                 ? parse_bytes(args[3])
-                                 : std::optional<std::uint64_t>(dustora::scan::DEFAULT_READERS);
-        if (readers && *readers >= 1 && *readers <= max_readers) {
-            return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), std::cout,
-                                              std::cerr);
+    if (args.size() >= 2 && args[0] == "scan") {
+        std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
+        bool detail = false;
+        bool known = true;
+        bool readers_given = false;
+        for (std::size_t i = 2; i < args.size() && known; ++i) {
+            if (args[i] == "--detail" && !detail) {
+                detail = true;
+            } else if (args[i] == "--readers" && !readers_given && i + 1 < args.size()) {
+                // 1 lists folders one after another, as on a disk that must seek.
+                readers = parse_bytes(args[++i]);
+                readers_given = true;
+            } else {
+                known = false;
+            }
+        }
+        if (known && readers && *readers >= 1 && *readers <= max_readers) {
+            return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), detail,
+                                              std::cout, std::cerr);
         }
     }
     if (args.size() == 2 && args[0] == "explain") {

@@ -14,35 +14,69 @@ namespace dustora::cli {
 
 namespace {
 
-void write_result(const std::string& root, const scan::ScanResult& r, std::ostream& out) {
-    out << "{\"root\": " << json_string(root) << ", \"total_bytes\": " << r.total_bytes
-        << ", \"file_count\": " << r.file_count << ", \"cat_bytes\": [";
-    for (std::size_t i = 0; i < r.cat_bytes.size(); ++i) {
-        out << (i ? ", " : "") << "[" << json_string(r.cat_bytes[i].first) << ", "
-            << r.cat_bytes[i].second << "]";
-    }
-    out << "], \"big_files\": [";
-    for (std::size_t i = 0; i < r.big_files.size(); ++i) {
-        out << (i ? ", " : "") << "[" << json_string(r.big_files[i].first) << ", "
-            << r.big_files[i].second << "]";
-    }
-    // Folder keys sorted, so the same tree always prints the same text.
+void write_categories(const scan::CategoryBytes& cats, std::ostream& out) {
+    out << "[";
+    for (std::size_t i = 0; i < cats.size(); ++i)
+        out << (i ? ", " : "") << "[" << json_string(cats[i].first) << ", " << cats[i].second
+            << "]";
+    out << "]";
+}
+
+// Folder keys sorted, so the same tree always prints the same text.
+void write_folders(const std::unordered_map<std::string, std::uint64_t>& sizes, std::ostream& out) {
     std::vector<const std::pair<const std::string, std::uint64_t>*> dirs;
-    dirs.reserve(r.dir_sizes.size());
-    for (const auto& item : r.dir_sizes) {
+    dirs.reserve(sizes.size());
+    for (const auto& item : sizes)
         dirs.push_back(&item);
-    }
     std::sort(dirs.begin(), dirs.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    out << "], \"dir_sizes\": {";
-    for (std::size_t i = 0; i < dirs.size(); ++i) {
+    out << "{";
+    for (std::size_t i = 0; i < dirs.size(); ++i)
         out << (i ? ", " : "") << json_string(dirs[i]->first) << ": " << dirs[i]->second;
+    out << "}";
+}
+
+// Big files are [path, bytes] pairs, or with `detail` objects that also
+// give each file's size on disk.
+void write_big_files(const scan::ScanResult& r, bool detail, std::ostream& out) {
+    out << "[";
+    for (std::size_t i = 0; i < r.big_files.size(); ++i) {
+        const auto& [path, bytes] = r.big_files[i];
+        out << (i ? ", " : "");
+        if (detail) {
+            out << "{\"path\": " << json_string(path) << ", \"bytes\": " << bytes
+                << ", \"disk_bytes\": " << r.big_disk_bytes[i] << "}";
+        } else {
+            out << "[" << json_string(path) << ", " << bytes << "]";
+        }
     }
-    out << "}}\n";
+    out << "]";
+}
+
+void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
+                  std::ostream& out) {
+    out << "{\"root\": " << json_string(root) << ", \"total_bytes\": " << r.total_bytes
+        << ", \"total_disk_bytes\": " << r.total_disk_bytes << ", \"file_count\": " << r.file_count
+        << ", \"cat_bytes\": ";
+    write_categories(r.cat_bytes, out);
+    out << ", \"cat_disk_bytes\": ";
+    write_categories(r.cat_disk_bytes, out);
+    out << ", \"big_files\": ";
+    write_big_files(r, detail, out);
+    out << ", \"dir_sizes\": ";
+    write_folders(r.dir_sizes, out);
+    out << ", \"dir_disk_sizes\": ";
+    write_folders(r.dir_disk_sizes, out);
+    out << ", \"unreadable\": [";
+    for (std::size_t i = 0; i < r.unreadable.size(); ++i) {
+        out << (i ? ", " : "") << "{\"path\": " << json_string(r.unreadable[i].path)
+            << ", \"reason\": " << json_string(scan::failure_text(r.unreadable[i].reason)) << "}";
+    }
+    out << "]}\n";
 }
 
 }  // namespace
 
-int scan_command(const std::string& target, unsigned readers, std::ostream& out,
+int scan_command(const std::string& target, unsigned readers, bool detail, std::ostream& out,
                  std::ostream& err) {
     if (!platform::exists(target)) {
         err << "dustora-cli: no such file or folder: " << target << "\n";
@@ -66,7 +100,7 @@ int scan_command(const std::string& target, unsigned readers, std::ostream& out,
     if (show_progress)
         err << "\n";
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
-        write_result(target, done->result, out);
+        write_result(target, done->result, detail, out);
         out.flush();
         return out.good() ? 0 : 1;
     }
