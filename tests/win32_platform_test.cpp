@@ -16,6 +16,7 @@
 #include "list_folder.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
+#include "scan/scan_engine.h"
 
 using namespace dustora::platform;
 using dustora::testing::FixtureTree;
@@ -32,6 +33,45 @@ TEST(Win32Platform, ListingKindsAndSizes) {
     EXPECT_EQ(entries.at("f.bin").kind, EntryKind::file);
     EXPECT_EQ(entries.at("f.bin").size, 1234u);
     EXPECT_EQ(entries.at("sub").kind, EntryKind::folder);
+}
+
+// The listing tells each entry's allocated size and file id without opening
+// it; a second name made with CreateHardLinkW has the same id, and a scan
+// counts its space once.
+TEST(Win32Platform, ListingGivesAllocatedSizesAndFileIds) {
+    FixtureTree t;
+    t.file("a/empty.bin", 0);
+    // Written, not only sized, so that its blocks are allocated.
+    std::ofstream(fs::path(win32::api_path(t.path("a/data.bin"))), std::ios::binary)
+        << std::string(100000, 'x');
+    t.folder("b");
+    ASSERT_TRUE(CreateHardLinkW(win32::api_path(t.path("b/same.bin")).c_str(),
+                                win32::api_path(t.path("a/data.bin")).c_str(), nullptr));
+    const auto a = list_folder(t.path("a"));
+    const auto b = list_folder(t.path("b"));
+    const DirEntry& data = a.at("data.bin");
+    EXPECT_GE(data.disk_size, 100000u);
+    EXPECT_EQ(a.at("empty.bin").disk_size, 0u);
+    EXPECT_TRUE(data.id.known());
+    EXPECT_EQ(b.at("same.bin").id, data.id);
+    EXPECT_NE(a.at("empty.bin").id, data.id);
+
+    auto q = std::make_shared<dustora::scan::ScanQueue>();
+    dustora::scan::ScanEngine(t.root(), q, std::make_shared<dustora::scan::StopFlag>(false)).run();
+    std::optional<dustora::scan::ScanResult> result;
+    while (auto m = q->take()) {
+        if (auto* done = std::get_if<dustora::scan::ScanDone>(&*m))
+            result = std::move(done->result);
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->total_bytes, 200000u) << "both names count in the length";
+    // The folders' own space comes from the root's listing.
+    const auto root = list_folder(t.root());
+    const std::uint64_t folders = root.at("a").disk_size + root.at("b").disk_size;
+    EXPECT_EQ(result->dir_disk_sizes.at(t.path("a")) + result->dir_disk_sizes.at(t.path("b")),
+              folders + data.disk_size)
+        << "one name's space on disk";
+    EXPECT_EQ(result->total_disk_bytes, folders + data.disk_size);
 }
 
 // Wine makes no folder link through its own API, so scripts/test-windows.sh

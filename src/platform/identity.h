@@ -9,7 +9,7 @@ namespace dustora::platform {
 enum class EntryKind { file, folder, link, other };
 
 // The identity of a file: (volume, file index), the same for every hard link
-// of one file. Zero where a listing cannot tell it (Windows listings).
+// of one file. Zero where a listing cannot tell it.
 struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;

@@ -21,7 +21,7 @@ struct DirEntry {
     // The space a file or folder takes on disk: its allocated blocks, less
     // than its length for a sparse or compressed file.
     std::uint64_t disk_size = 0;
-    std::uint64_t links = 1;       // the names a file has (hard links), where the platform tells
+    std::uint64_t links = 1;  // the names a file has (hard links); 0 where the listing cannot tell
     std::uint32_t attributes = 0;  // Windows file attributes; 0 where the platform has none
     bool attributes_read = false;  // false when the entry's attributes could not be read
     FileId id;                     // what the listing saw, where it tells

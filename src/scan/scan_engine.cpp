@@ -111,8 +111,10 @@ void ScanEngine::_scan(const std::string& path) {
             if (entry.kind == platform::EntryKind::folder) {
                 walk.enter(paths::native::join(current, entry.name), entry);
             } else if (entry.kind == platform::EntryKind::file) {
+                // A file of one name needs no remembering; one whose names
+                // the listing does not tell (0) is remembered like one of many.
                 const bool first_name =
-                    entry.links < 2 || !entry.id.known() || linked.insert(entry.id).second;
+                    entry.links == 1 || !entry.id.known() || linked.insert(entry.id).second;
                 const std::uint64_t disk = first_name ? entry.disk_size : 0;
                 totals[index] += entry.size;
                 total_bytes += entry.size;

@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <memory>
+
 #include "core/paths.h"
 #include "platform/files.h"
 #include "platform/identity.h"
@@ -36,62 +39,98 @@ bool is_dot_entry(const wchar_t* name) {
 
 }  // namespace
 
-// Windows listings go by path: there is nothing to keep open.
+// Windows listings read the folder's handle with FileIdBothDirectoryInfo: each
+// entry's attributes, reparse tag, length, allocated size and file id come
+// with the listing, without opening any file.
 struct OpenFolder {};
 
+namespace {
+
+constexpr std::size_t listing_buffer_bytes = 64 * 1024;
+
+// Opens `path` as a folder for listing, not following a reparse point; the
+// handle, or INVALID_HANDLE_VALUE with the error left by the system.
+HANDLE open_for_listing(const std::string& path) {
+    return CreateFileW(win32::api_path(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr);
+}
+
+}  // namespace
+
 struct DirListing::Impl {
-    HANDLE find = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW data{};
-    bool pending = false;  // `data` holds an entry not yet handed out
-    bool open = false;
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    std::unique_ptr<std::uint64_t[]> buffer;    // 8-byte aligned, as the entries need
+    const FILE_ID_BOTH_DIR_INFO* at = nullptr;  // the next entry not yet handed out
+    bool done = false;
+    std::uint64_t volume = 0;
     ListingFailure failure = ListingFailure::none;
 
-    void start(const std::string& path) {
-        find = find_first(path, data);
-        if (find != INVALID_HANDLE_VALUE) {
-            open = pending = true;
+    // Opens `path` and checks it is a folder, and the one `expected` names
+    // when that is known.
+    void start(const std::string& path, const FileId* expected) {
+        const HANDLE handle = open_for_listing(path);
+        if (handle == INVALID_HANDLE_VALUE) {
+            failure = failure_of(GetLastError());
             return;
         }
-        const DWORD error = GetLastError();
-        // A drive root without any entry has nothing to find, yet is a folder.
-        open = error == ERROR_FILE_NOT_FOUND && is_directory(path);
-        if (!open)
-            failure = failure_of(error);
+        BY_HANDLE_FILE_INFORMATION info{};
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (!GetFileInformationByHandle(handle, &info) ||
+            !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+            failure = failure_of(GetLastError());
+            CloseHandle(handle);
+            return;
+        }
+        volume = info.dwVolumeSerialNumber;
+        const FileId self{
+            volume, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+        const std::uint32_t reparse =
+            (tag.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0;
+        if (classify_windows_entry(tag.FileAttributes, reparse) != EntryKind::folder ||
+            (expected != nullptr && expected->known() && self != *expected)) {
+            failure = ListingFailure::changed;
+            CloseHandle(handle);
+            return;
+        }
+        folder = handle;
+        buffer = std::make_unique<std::uint64_t[]>(listing_buffer_bytes / sizeof(std::uint64_t));
+    }
+
+    // Reads the next batch of entries; false at the end or on a failure.
+    bool fill() {
+        if (!GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer.get(),
+                                          listing_buffer_bytes)) {
+            const DWORD error = GetLastError();
+            done = true;
+            if (error != ERROR_NO_MORE_FILES)
+                failure = failure_of(error);
+            return false;
+        }
+        at = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.get());
+        return true;
     }
 };
 
 DirListing::DirListing(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->start(path);
+    impl_->start(path, nullptr);
 }
 
-// The listing tells no identity on Windows; a folder that the listing's own
-// rule no longer calls a folder (a junction or link swapped in since it was
-// listed) is not entered.
-DirListing::DirListing(const std::string& path, const FoundFolder&)
+// Opened by path again, but only while it is still a folder and, where the
+// listing told its file id, the same folder.
+DirListing::DirListing(const std::string& path, const FoundFolder& found)
     : impl_(std::make_unique<Impl>()) {
-    WIN32_FIND_DATAW self{};
-    const HANDLE find = FindFirstFileExW(win32::api_path(path).c_str(), FindExInfoBasic, &self,
-                                         FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) {
-        impl_->failure = failure_of(GetLastError());
-        return;
-    }
-    FindClose(find);
-    const std::uint32_t tag =
-        (self.dwFileAttributes & ATTRIBUTE_REPARSE_POINT) ? self.dwReserved0 : 0;
-    if (classify_windows_entry(self.dwFileAttributes, tag) == EntryKind::folder)
-        impl_->start(path);
-    else
-        impl_->failure = ListingFailure::changed;
+    impl_->start(path, &found.id);
 }
 
 DirListing::~DirListing() {
-    if (impl_->find != INVALID_HANDLE_VALUE)
-        FindClose(impl_->find);
+    if (impl_->folder != INVALID_HANDLE_VALUE)
+        CloseHandle(impl_->folder);
 }
 
 bool DirListing::is_open() const {
-    return impl_->open;
+    return impl_->folder != INVALID_HANDLE_VALUE;
 }
 
 ListingFailure DirListing::failure() const {
@@ -103,33 +142,35 @@ FolderHandle DirListing::folder() const {
 }
 
 ReadStatus DirListing::next(DirEntry& entry) {
-    if (!impl_->open)
+    Impl& l = *impl_;
+    if (l.folder == INVALID_HANDLE_VALUE)
         return ReadStatus::failed;
     for (;;) {
-        if (!impl_->pending) {
-            if (impl_->find == INVALID_HANDLE_VALUE)
-                return ReadStatus::end;
-            if (!FindNextFileW(impl_->find, &impl_->data)) {
-                const DWORD error = GetLastError();
-                if (error == ERROR_NO_MORE_FILES)
-                    return ReadStatus::end;
-                impl_->failure = failure_of(error);
-                return ReadStatus::failed;
-            }
+        if (l.at == nullptr) {
+            if (l.done || !l.fill())
+                return l.failure == ListingFailure::none ? ReadStatus::end : ReadStatus::failed;
         }
-        impl_->pending = false;
-        const WIN32_FIND_DATAW& d = impl_->data;
-        if (is_dot_entry(d.cFileName))
+        const FILE_ID_BOTH_DIR_INFO& d = *l.at;
+        l.at = d.NextEntryOffset == 0
+                   ? nullptr
+                   : reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                         reinterpret_cast<const std::byte*>(l.at) + d.NextEntryOffset);
+        const std::wstring name(d.FileName, d.FileNameLength / sizeof(wchar_t));
+        if (name == L"." || name == L"..")
             continue;
-        entry.name = win32::from_wide(d.cFileName);
-        entry.attributes = d.dwFileAttributes;
-        entry.attributes_read = d.dwFileAttributes != INVALID_ATTRIBUTES;
-        const std::uint32_t tag =
-            (d.dwFileAttributes & ATTRIBUTE_REPARSE_POINT) ? d.dwReserved0 : 0;
-        entry.kind = classify_windows_entry(d.dwFileAttributes, tag);
-        entry.size = entry.kind == EntryKind::file
-                         ? (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow
-                         : 0;
+        entry.name = win32::from_wide(name.c_str());
+        entry.attributes = d.FileAttributes;
+        entry.attributes_read = d.FileAttributes != INVALID_ATTRIBUTES;
+        // The listing gives a reparse point's tag in place of its extended
+        // attributes' size.
+        const std::uint32_t tag = (d.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? d.EaSize : 0;
+        entry.kind = classify_windows_entry(d.FileAttributes, tag);
+        entry.size =
+            entry.kind == EntryKind::file ? static_cast<std::uint64_t>(d.EndOfFile.QuadPart) : 0;
+        entry.disk_size = static_cast<std::uint64_t>(d.AllocationSize.QuadPart);
+        // The listing does not tell how many names a file has.
+        entry.links = 0;
+        entry.id = {l.volume, static_cast<std::uint64_t>(d.FileId.QuadPart)};
         return ReadStatus::entry;
     }
 }
