@@ -22,15 +22,42 @@ TEST(WindowsAttributes, LinksAreNameSurrogatesAndFilesNotOnThisDisk) {
         {ATTRIBUTE_REPARSE_POINT, dedup, EntryKind::file},
         {ATTRIBUTE_REPARSE_POINT, cloud, EntryKind::file},
         {ATTRIBUTE_DIRECTORY | ATTRIBUTE_REPARSE_POINT, cloud, EntryKind::folder},
-        {ATTRIBUTE_REPARSE_POINT | ATTRIBUTE_RECALL_ON_DATA_ACCESS, cloud, EntryKind::link},
-        {ATTRIBUTE_RECALL_ON_OPEN, 0, EntryKind::link},
-        {ATTRIBUTE_OFFLINE, 0, EntryKind::link},
+        {ATTRIBUTE_REPARSE_POINT | ATTRIBUTE_RECALL_ON_DATA_ACCESS, cloud, EntryKind::file},
+        {ATTRIBUTE_RECALL_ON_OPEN, 0, EntryKind::file},
+        {ATTRIBUTE_OFFLINE, 0, EntryKind::file},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_RECALL_ON_OPEN, 0, EntryKind::link},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_OFFLINE, 0, EntryKind::link},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_RECALL_ON_DATA_ACCESS, 0, EntryKind::folder},
         {0x20, 0, EntryKind::file},
         {ATTRIBUTE_DIRECTORY, 0, EntryKind::folder},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(classify_windows_entry(c.attributes, c.tag), c.kind)
             << std::hex << c.attributes << " " << c.tag;
+    }
+}
+
+// Cloud placeholders by their attributes: any of the three marks a file kept
+// elsewhere; a folder is fetched only when it is opened or offline.
+TEST(WindowsAttributes, CloudPlaceholdersByTheirAttributes) {
+    const struct {
+        std::uint32_t attributes;
+        bool placeholder;
+        bool folder_fetched;
+    } cases[] = {
+        {0x20, false, false},
+        {ATTRIBUTE_DIRECTORY, false, false},
+        {ATTRIBUTE_OFFLINE, true, false},
+        {ATTRIBUTE_RECALL_ON_OPEN, true, false},
+        {ATTRIBUTE_RECALL_ON_DATA_ACCESS | ATTRIBUTE_REPARSE_POINT, true, false},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_RECALL_ON_OPEN, true, true},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_OFFLINE, true, true},
+        {ATTRIBUTE_DIRECTORY | ATTRIBUTE_RECALL_ON_DATA_ACCESS, true, false},
+        {INVALID_ATTRIBUTES, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cloud_placeholder(c.attributes), c.placeholder) << std::hex << c.attributes;
+        EXPECT_EQ(cloud_folder(c.attributes), c.folder_fetched) << std::hex << c.attributes;
     }
 }
 

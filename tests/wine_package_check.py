@@ -9,6 +9,7 @@ still starts; at 144 dpi the window is drawn at 1.5 times its pixels.
 Needs Xvfb, xdotool, ImageMagick's import and python3-xlib (Debian's python)."""
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -179,7 +180,12 @@ try:
     # Directional isolates keep numbers and sizes in their order; they are not text.
     status = "".join(c for c in status if c not in "\u2066\u2067\u2068\u2069")
     expected = "اكتمل الفحص: 3 ملف بحجم 8.8 كيلوبايت، اكثرها وسائط 7.8 كيلوبايت"
-    check(code == 0 and status == expected, f"scan summary {status!r} (exit {code})")
+    # Small files take whole blocks: the space on disk may follow, when it
+    # differs from the length by more than a tenth.
+    on_disk = status[len(expected):]
+    check(code == 0 and status.startswith(expected)
+          and re.fullmatch(r"(، على القرص [0-9.,]+ (بايت|كيلوبايت))?", on_disk) is not None,
+          f"scan summary {status!r} (exit {code})")
 
     # Without its assets folder the program still starts and draws its window.
     bare = os.path.join(drive_c, "bare")

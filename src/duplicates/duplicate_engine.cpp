@@ -134,6 +134,7 @@ void DuplicateEngine::_find() {
     std::vector<SizeBucket> buckets;
     std::unordered_map<std::uint64_t, std::size_t> bucket_of;
     std::uint64_t candidates = 0;
+    std::uint64_t cloud_skipped = 0;
     Clock::time_point last_report = now();
     scan::FolderWalk walk(root);
     while (!stopped()) {
@@ -154,6 +155,10 @@ void DuplicateEngine::_find() {
             // opening a pipe would wait for a writer.
             if (e.kind != platform::EntryKind::file || e.size < min_size)
                 continue;
+            if (e.cloud) {
+                ++cloud_skipped;
+                continue;
+            }
             const auto [it, fresh] = bucket_of.emplace(e.size, buckets.size());
             if (fresh)
                 buckets.push_back({e.size, {}});
@@ -222,6 +227,7 @@ void DuplicateEngine::_find() {
 
     // Phase 3: the groups, largest saving first.
     DuplicateResult result;
+    result.cloud_skipped = cloud_skipped;
     for (std::size_t part = 0; part < FILE_PARTS; ++part)
         result.bytes_read[part] = tally[part].load();
     for (auto& [size, paths] : full_groups) {

@@ -31,6 +31,8 @@ struct DuplicateResult {
     std::uint64_t wasted = 0;            // what keeping one copy per group frees
     // The bytes read to compare, by stage (indexed by FilePart).
     std::array<std::uint64_t, FILE_PARTS> bytes_read{};
+    // Cloud files of a candidate size left out: reading them would fetch them.
+    std::uint64_t cloud_skipped = 0;
 };
 
 // The messages of a search: progress texts while it runs, then exactly one

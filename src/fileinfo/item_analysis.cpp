@@ -189,6 +189,7 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
     }
     if (const auto status = platform::file_status(path)) {
         info.size = status->is_dir ? 0 : status->size;
+        info.in_cloud = status->cloud;
         info.modified = platform::format_local_time(status->modified, date_format);
         if (status->created)
             info.created = platform::format_local_time(*status->created, date_format);
@@ -209,7 +210,7 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
         }
         info.category_label = _category_label(info.category);
         for (const char* ext : publisher_extensions) {
-            if (info.ext != ext)
+            if (info.ext != ext || info.in_cloud)
                 continue;
             auto record = get_publisher_info(path);
             info.publisher = record["CompanyName"];

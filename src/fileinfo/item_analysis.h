@@ -36,6 +36,8 @@ struct ItemInfo {
     std::string product;
     std::string description;
     std::string version;
+    // Kept in the cloud: its content was not read, as that would fetch it.
+    bool in_cloud = false;
     Verdict safe = Verdict::review;
     std::string safe_text = "راجع قبل الحذف";
 };

@@ -23,6 +23,8 @@ struct DirEntry {
     std::uint64_t disk_size = 0;
     std::uint64_t links = 1;  // the names a file has (hard links); 0 where the listing cannot tell
     std::uint32_t attributes = 0;  // Windows file attributes; 0 where the platform has none
+    // A cloud placeholder (see cloud_placeholder): never opened for its content.
+    bool cloud = false;
     bool attributes_read = false;  // false when the entry's attributes could not be read
     FileId id;                     // what the listing saw, where it tells
     // POSIX ownership, false where the platform has none: the entry belongs

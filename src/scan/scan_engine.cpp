@@ -106,8 +106,11 @@ void ScanEngine::_scan(const std::string& path) {
                     unreadable.push_back({current, listing.failure()});
                 break;
             }
-            if (is_link(entry))
+            if (is_link(entry)) {
+                if (entry.cloud && entry.kind == platform::EntryKind::link)
+                    cloud_folders.push_back(paths::native::join(current, entry.name));
                 continue;
+            }
             if (entry.kind == platform::EntryKind::folder) {
                 walk.enter(paths::native::join(current, entry.name), entry);
             } else if (entry.kind == platform::EntryKind::file) {
@@ -187,6 +190,7 @@ void ScanEngine::run() {
         result.total_disk_bytes = total_disk_bytes;
         result.cat_disk_bytes = std::move(cat_disk_bytes);
         result.unreadable = std::move(unreadable);
+        result.cloud_folders = std::move(cloud_folders);
         q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
         q->post(ScanError{e.what()});

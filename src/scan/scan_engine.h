@@ -50,6 +50,7 @@ class ScanEngine : public WorkerControl {
     std::vector<std::uint64_t> big_disk_bytes;  // in the order of big_files
     CategoryBytes cat_disk_bytes;
     std::vector<Unreadable> unreadable;
+    std::vector<std::string> cloud_folders;
 
   private:
     unsigned readers_;

@@ -41,6 +41,9 @@ struct ScanResult {
     std::uint64_t total_disk_bytes = 0;
     CategoryBytes cat_disk_bytes;        // keys in the order of cat_bytes
     std::vector<Unreadable> unreadable;  // in walk order
+    // Folders kept in the cloud, which listing would fetch: not entered, so
+    // their size is unknown. In walk order.
+    std::vector<std::string> cloud_folders;
 };
 
 // The messages of a scan. At most every 0.15 s while it walks:

@@ -62,10 +62,13 @@ TEST(ScanFlow, ACompletedScanReportsItsSummary) {
     EXPECT_EQ(status_colour(w.app), palette::blue);
 
     ASSERT_TRUE(wait_for_end(w.app));
-    EXPECT_EQ(w.app.status->text(),
-              "اكتمل الفحص: 3 ملف بحجم 3.0 ميغابايت، اكثرها وسائط 3.0 ميغابايت");
-    EXPECT_EQ(status_colour(w.app), palette::green);
     ASSERT_TRUE(w.app.result.has_value());
+    // The fixture's files are sparse: on disk they take far less than their
+    // length, and the summary gives both.
+    EXPECT_EQ(w.app.status->text(),
+              "اكتمل الفحص: 3 ملف بحجم 3.0 ميغابايت، اكثرها وسائط 3.0 ميغابايت، على القرص " +
+                  ar_size_text(w.app.result->total_disk_bytes));
+    EXPECT_EQ(status_colour(w.app), palette::green);
     EXPECT_EQ(w.app.result->total_bytes, 3u * 1024 * 1024 + 2048);
     EXPECT_FALSE(w.app.stop_btn->isEnabled());
     EXPECT_TRUE(w.app.del_btn->isEnabled());
@@ -127,6 +130,40 @@ TEST(ScanFlow, SummaryTopCategory) {
 
     w.app._on_scan_done(ScanResult{});
     EXPECT_EQ(w.app.status->text(), "اكتمل الفحص: 0 ملف بحجم 0.0 بايت، اكثرها ");
+}
+
+// The summary adds the space on disk when it differs from the length by more
+// than a tenth, the folders the scan could not read and those left in the cloud.
+TEST(ScanFlow, SummaryNotesDiskSpaceAndWhatWasNotCounted) {
+    using dustora::platform::ListingFailure;
+    const QString sentence = "اكتمل الفحص: 1 ملف بحجم 1,000.0 بايت، اكثرها مستند 1,000.0 بايت";
+    const struct {
+        std::uint64_t disk;
+        std::size_t unreadable;
+        std::size_t cloud;
+        QString notes;
+    } cases[] = {
+        {1000, 0, 0, ""},
+        {1100, 0, 0, ""},
+        {1101, 0, 0, "، على القرص 1.1 كيلوبايت"},
+        {899, 0, 0, "، على القرص 899.0 بايت"},
+        {1000, 2, 0, "، تعذر قراءة 2 مجلد"},
+        {1000, 0, 1, "، و1 مجلد في السحابة لم يحسب"},
+        {0, 1, 3, "، على القرص 0.0 بايت، تعذر قراءة 1 مجلد، و3 مجلد في السحابة لم يحسب"},
+    };
+    Window w;
+    for (const auto& c : cases) {
+        ScanResult r;
+        r.file_count = 1;
+        r.total_bytes = 1000;
+        r.cat_bytes = {{"doc", 1000}};
+        r.total_disk_bytes = c.disk;
+        r.dir_disk_sizes = {{"/s", c.disk}};
+        r.unreadable.assign(c.unreadable, {"/s/x", ListingFailure::denied});
+        r.cloud_folders.assign(c.cloud, "/s/c");
+        w.app._on_scan_done(r);
+        EXPECT_EQ(w.app.status->text().toStdString(), (sentence + c.notes).toStdString());
+    }
 }
 
 TEST(ScanFlow, ClosingTheWindowDuringAScanIsClean) {

@@ -22,6 +22,24 @@ QString count_text(std::uint64_t count) {
     return QString::fromStdString(fileinfo::with_commas(count));
 }
 
+// What the summary adds beyond the Parts' sentence: the space on disk when it
+// differs from the files' length by more than a tenth, and the folders the
+// scan could not count.
+QString summary_notes(const scan::ScanResult& result) {
+    QString notes;
+    const std::uint64_t length = result.total_bytes;
+    const std::uint64_t disk = result.total_disk_bytes;
+    // A result built without disk sizes (an older one) has no folder's.
+    const bool has_disk = !result.dir_disk_sizes.empty();
+    if (has_disk && (disk > length ? disk - length : length - disk) * 10 > length)
+        notes += "، على القرص " + ar_size_text(disk);
+    if (!result.unreadable.empty())
+        notes += "، تعذر قراءة " + count_text(result.unreadable.size()) + " مجلد";
+    if (!result.cloud_folders.empty())
+        notes += "، و" + count_text(result.cloud_folders.size()) + " مجلد في السحابة لم يحسب";
+    return notes;
+}
+
 }  // namespace
 
 ScanFlow::ScanFlow(QWidget* context, Shell shell, State state, Hooks hooks)
@@ -108,6 +126,7 @@ void ScanFlow::done(scan::ScanResult scan_result) {
         summary += QString::fromUtf8(fileinfo::_category_label(top->first)) + " " +
                    ar_size_text(top->second);
     }
+    summary += summary_notes(result);
     finish(summary, Tone::ok);
     hooks_.result_ready();
 }

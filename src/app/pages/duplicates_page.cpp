@@ -204,9 +204,13 @@ void DuplicatesPage::show_groups(duplicates::DuplicateResult payload) {
     dup_tree_->addTopLevelItems(rows);
     dup_tree_->setUpdatesEnabled(true);
 
-    dup_summary_->setText(QString("وجد %1 مجموعة مكررة، توفير محتمل %2")
-                              .arg(dup_groups.size())
-                              .arg(ar_size_text(payload.wasted)));
+    QString summary = QString("وجد %1 مجموعة مكررة، توفير محتمل %2")
+                          .arg(dup_groups.size())
+                          .arg(ar_size_text(payload.wasted));
+    // Files kept in the cloud were not read: the summary says so.
+    if (payload.cloud_skipped > 0)
+        summary += QString("، وترك %1 ملف في السحابة").arg(payload.cloud_skipped);
+    dup_summary_->setText(summary);
     set_card_label_colour(dup_summary_, dup_groups.empty() ? palette::muted : palette::green);
     shell_.set_status("اكتمل بحث المكررات، يمكن توفير " + ar_size_text(payload.wasted), Tone::ok);
     if (dup_groups.empty())

@@ -248,6 +248,8 @@ void DetailsPanel::show_for(const std::string& path) {
         out.row("الحجم", text_of(fileinfo::ar_size(static_cast<double>(info.size))));
     }
     out.row("النوع", text_of(info.type_desc));
+    if (info.in_cloud)
+        out.row("الحفظ", "ملف في السحابة، غير محفوظ بالكامل على هذا الجهاز");
     out.row("تابع لـ", text_of(info.owner));
     out.row("الناشر", text_of(info.publisher));
     out.row("المنتج", text_of(info.product));

@@ -145,6 +145,7 @@ void describe_entry(int dirfd, const char* name, const ListedFolder& folder, Dir
     entry.size = 0;
     entry.disk_size = 0;
     entry.links = 1;
+    entry.cloud = false;
     entry.attributes = 0;
     entry.id = {};
     entry.owned_by_other = false;

@@ -161,6 +161,7 @@ ReadStatus DirListing::next(DirEntry& entry) {
         entry.name = win32::from_wide(name.c_str());
         entry.attributes = d.FileAttributes;
         entry.attributes_read = d.FileAttributes != INVALID_ATTRIBUTES;
+        entry.cloud = cloud_placeholder(d.FileAttributes);
         // The listing gives a reparse point's tag in place of its extended
         // attributes' size.
         const std::uint32_t tag = (d.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? d.EaSize : 0;

@@ -69,6 +69,7 @@ std::optional<FileStatus> file_status(const std::string& path) {
                                       info->nFileSizeLow;
     status.modified = unix_time(info->ftLastWriteTime);
     status.created = unix_time(info->ftCreationTime);
+    status.cloud = cloud_placeholder(info->dwFileAttributes);
     return status;
 }
 
