@@ -212,6 +212,31 @@ TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
     EXPECT_EQ(root->child(0)->childCount(), 1);
 }
 
+// A folder the scan could not read, and each folder above it, is marked:
+// its name in italics, a tooltip and what a screen reader hears.
+TEST(FolderTree, FoldersAboveAnUnreadableOneAreMarked) {
+    FixtureTree t;
+    t.folder("A/B/locked");
+    t.folder("C");
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 30}, {t.path("A"), 20}, {t.path("A/B"), 20}, {t.path("C"), 10}};
+    r.unreadable = {{t.path("A/B/locked"), dustora::platform::ListingFailure::denied}};
+    Window w;
+    show_result(w.app, t.root(), r);
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    root->child(0)->setExpanded(true);  // A, with B below it
+    const QString note = "تعذر قراءة بعض المجلدات داخله";
+    const std::pair<QTreeWidgetItem*, bool> rows[] = {{root, true},
+                                                      {root->child(0), true},
+                                                      {root->child(0)->child(0), true},
+                                                      {root->child(1), false}};
+    for (const auto& [row, marked] : rows) {
+        EXPECT_EQ(row->toolTip(0) == note, marked) << row->text(0).toStdString();
+        EXPECT_EQ(row->data(0, Qt::AccessibleDescriptionRole).toString() == note, marked);
+        EXPECT_EQ(row->font(0).italic(), marked);
+    }
+}
+
 TEST(FolderTree, EqualTotalsKeepTheListingOrder) {
     FixtureTree t;
     ScanResult r;

@@ -93,6 +93,19 @@ void FolderTreePage::populate() {
     align_row(root_item, alignments);
     style_row(root_item, RowStyle::group);
     nodes_ = {{root_item, root}};
+    // The folders the scan could not read, and every folder above them up to
+    // the root, are incomplete.
+    incomplete_.clear();
+    for (const scan::Unreadable& folder : result_->unreadable) {
+        std::string path = folder.path;
+        while (incomplete_.insert(path).second && path != root) {
+            std::string up = paths::native::parent(path);
+            if (up == path)
+                break;
+            path = std::move(up);
+        }
+    }
+    mark_if_incomplete(root_item, root);
     add_children(root_item, root, grand_total);
     root_item->setExpanded(true);
 }
@@ -144,6 +157,7 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
             style_row(item, RowStyle::mid);
         }
         nodes_[item] = child;
+        mark_if_incomplete(item, child);
         if (with_sized_subfolder.count(child) == 0)
             continue;
         for (const std::string& name : platform::list_names(child)) {
@@ -217,6 +231,17 @@ void FolderTreePage::sizes_changed() {
         node->setText(size_column, size_cell(found->second));
         node->setText(pct_column, share_bar(pct));
     }
+}
+
+void FolderTreePage::mark_if_incomplete(QTreeWidgetItem* item, const std::string& path) const {
+    if (!incomplete_.contains(path))
+        return;
+    const QString note = "تعذر قراءة بعض المجلدات داخله";
+    item->setToolTip(name_column, note);
+    item->setData(name_column, Qt::AccessibleDescriptionRole, note);
+    QFont font = item->font(name_column);
+    font.setItalic(true);
+    item->setFont(name_column, font);
 }
 
 }  // namespace dustora::app

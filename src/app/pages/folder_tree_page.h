@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/pages/page.h"
 #include "app/shell/shell.h"
@@ -41,12 +42,15 @@ class FolderTreePage : public Page {
     void sizes_changed() override;
 
   private:
+    // Marks a row whose folder, or a folder inside it, could not be read.
+    void mark_if_incomplete(QTreeWidgetItem* item, const std::string& path) const;
     void add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
                       std::uint64_t grand_total);
 
     const std::optional<scan::ScanResult>& result_;
     const std::optional<std::string>& root_;
     Nodes& nodes_;
+    std::unordered_set<std::string> incomplete_;
     QTreeWidget* tree_;
 };
 
