@@ -109,6 +109,22 @@ TEST(DupTab, NoDuplicatesIsSaidInTheSummaryAndABox) {
     EXPECT_EQ(w.ui->boxes[0].text, "لا توجد ملفات مكررة بهذا الحجم.");
 }
 
+// Files kept in the cloud were left out of the search, and the summary says
+// how many; without any it says nothing of them.
+TEST(DupTab, TheSummaryCountsTheCloudFilesLeftOut) {
+    Window w;
+    dustora::duplicates::DuplicateResult found;
+    found.groups = {{MiB, 2, {"/d/a", "/d/b"}}};
+    found.wasted = MiB;
+    found.cloud_skipped = 3;
+    w.app._on_dup_done(found);
+    EXPECT_EQ(w.app.dup_summary->text(),
+              "وجد 1 مجموعة مكررة، توفير محتمل 1.0 ميغابايت، وترك 3 ملف في السحابة");
+    found.cloud_skipped = 0;
+    w.app._on_dup_done(found);
+    EXPECT_EQ(w.app.dup_summary->text(), "وجد 1 مجموعة مكررة، توفير محتمل 1.0 ميغابايت");
+}
+
 TEST(DupTab, StopDuringTheWalk) {
     FixtureTree t;
     for (int i = 0; i < 500; ++i)
