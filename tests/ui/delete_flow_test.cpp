@@ -287,8 +287,11 @@ TEST(DeleteSelected, TheStartUpWarningAndCaptionOfEachMode) {
     EXPECT_TRUE(recycle.ui->boxes.empty());
 }
 
-TEST(ViewUpkeep, TotalsOfEveryAncestorAndTheBarsAgainstTheNewRootTotal) {
-    FixtureTree t;
+namespace {
+
+// Folders A/B and C below `t`'s root, and a result of 1000 MiB that holds
+// A (300, B 100 of it) and C (350), with a big file in B and one in C.
+ScanResult two_branches(const FixtureTree& t, std::uint64_t file_in_c) {
     t.folder("A/B");
     t.folder("C");
     ScanResult r;
@@ -296,7 +299,15 @@ TEST(ViewUpkeep, TotalsOfEveryAncestorAndTheBarsAgainstTheNewRootTotal) {
                    {t.path("A"), 300 * MiB},
                    {t.path("A/B"), 100 * MiB},
                    {t.path("C"), 350 * MiB}};
-    r.big_files = {{t.path("A/B/x.bin"), 50 * MiB}, {t.path("C/y.bin"), 40 * MiB}};
+    r.big_files = {{t.path("A/B/x.bin"), 50 * MiB}, {t.path("C/y.bin"), file_in_c}};
+    return r;
+}
+
+}  // namespace
+
+TEST(ViewUpkeep, TotalsOfEveryAncestorAndTheBarsAgainstTheNewRootTotal) {
+    FixtureTree t;
+    const ScanResult r = two_branches(t, 40 * MiB);
     TestWindow w;
     show_result(w.app, t.root(), r);
     QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
@@ -338,14 +349,7 @@ TEST(ViewUpkeep, TotalsOfEveryAncestorAndTheBarsAgainstTheNewRootTotal) {
 // tree's sizes and bars follow the new totals.
 TEST(ViewUpkeep, EveryPageFollowsOneAnnouncedRemoval) {
     FixtureTree t;
-    t.folder("A/B");
-    t.folder("C");
-    ScanResult r;
-    r.dir_sizes = {{t.root(), 1000 * MiB},
-                   {t.path("A"), 300 * MiB},
-                   {t.path("A/B"), 100 * MiB},
-                   {t.path("C"), 350 * MiB}};
-    r.big_files = {{t.path("A/B/x.bin"), 50 * MiB}, {t.path("C/y.bin"), 50 * MiB}};
+    const ScanResult r = two_branches(t, 50 * MiB);
     TestWindow w;
     show_result(w.app, t.root(), r);
     w.app.tree->topLevelItem(0)->child(1)->setExpanded(true);  // A, with B below it

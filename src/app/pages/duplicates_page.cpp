@@ -82,14 +82,7 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     set_columns(dup_tree_, {"مجموعات الملفات المتطابقة", "الحجم"}, alignments);
     fit_columns(dup_tree_, name_column,
                 {{}, {shell_.lpx(120), column_for(ui_font(10, true), widest_size)}});
-    QObject::connect(dup_tree_, &QTreeWidget::itemDoubleClicked, dup_tree_,
-                     [open = hooks.open] { open(); });
-    QObject::connect(dup_tree_, &QTreeWidget::itemSelectionChanged, dup_tree_,
-                     [this, show = hooks.show_details] {
-                         if (const auto path = details_path())
-                             show(*path);
-                     });
-    bind_list_keys(dup_tree_, hooks.open, hooks.remove);
+    wire_view(dup_tree_, hooks, [this] { return details_path(); });
 }
 
 std::vector<RowItem> DuplicatesPage::selected_items() const {

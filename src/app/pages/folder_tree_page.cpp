@@ -49,14 +49,7 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
                 {{}, {shell.lpx(120), column_for(ui_font(10, true), widest_size)}, {share, share}});
     QObject::connect(tree_, &QTreeWidget::itemExpanded, tree_,
                      [this](QTreeWidgetItem* item) { expand(item); });
-    QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_,
-                     [open = hooks.open] { open(); });
-    QObject::connect(tree_, &QTreeWidget::itemSelectionChanged, tree_,
-                     [this, show = hooks.show_details] {
-                         if (const auto path = details_path())
-                             show(*path);
-                     });
-    bind_list_keys(tree_, hooks.open, hooks.remove);
+    wire_view(tree_, hooks, [this] { return details_path(); });
 }
 
 std::vector<RowItem> FolderTreePage::selected_items() const {

@@ -71,13 +71,9 @@ JunkPage::JunkPage(QWidget* frame, Shell shell, Hooks hooks, State state)
     fit_columns(junk_tree_, path_column,
                 {{shell_.lpx(100), column_for(ui_font(10), widest_size)},
                  {shell_.lpx(200), shell_.lpx(60)}});
-    QObject::connect(junk_tree_, &QTreeWidget::itemSelectionChanged, junk_tree_,
-                     [this, show = hooks_.page.show_details] {
-                         if (const auto path = details_path())
-                             show(*path);
-                     });
     // The list binds no double-click, and so no Enter.
-    bind_list_keys(junk_tree_, nullptr, hooks_.page.remove);
+    wire_view(
+        junk_tree_, hooks_.page, [this] { return details_path(); }, false);
 }
 
 std::vector<cleaner::JunkCandidate> JunkPage::candidates() const {

@@ -60,14 +60,7 @@ LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks
                 {{shell.lpx(100), column_for(ui_font(10), widest_size)},
                  {shell.lpx(150), shell.lpx(60)},
                  {shell.lpx(220), shell.lpx(60)}});
-    QObject::connect(files_tree_, &QTreeWidget::itemDoubleClicked, files_tree_,
-                     [open = hooks.open] { open(); });
-    QObject::connect(files_tree_, &QTreeWidget::itemSelectionChanged, files_tree_,
-                     [this, show = hooks.show_details] {
-                         if (const auto path = details_path())
-                             show(*path);
-                     });
-    bind_list_keys(files_tree_, hooks.open, hooks.remove);
+    wire_view(files_tree_, hooks, [this] { return details_path(); });
 }
 
 std::vector<RowItem> LargestFilesPage::selected_items() const {

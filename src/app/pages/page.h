@@ -7,6 +7,8 @@
 
 #include "scan/result_upkeep.h"
 
+class QTreeWidget;
+
 namespace dustora::app {
 
 // What a selected row stands for: an item on disk, or the Recycle Bin,
@@ -27,6 +29,12 @@ struct PageHooks {
     // The selection has a new details path.
     std::function<void(const std::string&)> show_details;
 };
+
+// Binds a page's list to the window: a double-click and Enter open the
+// selected row (when `opens_rows`), Delete deletes the selection, and a new
+// selection shows its details path.
+void wire_view(QTreeWidget* view, const PageHooks& hooks,
+               std::function<std::optional<std::string>()> details_path, bool opens_rows = true);
 
 // A tab of the main area. It owns its widgets and the rows they show, and
 // answers for its own selection.
