@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +28,6 @@
 
 class QComboBox;
 class QDialog;
-class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QTextEdit;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
+#include "platform/windows_attributes.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
 
@@ -107,7 +108,7 @@ void ScanEngine::_scan(const std::string& path) {
                 break;
             }
             if (is_link(entry)) {
-                if (entry.cloud && entry.kind == platform::EntryKind::link)
+                if (platform::cloud_folder(entry.attributes))
                     cloud_folders.push_back(paths::native::join(current, entry.name));
                 continue;
             }
