@@ -8,6 +8,7 @@ using dustora::paths::Style;
 using dustora::scan::RemovedPaths;
 using dustora::scan::ScanResult;
 using dustora::scan::SizedPath;
+using dustora::scan::SizeKind;
 using Sizes = std::unordered_map<std::string, std::uint64_t>;
 
 TEST(RemovedPaths, AFolderTakesEverythingInsideItInEachPathStyle) {
@@ -67,11 +68,16 @@ TEST(ResultUpkeep, RemovedSizesLeaveEveryFolderAboveAndStopWhereTheScanDidNotCou
          {{"D:\\y\\big", 500}, {"D:\\w", 0}},
          {{"D:\\", 0}, {"D:\\y", 0}}},
     };
+    // Each kind of size lowers its own totals and leaves the other's.
     for (const Case& c : cases) {
         ScanResult result;
         result.dir_sizes = c.before;
-        dustora::scan::subtract_removed_sizes(result, c.removed, c.style);
+        result.dir_disk_sizes = c.before;
+        dustora::scan::subtract_removed_sizes(result, c.removed, SizeKind::length, c.style);
         EXPECT_EQ(result.dir_sizes, c.after) << c.what;
+        EXPECT_EQ(result.dir_disk_sizes, c.before) << c.what;
+        dustora::scan::subtract_removed_sizes(result, c.removed, SizeKind::on_disk, c.style);
+        EXPECT_EQ(result.dir_disk_sizes, c.after) << c.what << ", on disk";
     }
 }
 
@@ -82,4 +88,24 @@ TEST(ResultUpkeep, RemovedFilesLeaveTheLargestFilesInTheirOrder) {
     dustora::scan::drop_removed_files(result, RemovedPaths({"/s/a", "/s/c/y"}, Style::posix));
     EXPECT_EQ(result.big_files, (std::vector<SizedPath>{{"/s/b", 8}, {"/s/ab", 6}}));
     EXPECT_EQ(result.big_disk_bytes, (std::vector<std::uint64_t>{80, 60})) << "in step";
+}
+
+TEST(SizeKind, ViewsReadTheTotalsAndLargestFilesByTheChosenSize) {
+    ScanResult result;
+    result.dir_sizes = {{"/s", 30}};
+    result.big_files = {{"/s/sparse", 20}, {"/s/full", 10}, {"/s/tie", 10}};
+    using dustora::scan::big_files_by;
+    using dustora::scan::folder_totals;
+    // Without disk sizes (an older result) every view reads lengths.
+    EXPECT_EQ(&folder_totals(result, SizeKind::on_disk), &result.dir_sizes);
+    EXPECT_EQ(big_files_by(result, SizeKind::on_disk), result.big_files);
+
+    result.dir_disk_sizes = {{"/s", 16}};
+    result.big_disk_bytes = {4, 12, 12};
+    EXPECT_EQ(&folder_totals(result, SizeKind::length), &result.dir_sizes);
+    EXPECT_EQ(&folder_totals(result, SizeKind::on_disk), &result.dir_disk_sizes);
+    EXPECT_EQ(big_files_by(result, SizeKind::length), result.big_files);
+    EXPECT_EQ(big_files_by(result, SizeKind::on_disk),
+              (std::vector<SizedPath>{{"/s/full", 12}, {"/s/tie", 12}, {"/s/sparse", 4}}))
+        << "largest on disk first, ties in the result's order";
 }

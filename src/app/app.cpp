@@ -35,6 +35,7 @@
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
+#include "app/pages/size_kind_choice.h"
 #include "app/panels/about_dialog.h"
 #include "app/panels/details_panel.h"
 #include "app/panels/drive_panel.h"
@@ -65,6 +66,7 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
       dup_q(std::make_shared<duplicates::DupQueue>()),
       ui_(ui ? std::move(ui) : std::make_unique<QtUiSeam>(this)) {
     setLayoutDirection(Qt::RightToLeft);
+    size_kind = remembered_size_kind(*ui_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     device_ratio_ = screen->devicePixelRatio();
     scale = scale_for_dpi(screen->logicalDotsPerInch() * device_ratio_);

@@ -25,6 +25,7 @@
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "scan/scan_engine.h"
+#include "scan/size_kind.h"
 
 class QComboBox;
 class QDialog;
@@ -126,7 +127,13 @@ class App : public QMainWindow {
     // Announces the removed items to the result, the pages and the details
     // panel; then lowers the folder totals above them.
     void _remove_deleted_from_views(const std::vector<std::string>& removed_paths);
-    void _apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed);
+    // `removed` lowers the totals by length, `removed_on_disk` those on disk.
+    void _apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed,
+                              const std::vector<scan::SizedPath>& removed_on_disk = {});
+
+    // Which size the tree, the largest files and the deletion count by;
+    // remembered for the next run.
+    void choose_size_kind(scan::SizeKind kind);
 
     // Speed-up and the Recycle Bin action.
     void _speed_up();
@@ -174,6 +181,7 @@ class App : public QMainWindow {
     std::shared_ptr<scan::ScanQueue> progress_q;
     std::optional<scan::ScanResult> result;
     std::optional<std::string> current_root;
+    scan::SizeKind size_kind = scan::SizeKind::length;
     std::unordered_map<QTreeWidgetItem*, std::string> _tree_nodes;
     std::unordered_map<std::string, fileinfo::ItemInfo> _info_cache;
     std::optional<std::string> _details_path;  // the item the details panel shows

@@ -18,15 +18,15 @@ void App::_delete_selected() {
         return;
     }
     DeleteFlow::Hooks hooks{[this] { return environment_source(); },
-                            [this](const std::vector<scan::SizedPath>& removed) {
+                            [this](const DeleteFlow::Removed& removed) {
                                 std::vector<std::string> removed_paths;
-                                for (const auto& [path, size] : removed)
+                                for (const auto& [path, size] : removed.length)
                                     removed_paths.push_back(path);
                                 _remove_deleted_from_views(removed_paths);
-                                _apply_removed_sizes(removed);
+                                _apply_removed_sizes(removed.length, removed.on_disk);
                                 _refresh_drives();
                             }};
-    DeleteFlow(shell(), HAS_RECYCLE, result, std::move(hooks)).run(std::move(batch));
+    DeleteFlow(shell(), HAS_RECYCLE, result, size_kind, std::move(hooks)).run(std::move(batch));
 }
 
 void App::_remove_deleted_from_views(const std::vector<std::string>& removed_paths) {
@@ -40,10 +40,12 @@ void App::_remove_deleted_from_views(const std::vector<std::string>& removed_pat
         _clear_details();
 }
 
-void App::_apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed) {
+void App::_apply_removed_sizes(const std::vector<std::pair<std::string, std::uint64_t>>& removed,
+                               const std::vector<scan::SizedPath>& removed_on_disk) {
     if (!result)
         return;
-    scan::subtract_removed_sizes(*result, removed);
+    scan::subtract_removed_sizes(*result, removed, scan::SizeKind::length);
+    scan::subtract_removed_sizes(*result, removed_on_disk, scan::SizeKind::on_disk);
     tell_pages([](Page& page) { page.sizes_changed(); });
 }
 

@@ -13,6 +13,7 @@
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
+#include "app/pages/size_kind_choice.h"
 #include "platform/listing.h"
 
 namespace dustora::app {
@@ -33,7 +34,8 @@ PageHooks App::page_hooks() {
                          if (del_btn->isEnabled())
                              _delete_selected();
                      },
-                     [this](const std::string& path) { _show_details_for(path); }};
+                     [this](const std::string& path) { _show_details_for(path); },
+                     [this](scan::SizeKind kind) { choose_size_kind(kind); }};
 }
 
 QWidget* App::_tab_frame(const QString& title) {
@@ -48,15 +50,16 @@ void App::add_page(Page* page) {
 }
 
 void App::_build_tree_tab() {
-    tree_page_ = std::make_unique<FolderTreePage>(_tab_frame("شجرة المجلدات"), shell(),
-                                                  page_hooks(), result, current_root, _tree_nodes);
+    tree_page_ =
+        std::make_unique<FolderTreePage>(_tab_frame("شجرة المجلدات"), shell(), page_hooks(), result,
+                                         current_root, size_kind, _tree_nodes);
     tree = tree_page_->view();
     add_page(tree_page_.get());
 }
 
 void App::_build_files_tab() {
     files_page_ = std::make_unique<LargestFilesPage>(_tab_frame("اكبر الملفات"), shell(),
-                                                     page_hooks(), result);
+                                                     page_hooks(), result, size_kind);
     files_tree = files_page_->view();
     filter_combo = files_page_->filter();
     add_page(files_page_.get());
@@ -86,6 +89,14 @@ void App::_build_junk_tab() {
     junk_bin_btn = junk_page_->bin_button();
     junk_summary = junk_page_->summary();
     add_page(junk_page_.get());
+}
+
+void App::choose_size_kind(scan::SizeKind kind) {
+    if (kind == size_kind)
+        return;
+    size_kind = kind;
+    remember_size_kind(*ui_, kind);
+    tell_pages([](Page& page) { page.size_kind_changed(); });
 }
 
 std::vector<RowItem> App::selected_items() const {

@@ -17,6 +17,7 @@ struct FileStatus {
     bool is_dir = false;
     std::uint64_t size = 0;
     std::uint64_t disk_size = 0;  // allocated blocks, where the platform tells
+    std::uint32_t links = 1;      // the file's names (hard links), where the platform tells
     bool cloud = false;           // a cloud placeholder: never opened for its content
     std::time_t modified = 0;
     std::optional<std::time_t> created;  // absent where the file system keeps no birth time

@@ -45,8 +45,8 @@ void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
 }
 
 void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& removed,
-                            paths::Style style) {
-    auto& sizes = result.dir_sizes;
+                            SizeKind kind, paths::Style style) {
+    auto& sizes = kind == SizeKind::on_disk ? result.dir_disk_sizes : result.dir_sizes;
     for (const auto& [path, size] : removed) {
         sizes.erase(path);
         std::string parent = paths::parent(style, path);

@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "scan/scan_result.h"
+#include "scan/size_kind.h"
 
 namespace dustora::scan {
 
@@ -29,11 +30,13 @@ class RemovedPaths {
 // result's largest files.
 void drop_removed_files(ScanResult& result, const RemovedPaths& removed);
 
-// Forgets each removed folder's own total and lowers, by each removed item's
-// size, the totals of the folders above it that the scan counted, up to the
-// first folder it did not count; a total never goes below 0. The totals of
-// folders inside a removed one are left: nothing shows them any more.
+// Forgets each removed folder's own total by `kind` and lowers, by each
+// removed item's size, the totals of the folders above it that the scan
+// counted, up to the first folder it did not count; a total never goes below
+// 0. The totals of folders inside a removed one are left: nothing shows them
+// any more.
 void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& removed,
+                            SizeKind kind = SizeKind::length,
                             paths::Style style = paths::native_style);
 
 }  // namespace dustora::scan

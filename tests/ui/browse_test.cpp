@@ -15,6 +15,7 @@
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
+#include "app/pages/size_kind_choice.h"
 #include "app/panels/drive_panel.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
@@ -51,6 +52,17 @@ QStringList plain_texts(QTreeWidgetItem* item, int column = 0) {
     for (const QString& t : child_texts(item, column))
         texts << plain(t);
     return texts;
+}
+
+// The drop-downs of the choice of size, as a class without its own meta
+// object is told apart.
+std::vector<SizeKindChoice*> size_choices(App& app) {
+    std::vector<SizeKindChoice*> choices;
+    for (QComboBox* box : app.findChildren<QComboBox*>()) {
+        if (auto* choice = dynamic_cast<SizeKindChoice*>(box))
+            choices.push_back(choice);
+    }
+    return choices;
 }
 
 }  // namespace
@@ -235,6 +247,63 @@ TEST(FolderTree, FoldersAboveAnUnreadableOneAreMarked) {
         EXPECT_EQ(row->data(0, Qt::AccessibleDescriptionRole).toString() == note, marked);
         EXPECT_EQ(row->font(0).italic(), marked);
     }
+}
+
+// The choice of size: the tree and the largest files sort and show by it,
+// the opened folders and the selection stay, both drop-downs agree, and the
+// next run starts with it.
+TEST(SizeKind, TheChosenSizeSortsBothListsAndIsRemembered) {
+    FixtureTree t;
+    t.folder("sparse/inner");
+    t.folder("full");
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 400},
+                   {t.path("sparse"), 300},
+                   {t.path("sparse/inner"), 200},
+                   {t.path("full"), 100}};
+    r.dir_disk_sizes = {{t.root(), 210},
+                        {t.path("sparse"), 10},
+                        {t.path("sparse/inner"), 5},
+                        {t.path("full"), 200}};
+    r.big_files = {{t.path("sparse/a.iso"), 300}, {t.path("full/b.bin"), 100}};
+    r.big_disk_bytes = {4, 100};
+    Window w;
+    show_result(w.app, t.root(), r);
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    EXPECT_EQ(plain_texts(root), (QStringList{"sparse", "full"}));
+    root->child(0)->setExpanded(true);
+    w.app.tree->setCurrentItem(root->child(0)->child(0));
+    const std::vector<SizeKindChoice*> choices = size_choices(w.app);
+    ASSERT_EQ(choices.size(), 2u);
+    for (SizeKindChoice* choice : choices)
+        EXPECT_EQ(choice->currentText(), "حجم الملفات");
+
+    QTest::keyClick(choices[0], Qt::Key_Down);  // as a user picks the second item
+    EXPECT_EQ(w.app.size_kind, dustora::scan::SizeKind::on_disk);
+    root = w.app.tree->topLevelItem(0);
+    EXPECT_EQ(plain_texts(root), (QStringList{"full", "sparse"}));
+    EXPECT_EQ(root->text(1), size_cell(210));
+    QTreeWidgetItem* sparse = root->child(1);
+    EXPECT_EQ(sparse->text(1), size_cell(10));
+    ASSERT_TRUE(sparse->isExpanded()) << "an opened folder stays open";
+    ASSERT_EQ(sparse->childCount(), 1);
+    EXPECT_EQ(w.app._tree_sel_path(), t.path("sparse/inner")) << "the selection stays";
+    EXPECT_EQ(sparse->child(0)->text(1), size_cell(5));
+    ASSERT_EQ(w.app.files_tree->topLevelItemCount(), 2);
+    EXPECT_EQ(w.app.files_tree->topLevelItem(0)->text(0), size_cell(100));
+    EXPECT_EQ(w.app.files_tree->topLevelItem(1)->text(0), size_cell(4));
+    for (SizeKindChoice* choice : choices)
+        EXPECT_EQ(choice->currentText(), "الحجم على القرص");
+
+    Window next(true, w.ui->settings);
+    EXPECT_EQ(next.app.size_kind, dustora::scan::SizeKind::on_disk);
+    show_result(next.app, t.root(), r);
+    EXPECT_EQ(plain_texts(next.app.tree->topLevelItem(0)), (QStringList{"full", "sparse"}));
+    for (SizeKindChoice* choice : size_choices(next.app))
+        EXPECT_EQ(choice->currentText(), "الحجم على القرص");
+    // What is kept and is not a kind is the files' length.
+    EXPECT_EQ(Window(true, {{"sizes/kind", "blocks"}}).app.size_kind,
+              dustora::scan::SizeKind::length);
 }
 
 TEST(FolderTree, EqualTotalsKeepTheListingOrder) {

@@ -222,6 +222,36 @@ TEST(DeleteSelected, AFolderCountsItsScannedTotalAndTheTreeShrinks) {
     EXPECT_EQ(root->child(0)->text(2), App::_bar(100));
 }
 
+// Counted on disk, the estimate and the report take each folder's space on
+// disk, and one name of a file that has two frees nothing.
+TEST(DeleteSelected, OnDiskTheEstimateCountsSpaceAndTheDiskTotalsShrink) {
+    FixtureTree t;
+    t.file("big/small.txt", 10);
+    t.folder("rest");
+    t.file("twice.bin", MiB);
+    fs::create_hard_link(t.path("twice.bin"), t.path("rest/again.bin"));
+    ScanResult r;
+    r.dir_sizes = {
+        {t.root(), 3 * 1024 * MiB}, {t.path("big"), 2 * 1024 * MiB}, {t.path("rest"), 1024 * MiB}};
+    r.dir_disk_sizes = {{t.root(), 24 * MiB}, {t.path("big"), 8 * MiB}, {t.path("rest"), 16 * MiB}};
+    TestWindow w(false, {{"sizes/kind", "on_disk"}});
+    w.ui->answer_yes = true;
+    show_result(w.app, t.root(), r);
+    select_paths(w.app, {t.path("big"), t.path("twice.bin")});
+    w.app._delete_selected();
+
+    ASSERT_EQ(w.ui->boxes.size(), 2u);
+    EXPECT_TRUE(w.ui->boxes[0].text.contains("الحجم التقريبي: " + ar_size_text(8 * MiB)))
+        << w.ui->boxes[0].text.toStdString();
+    EXPECT_EQ(w.ui->boxes[1].text, "تم حذف 2 عنصر، حرر نحو " + ar_size_text(8 * MiB) + ".");
+    EXPECT_EQ(w.app.result->dir_disk_sizes.at(t.root()), 16 * MiB);
+    EXPECT_EQ(w.app.result->dir_sizes.at(t.root()), 1024 * MiB - MiB) << "both kinds kept in step";
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->text(1), size_cell(16 * MiB));
+    EXPECT_EQ(root->child(0)->text(1), size_cell(16 * MiB));
+}
+
 TEST(DeleteSelected, PermanentModeReportsAFolderInsideAnAlreadyDeletedOne) {
     FixtureTree t;
     t.file("outer/inner/f.bin", 1);

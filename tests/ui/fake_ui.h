@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ class FakeUi : public app::UiSeam {
         links.push_back(url);
         return std::nullopt;
     }
+    std::optional<QString> remembered(const QString& key) override {
+        const auto found = settings.find(key);
+        return found != settings.end() ? std::optional(found->second) : std::nullopt;
+    }
+    void remember(const QString& key, const QString& value) override { settings[key] = value; }
 
     std::vector<Box> boxes;
     std::vector<std::string> opened;
@@ -70,6 +76,7 @@ class FakeUi : public app::UiSeam {
     std::deque<bool> answers;  // taken first, one per question; then answer_yes
     std::optional<QString> chosen_folder;
     std::optional<std::string> open_failure;
+    std::map<QString, QString> settings;  // what the window remembers
 };
 
 // A box's text, line by line.
@@ -115,21 +122,30 @@ inline QString text_colour(QLabel* label) {
 struct TestWindow {
     // `has_recycle` fixes the deletion mode (tests never touch the user's
     // own Recycle Bin: they hand in their own environment to delete).
-    explicit TestWindow(bool has_recycle = true)
-        : app(std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR, has_recycle) {
+    // `settings` holds what earlier runs remembered.
+    explicit TestWindow(bool has_recycle = true, std::map<QString, QString> settings = {})
+        : ui(with_settings(std::move(settings))),
+          app(std::unique_ptr<app::UiSeam>(ui), ASSETS_DIR, has_recycle) {
         // No test reaches the network: the start-up check finds no answer.
         app.release_fetch = [](const std::string&, int) {
             return std::optional<updater::HttpResponse>();
         };
     }
 
-    FakeUi* ui = new FakeUi;
+    FakeUi* ui;
     app::App app;
 
     // Shows the window and waits until it is drawn.
     bool show() {
         app.show();
         return QTest::qWaitForWindowExposed(&app);
+    }
+
+  private:
+    static FakeUi* with_settings(std::map<QString, QString> settings) {
+        auto* ui = new FakeUi;
+        ui->settings = std::move(settings);
+        return ui;
     }
 };
 

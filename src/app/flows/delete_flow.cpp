@@ -26,19 +26,26 @@ QString path_lines(const std::vector<std::string>& paths, int limit, const QStri
 }  // namespace
 
 DeleteFlow::DeleteFlow(Shell shell, bool to_recycle_bin,
-                       const std::optional<scan::ScanResult>& result, Hooks hooks)
+                       const std::optional<scan::ScanResult>& result, scan::SizeKind kind,
+                       Hooks hooks)
     : shell_(std::move(shell)),
       to_recycle_bin_(to_recycle_bin),
       result_(result),
+      kind_(kind),
       hooks_(std::move(hooks)) {}
 
-std::uint64_t DeleteFlow::size_of(const std::string& path) const {
+std::uint64_t DeleteFlow::size_of(const std::string& path, scan::SizeKind kind) const {
     if (result_) {
-        if (const auto found = result_->dir_sizes.find(path); found != result_->dir_sizes.end())
+        const scan::FolderTotals& totals = scan::folder_totals(*result_, kind);
+        if (const auto found = totals.find(path); found != totals.end())
             return found->second;
     }
     const auto status = platform::file_status(path);
-    return status && !status->is_dir ? status->size : 0;
+    if (!status || status->is_dir)
+        return 0;
+    if (kind == scan::SizeKind::length)
+        return status->size;
+    return status->links > 1 ? 0 : status->disk_size;
 }
 
 void DeleteFlow::run(std::vector<std::string> batch) {
@@ -72,7 +79,7 @@ void DeleteFlow::run(std::vector<std::string> batch) {
 
     std::uint64_t estimate = 0;
     for (const std::string& path : batch)
-        estimate += size_of(path);
+        estimate += size_of(path, kind_);
     const QString mode = to_recycle_bin_ ? "سيتم نقلها الى سلة المهملات وتبقى قابلة للاستعادة"
                                          : "سيتم حذفها نهائيا وغير قابلة للاستعادة";
     QString preview = path_lines(batch, previewed, "  ");
@@ -85,10 +92,12 @@ void DeleteFlow::run(std::vector<std::string> batch) {
     if (!ui.ask_yes_no("تأكيد الحذف", question))
         return;
 
-    std::vector<scan::SizedPath> removed;
+    Removed removed;
     QStringList errors;
     for (const std::string& path : batch) {
-        const std::uint64_t size = size_of(path);
+        // Taken before the item goes.
+        const std::uint64_t length = size_of(path, scan::SizeKind::length);
+        const std::uint64_t on_disk = size_of(path, scan::SizeKind::on_disk);
         // Judged again on what is opened for the action: a folder above
         // swapped for a link since the questions is never followed.
         const cleaner::ActionOutcome outcome =
@@ -97,7 +106,8 @@ void DeleteFlow::run(std::vector<std::string> batch) {
                                                  : cleaner::ItemAction::delete_permanently,
                                  !system_items.empty(), env, rules);
         if (outcome.status == cleaner::ActionStatus::done) {
-            removed.emplace_back(path, size);
+            removed.length.emplace_back(path, length);
+            removed.on_disk.emplace_back(path, on_disk);
         } else {
             errors << box_path(path) + ": " + QString::fromStdString(outcome.reason);
         }
@@ -105,11 +115,13 @@ void DeleteFlow::run(std::vector<std::string> batch) {
 
     hooks_.removed(removed);
 
+    const std::vector<scan::SizedPath>& counted =
+        kind_ == scan::SizeKind::on_disk ? removed.on_disk : removed.length;
     const std::uint64_t freed =
-        std::accumulate(removed.begin(), removed.end(), std::uint64_t{0},
+        std::accumulate(counted.begin(), counted.end(), std::uint64_t{0},
                         [](std::uint64_t sum, const auto& item) { return sum + item.second; });
     const QString done =
-        QString("تم حذف %1 عنصر، حرر نحو %2.").arg(removed.size()).arg(ar_size_text(freed));
+        QString("تم حذف %1 عنصر، حرر نحو %2.").arg(counted.size()).arg(ar_size_text(freed));
     if (errors.isEmpty()) {
         ui.info("تم", done);
     } else {

@@ -8,6 +8,7 @@
 #include "app/shell/shell.h"
 #include "core/environment.h"
 #include "scan/scan_result.h"
+#include "scan/size_kind.h"
 
 namespace dustora::app {
 
@@ -17,26 +18,34 @@ namespace dustora::app {
 // for the action, and a report.
 class DeleteFlow {
   public:
+    // Every removed item with its size, by each kind, in the same order.
+    struct Removed {
+        std::vector<scan::SizedPath> length;
+        std::vector<scan::SizedPath> on_disk;
+    };
     struct Hooks {
         std::function<Environment()> environment;
         // Told once, after the last item was tried and before the report,
-        // of every removed item with the size it freed; also when none was.
-        std::function<void(const std::vector<scan::SizedPath>&)> removed;
+        // of every removed item; also when none was.
+        std::function<void(const Removed&)> removed;
     };
 
-    // `result` gives folders their scanned totals.
+    // `result` gives folders their scanned totals; the estimate and the
+    // report count by `kind`.
     DeleteFlow(Shell shell, bool to_recycle_bin, const std::optional<scan::ScanResult>& result,
-               Hooks hooks);
+               scan::SizeKind kind, Hooks hooks);
 
     void run(std::vector<std::string> batch);
 
   private:
-    // A folder's scanned total, else a file's size, else 0.
-    std::uint64_t size_of(const std::string& path) const;
+    // A folder's scanned total by `kind`, else a file's size, else 0. On
+    // disk, one name of a file that has several frees nothing.
+    std::uint64_t size_of(const std::string& path, scan::SizeKind kind) const;
 
     Shell shell_;
     bool to_recycle_bin_;
     const std::optional<scan::ScanResult>& result_;
+    scan::SizeKind kind_;
     Hooks hooks_;
 };
 

@@ -11,7 +11,9 @@
 #include "app/kit/tab_view.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
+#include "app/kit/widget_kit.h"
 #include "app/pages/folder_tree_page.h"
+#include "app/pages/size_kind_choice.h"
 #include "app/shell/size_texts.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
@@ -30,15 +32,19 @@ const std::vector<Qt::Alignment> alignments{cell_left, cell_right, cell_left};
 
 FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hooks,
                                const std::optional<scan::ScanResult>& result,
-                               const std::optional<std::string>& root, Nodes& nodes)
-    : result_(result), root_(root), nodes_(nodes) {
+                               const std::optional<std::string>& root, const scan::SizeKind& kind,
+                               Nodes& nodes)
+    : result_(result), root_(root), kind_(kind), nodes_(nodes) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QWidget* bar = _toolbar(frame);
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    kind_choice_ = new SizeKindChoice(bar, row, kind, hooks.choose_size_kind);
     QLabel* hint = _hint(bar, "المجلدات مرتبة من الاكبر للاصغر، افتح اي مجلد لترى ما بداخله");
     hint->setAlignment(align_right);
-    bar->layout()->addWidget(hint);
+    place(row, hint, {.left = 10, .right = 10});
+    row->addStretch(1);
 
     tree_ = _scrolled(frame);
     tree_->setAccessibleName("شجرة المجلدات");
@@ -71,7 +77,7 @@ void FolderTreePage::populate() {
     if (!result_ || !root_)
         return;
     const std::string& root = *root_;
-    const auto& sizes = result_->dir_sizes;
+    const scan::FolderTotals& sizes = totals();
     const auto root_entry = sizes.find(root);
     std::uint64_t grand_total =
         root_entry != sizes.end() ? root_entry->second : result_->total_bytes;
@@ -105,7 +111,7 @@ void FolderTreePage::populate() {
 
 void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
                                   std::uint64_t grand_total) {
-    const auto& sizes = result_->dir_sizes;
+    const scan::FolderTotals& sizes = totals();
     std::vector<std::pair<std::string, std::uint64_t>> children;
     for (const std::string& name : platform::list_names(parent_path)) {
         std::string child = paths::native::join(parent_path, name);
@@ -170,9 +176,10 @@ void FolderTreePage::expand(QTreeWidgetItem* node) {
     if (node->childCount() != 1 || node->child(0)->text(name_column) != placeholder_text)
         return;
     delete node->takeChild(0);
-    const auto root_entry = result_->dir_sizes.find(*root_);
+    const scan::FolderTotals& sizes = totals();
+    const auto root_entry = sizes.find(*root_);
     const std::uint64_t grand_total =
-        root_entry != result_->dir_sizes.end() && root_entry->second > 0 ? root_entry->second : 1;
+        root_entry != sizes.end() && root_entry->second > 0 ? root_entry->second : 1;
     const std::string path = found->second;
     add_children(node, path, grand_total);
 }
@@ -211,7 +218,7 @@ void FolderTreePage::prune(const scan::RemovedPaths& removed) {
 void FolderTreePage::sizes_changed() {
     if (!result_)
         return;
-    const auto& sizes = result_->dir_sizes;
+    const scan::FolderTotals& sizes = totals();
     const auto root = root_ ? sizes.find(*root_) : sizes.end();
     const std::uint64_t root_total = root != sizes.end() && root->second != 0 ? root->second : 1;
     for (const auto& [node, path] : nodes_) {
@@ -224,6 +231,39 @@ void FolderTreePage::sizes_changed() {
         node->setText(size_column, size_cell(found->second));
         node->setText(pct_column, share_bar(pct));
     }
+}
+
+void FolderTreePage::size_kind_changed() {
+    kind_choice_->show_kind(kind_);
+    // The opened folders in tree order, so each is opened after its parent.
+    std::vector<std::string> opened;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        const auto found = nodes_.find(*it);
+        if ((*it)->isExpanded() && found != nodes_.end())
+            opened.push_back(found->second);
+    }
+    const std::optional<std::string> selected = details_path();
+    populate();
+    for (const std::string& path : opened) {
+        if (QTreeWidgetItem* row = row_of(path))
+            row->setExpanded(true);
+    }
+    if (QTreeWidgetItem* row = selected ? row_of(*selected) : nullptr) {
+        tree_->setCurrentItem(row);
+        tree_->scrollToItem(row);
+    }
+}
+
+const scan::FolderTotals& FolderTreePage::totals() const {
+    return scan::folder_totals(*result_, kind_);
+}
+
+QTreeWidgetItem* FolderTreePage::row_of(const std::string& path) const {
+    for (const auto& [row, row_path] : nodes_) {
+        if (row_path == path)
+            return row;
+    }
+    return nullptr;
 }
 
 void FolderTreePage::mark_if_incomplete(QTreeWidgetItem* item, const std::string& path) const {

@@ -8,6 +8,7 @@
 #include "app/pages/page.h"
 #include "app/shell/shell.h"
 #include "scan/scan_result.h"
+#include "scan/size_kind.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,17 +16,20 @@ class QWidget;
 
 namespace dustora::app {
 
+class SizeKindChoice;
+
 // The folder tree: the scan root and, opened on demand, the folders in it
 // by their totals.
 class FolderTreePage : public Page {
   public:
     using Nodes = std::unordered_map<QTreeWidgetItem*, std::string>;
 
-    // Builds the page into `frame`; it shows `result` under `root` and maps
-    // its rows to paths in `nodes`.
+    // Builds the page into `frame`; it shows `result` under `root`, its
+    // sizes by `kind`, and maps its rows to paths in `nodes`.
     FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hooks,
                    const std::optional<scan::ScanResult>& result,
-                   const std::optional<std::string>& root, Nodes& nodes);
+                   const std::optional<std::string>& root, const scan::SizeKind& kind,
+                   Nodes& nodes);
 
     QTreeWidget* view() const { return tree_; }
     // Fills the tree anew from the result: the root row and its folders.
@@ -40,8 +44,13 @@ class FolderTreePage : public Page {
     void show_result() override { populate(); }
     // Each folder row's size and bar against the scan root's total now.
     void sizes_changed() override;
+    // Sorts the tree anew by the other size; the opened folders stay open
+    // and the selection stays.
+    void size_kind_changed() override;
 
   private:
+    const scan::FolderTotals& totals() const;
+    QTreeWidgetItem* row_of(const std::string& path) const;
     // Marks a row whose folder, or a folder inside it, could not be read.
     void mark_if_incomplete(QTreeWidgetItem* item, const std::string& path) const;
     void add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
@@ -49,9 +58,11 @@ class FolderTreePage : public Page {
 
     const std::optional<scan::ScanResult>& result_;
     const std::optional<std::string>& root_;
+    const scan::SizeKind& kind_;
     Nodes& nodes_;
     std::unordered_set<std::string> incomplete_;
     QTreeWidget* tree_;
+    SizeKindChoice* kind_choice_;
 };
 
 }  // namespace dustora::app

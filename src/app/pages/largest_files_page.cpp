@@ -11,6 +11,7 @@
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "app/pages/largest_files_page.h"
+#include "app/pages/size_kind_choice.h"
 #include "app/shell/size_texts.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/item_analysis.h"
@@ -33,8 +34,9 @@ const std::vector<std::pair<QString, std::string>> LargestFilesPage::FILTER_CAT{
 };
 
 LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks hooks,
-                                   const std::optional<scan::ScanResult>& result)
-    : result_(result) {
+                                   const std::optional<scan::ScanResult>& result,
+                                   const scan::SizeKind& kind)
+    : result_(result), kind_(kind) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -48,6 +50,7 @@ LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks
     filter_combo_->setMinimumContentsLength(22);
     filter_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     place(row, filter_combo_, {.left = 6, .right = 6});
+    kind_choice_ = new SizeKindChoice(bar, row, kind, hooks.choose_size_kind);
     place(row, _hint(bar, "الملفات الاكبر من 5 ميكا"), {.left = 10, .right = 10});
     row->addStretch(1);
     QObject::connect(filter_combo_, &QComboBox::activated, filter_combo_, [this] { populate(); });
@@ -94,7 +97,7 @@ void LargestFilesPage::populate() {
     // Read once for the whole list: it includes the user's folders file.
     const Environment env = platform::current_environment();
     int shown = 0;
-    for (const auto& [path, size] : result_->big_files) {
+    for (const auto& [path, size] : scan::big_files_by(*result_, kind_)) {
         const std::string_view category = fileinfo::category_of(path);
         if (wanted && category != *wanted)
             continue;
@@ -118,6 +121,20 @@ std::optional<std::string> LargestFilesPage::details_path() const {
             return row_path(files_tree_->topLevelItem(i), path_column);
     }
     return std::nullopt;
+}
+
+void LargestFilesPage::size_kind_changed() {
+    kind_choice_->show_kind(kind_);
+    const std::optional<std::string> selected = details_path();
+    populate();
+    for (int i = 0; selected && i < files_tree_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = files_tree_->topLevelItem(i);
+        if (row_path(row, path_column) == *selected) {
+            files_tree_->setCurrentItem(row);
+            files_tree_->scrollToItem(row);
+            break;
+        }
+    }
 }
 
 void LargestFilesPage::prune(const scan::RemovedPaths& removed) {

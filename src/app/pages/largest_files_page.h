@@ -10,6 +10,7 @@
 #include "app/shell/shell.h"
 #include "core/environment.h"
 #include "scan/scan_result.h"
+#include "scan/size_kind.h"
 
 class QComboBox;
 class QTreeWidget;
@@ -17,14 +18,17 @@ class QWidget;
 
 namespace dustora::app {
 
-// The largest files of the result, filtered by category.
+class SizeKindChoice;
+
+// The largest files of the result, filtered by category, largest first by
+// the chosen size.
 class LargestFilesPage : public Page {
   public:
     // Filter label -> category key; "الكل" (all) has no entry.
     static const std::vector<std::pair<QString, std::string>> FILTER_CAT;
 
     LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks hooks,
-                     const std::optional<scan::ScanResult>& result);
+                     const std::optional<scan::ScanResult>& result, const scan::SizeKind& kind);
 
     QTreeWidget* view() const { return files_tree_; }
     QComboBox* filter() const { return filter_combo_; }
@@ -38,10 +42,14 @@ class LargestFilesPage : public Page {
     void prune(const scan::RemovedPaths& removed) override;
     void clear() override;
     void show_result() override { populate(); }
+    // Lists the files anew by the other size; the selection stays.
+    void size_kind_changed() override;
 
   private:
     const std::optional<scan::ScanResult>& result_;
+    const scan::SizeKind& kind_;
     QComboBox* filter_combo_;
+    SizeKindChoice* kind_choice_;
     QTreeWidget* files_tree_;
 };
 

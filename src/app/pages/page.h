@@ -28,6 +28,8 @@ struct PageHooks {
     std::function<void()> remove;
     // The selection has a new details path.
     std::function<void(const std::string&)> show_details;
+    // The user chose which size the pages count by.
+    std::function<void(scan::SizeKind)> choose_size_kind;
 };
 
 // Binds a page's list to the window: a double-click and Enter open the
@@ -55,6 +57,8 @@ class Page {
     virtual void show_result() {}
     // The folder totals of the result changed after a deletion.
     virtual void sizes_changed() {}
+    // The pages now count by the other size.
+    virtual void size_kind_changed() {}
     // Deletes the selection by the page's own rules; false where the
     // window's deletion of paths applies.
     virtual bool delete_own_selection() { return false; }

@@ -3,9 +3,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/shell/program.h"
 #include "app/shell/ui_seam.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -60,6 +62,15 @@ std::optional<std::string> QtUiSeam::open_link(const std::string& url) {
     if (QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
         return std::nullopt;
     return "لا يوجد برنامج يفتح هذا الرابط";
+}
+
+std::optional<QString> QtUiSeam::remembered(const QString& key) {
+    const QVariant value = QSettings(APP_NAME, APP_NAME).value(key);
+    return value.isValid() ? std::optional(value.toString()) : std::nullopt;
+}
+
+void QtUiSeam::remember(const QString& key, const QString& value) {
+    QSettings(APP_NAME, APP_NAME).setValue(key, value);
 }
 
 }  // namespace dustora::app

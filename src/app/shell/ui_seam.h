@@ -8,9 +8,10 @@ class QWidget;
 
 namespace dustora::app {
 
-// Everything of the window that waits on the user or starts another program:
-// modal boxes, the folder chooser and the file manager. Tests answer it
-// without blocking.
+// Everything of the window that waits on the user, starts another program
+// or outlives the run: modal boxes, the folder chooser, the file manager and
+// the user's remembered choices. Tests answer it without blocking and
+// remember nothing beyond the test.
 class UiSeam {
   public:
     virtual ~UiSeam() = default;
@@ -26,6 +27,10 @@ class UiSeam {
     virtual std::optional<std::string> open_recycle_bin() = 0;
     // Opens a web or mailto address with the system's handler; the failure's text.
     virtual std::optional<std::string> open_link(const std::string& url) = 0;
+    // A choice the user made in an earlier run, by its key; nothing when none
+    // was kept.
+    virtual std::optional<QString> remembered(const QString& key) = 0;
+    virtual void remember(const QString& key, const QString& value) = 0;
 };
 
 // The real boxes, chooser and file manager, owned by the window `parent`.
@@ -40,6 +45,9 @@ class QtUiSeam : public UiSeam {
     std::optional<std::string> open_location(const std::string& path) override;
     std::optional<std::string> open_recycle_bin() override;
     std::optional<std::string> open_link(const std::string& url) override;
+    // In the user's settings of the program (QSettings).
+    std::optional<QString> remembered(const QString& key) override;
+    void remember(const QString& key, const QString& value) override;
 
   private:
     QWidget* parent_;

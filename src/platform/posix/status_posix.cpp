@@ -20,6 +20,7 @@ std::optional<FileStatus> file_status(const std::string& path) {
     status.is_dir = S_ISDIR(st.stx_mode);
     status.size = S_ISREG(st.stx_mode) ? st.stx_size : 0;
     status.disk_size = (st.stx_mask & STATX_BLOCKS) ? st.stx_blocks * 512 : 0;
+    status.links = st.stx_nlink;
     status.modified = static_cast<std::time_t>(st.stx_mtime.tv_sec);
     // Some file systems report the field with a zero time when they keep none.
     if ((st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0) {

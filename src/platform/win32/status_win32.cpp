@@ -35,12 +35,20 @@ HANDLE open_for_status(const std::string& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-std::optional<BY_HANDLE_FILE_INFORMATION> information(const std::string& path) {
+struct Information {
+    BY_HANDLE_FILE_INFORMATION basic{};
+    FILE_STANDARD_INFO standard{};  // zeroes where the file system does not tell
+};
+
+std::optional<Information> information(const std::string& path) {
     const HANDLE h = open_for_status(path);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool ok = GetFileInformationByHandle(h, &info);
+    Information info;
+    const bool ok = GetFileInformationByHandle(h, &info.basic);
+    if (ok &&
+        !GetFileInformationByHandleEx(h, FileStandardInfo, &info.standard, sizeof info.standard))
+        info.standard = FILE_STANDARD_INFO{};
     CloseHandle(h);
     if (!ok)
         return std::nullopt;
@@ -62,14 +70,17 @@ std::optional<FileStatus> file_status(const std::string& path) {
     const auto info = information(path);
     if (!info)
         return std::nullopt;
+    const BY_HANDLE_FILE_INFORMATION& basic = info->basic;
     FileStatus status;
-    status.is_dir = info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    status.is_dir = basic.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     status.size = status.is_dir ? 0
-                                : (static_cast<std::uint64_t>(info->nFileSizeHigh) << 32) |
-                                      info->nFileSizeLow;
-    status.modified = unix_time(info->ftLastWriteTime);
-    status.created = unix_time(info->ftCreationTime);
-    status.cloud = cloud_placeholder(info->dwFileAttributes);
+                                : (static_cast<std::uint64_t>(basic.nFileSizeHigh) << 32) |
+                                      basic.nFileSizeLow;
+    status.disk_size = static_cast<std::uint64_t>(info->standard.AllocationSize.QuadPart);
+    status.links = basic.nNumberOfLinks;
+    status.modified = unix_time(basic.ftLastWriteTime);
+    status.created = unix_time(basic.ftCreationTime);
+    status.cloud = cloud_placeholder(basic.dwFileAttributes);
     return status;
 }
 
@@ -77,8 +88,9 @@ std::optional<FileId> file_identity(const std::string& path) {
     const auto info = information(path);
     if (!info)
         return std::nullopt;
-    return FileId{static_cast<std::uint64_t>(info->dwVolumeSerialNumber),
-                  (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+    const BY_HANDLE_FILE_INFORMATION& basic = info->basic;
+    return FileId{static_cast<std::uint64_t>(basic.dwVolumeSerialNumber),
+                  (static_cast<std::uint64_t>(basic.nFileIndexHigh) << 32) | basic.nFileIndexLow};
 }
 
 std::string format_local_time(std::time_t when, const char* format) {

@@ -1,0 +1,28 @@
+#include "scan/size_kind.h"
+
+#include <algorithm>
+
+namespace dustora::scan {
+
+bool has_disk_sizes(const ScanResult& result) {
+    return !result.dir_disk_sizes.empty() &&
+           result.big_disk_bytes.size() == result.big_files.size();
+}
+
+const FolderTotals& folder_totals(const ScanResult& result, SizeKind kind) {
+    return kind == SizeKind::on_disk && has_disk_sizes(result) ? result.dir_disk_sizes
+                                                               : result.dir_sizes;
+}
+
+std::vector<SizedPath> big_files_by(const ScanResult& result, SizeKind kind) {
+    std::vector<SizedPath> files = result.big_files;
+    if (kind != SizeKind::on_disk || !has_disk_sizes(result))
+        return files;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        files[i].second = result.big_disk_bytes[i];
+    std::stable_sort(files.begin(), files.end(),
+                     [](const SizedPath& a, const SizedPath& b) { return a.second > b.second; });
+    return files;
+}
+
+}  // namespace dustora::scan
