@@ -55,6 +55,11 @@ TEST(Win32Platform, ListingGivesAllocatedSizesAndFileIds) {
     EXPECT_TRUE(data.id.known());
     EXPECT_EQ(b.at("same.bin").id, data.id);
     EXPECT_NE(a.at("empty.bin").id, data.id);
+    // A file's status tells the same space, and its two names.
+    const auto status = dustora::platform::file_status(t.path("b/same.bin"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->disk_size, data.disk_size);
+    EXPECT_EQ(status->links, 2u);
 
     auto q = std::make_shared<dustora::scan::ScanQueue>();
     dustora::scan::ScanEngine(t.root(), q, std::make_shared<dustora::scan::StopFlag>(false)).run();

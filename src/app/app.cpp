@@ -441,7 +441,7 @@ void App::open_in_explorer(const std::string& path) {
 
 QWidget* App::_build_details_panel(QWidget* parent) {
     details_panel_ = std::make_unique<DetailsPanel>(
-        parent, shell(), DetailsPanel::State{_info_cache, _details_path, result});
+        parent, shell(), DetailsPanel::State{_info_cache, _details_path, result, size_kind});
     details = details_panel_->details();
     guide = details_panel_->guide();
     return details_panel_->frame();

@@ -97,6 +97,8 @@ void App::choose_size_kind(scan::SizeKind kind) {
     size_kind = kind;
     remember_size_kind(*ui_, kind);
     tell_pages([](Page& page) { page.size_kind_changed(); });
+    if (_details_path)
+        _show_details_for(*_details_path);
 }
 
 std::vector<RowItem> App::selected_items() const {

@@ -189,6 +189,7 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
     }
     if (const auto status = platform::file_status(path)) {
         info.size = status->is_dir ? 0 : status->size;
+        info.disk_size = status->is_dir ? 0 : status->disk_size;
         info.in_cloud = status->cloud;
         info.modified = platform::format_local_time(status->modified, date_format);
         if (status->created)

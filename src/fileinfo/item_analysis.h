@@ -24,6 +24,7 @@ struct ItemInfo {
     bool exists = false;
     bool is_dir = false;
     std::uint64_t size = 0;
+    std::uint64_t disk_size = 0;  // the space a file takes on disk
     std::string modified = "-";
     std::string created = "-";
     std::string ext;

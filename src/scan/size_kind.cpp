@@ -9,6 +9,10 @@ bool has_disk_sizes(const ScanResult& result) {
            result.big_disk_bytes.size() == result.big_files.size();
 }
 
+bool worth_telling_both(std::uint64_t length, std::uint64_t on_disk) {
+    return (on_disk > length ? on_disk - length : length - on_disk) > length / 10;
+}
+
 const FolderTotals& folder_totals(const ScanResult& result, SizeKind kind) {
     return kind == SizeKind::on_disk && has_disk_sizes(result) ? result.dir_disk_sizes
                                                                : result.dir_sizes;

@@ -19,6 +19,10 @@ using FolderTotals = std::unordered_map<std::string, std::uint64_t>;
 // one) is read by length whatever is asked.
 bool has_disk_sizes(const ScanResult& result);
 
+// Whether the space on disk is worth telling beside the length: the two
+// differ by more than a tenth of the length.
+bool worth_telling_both(std::uint64_t length, std::uint64_t on_disk);
+
 // Every visited folder's total by `kind`.
 const FolderTotals& folder_totals(const ScanResult& result, SizeKind kind);
 

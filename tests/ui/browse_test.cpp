@@ -18,6 +18,7 @@
 #include "app/pages/size_kind_choice.h"
 #include "app/panels/drive_panel.h"
 #include "fake_ui.h"
+#include "fileinfo/size_text.h"
 #include "fixture_tree.h"
 
 using namespace dustora::app;
@@ -277,6 +278,10 @@ TEST(SizeKind, TheChosenSizeSortsBothListsAndIsRemembered) {
     ASSERT_EQ(choices.size(), 2u);
     for (SizeKindChoice* choice : choices)
         EXPECT_EQ(choice->currentText(), "حجم الملفات");
+    const auto size_text = [](std::uint64_t bytes) {
+        return QString::fromStdString(dustora::fileinfo::ar_size(static_cast<double>(bytes)));
+    };
+    EXPECT_FALSE(plain(w.app.details->toPlainText()).contains("على القرص"));
 
     QTest::keyClick(choices[0], Qt::Key_Down);  // as a user picks the second item
     EXPECT_EQ(w.app.size_kind, dustora::scan::SizeKind::on_disk);
@@ -289,6 +294,9 @@ TEST(SizeKind, TheChosenSizeSortsBothListsAndIsRemembered) {
     ASSERT_EQ(sparse->childCount(), 1);
     EXPECT_EQ(w.app._tree_sel_path(), t.path("sparse/inner")) << "the selection stays";
     EXPECT_EQ(sparse->child(0)->text(1), size_cell(5));
+    EXPECT_TRUE(plain(w.app.details->toPlainText())
+                    .contains("حجم المجلد\n" + size_text(200) + "\nعلى القرص\n" + size_text(5)))
+        << "the details tell the space on disk too";
     ASSERT_EQ(w.app.files_tree->topLevelItemCount(), 2);
     EXPECT_EQ(w.app.files_tree->topLevelItem(0)->text(0), size_cell(100));
     EXPECT_EQ(w.app.files_tree->topLevelItem(1)->text(0), size_cell(4));

@@ -1,5 +1,6 @@
-// Saves pictures of every view after a scan and a duplicate search, for
-// looking at the layout:
+// Saves pictures of every view after a scan and a duplicate search, the
+// tree and the largest files by both kinds of size, for looking at the
+// layout:
 //   dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // Every box from the duplicate search on is pictured and answered yes. Then
@@ -80,6 +81,14 @@ int main(int argc, char** argv) {
         window.files_tree->setCurrentItem(window.files_tree->topLevelItem(0));
     }
     save("-files");
+    // Both lists again, counted by the space on disk; then the kind the
+    // user had, as the choice is remembered.
+    const dustora::scan::SizeKind kept = window.size_kind;
+    window.choose_size_kind(dustora::scan::SizeKind::on_disk);
+    save("-files-disk");
+    window.nb->select(0);
+    save("-tree-disk");
+    window.choose_size_kind(kept);
     window.nb->select(2);
     int boxes = 0;
     QTimer answerer;

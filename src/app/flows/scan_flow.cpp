@@ -11,6 +11,7 @@
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
 #include "platform/files.h"
+#include "scan/size_kind.h"
 
 namespace dustora::app {
 
@@ -27,12 +28,10 @@ QString count_text(std::uint64_t count) {
 // scan could not count.
 QString summary_notes(const scan::ScanResult& result) {
     QString notes;
-    const std::uint64_t length = result.total_bytes;
-    const std::uint64_t disk = result.total_disk_bytes;
     // A result built without disk sizes (an older one) has no folder's.
-    const bool has_disk = !result.dir_disk_sizes.empty();
-    if (has_disk && (disk > length ? disk - length : length - disk) * 10 > length)
-        notes += "، على القرص " + ar_size_text(disk);
+    if (scan::has_disk_sizes(result) &&
+        scan::worth_telling_both(result.total_bytes, result.total_disk_bytes))
+        notes += "، على القرص " + ar_size_text(result.total_disk_bytes);
     if (!result.unreadable.empty())
         notes += "، تعذر قراءة " + count_text(result.unreadable.size()) + " مجلد";
     if (!result.cloud_folders.empty())

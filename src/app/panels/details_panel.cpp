@@ -237,15 +237,22 @@ void DetailsPanel::show_for(const std::string& path) {
     out.line(natural_run(display_path(info.name)), Role::heading);
     out.line(text_of(info.category_label), Role::sub);
     out.blank();
+    const auto size_text = [](std::uint64_t bytes) {
+        return text_of(fileinfo::ar_size(static_cast<double>(bytes)));
+    };
+    const bool on_disk = state_.size_kind == scan::SizeKind::on_disk;
     if (info.is_dir) {
         if (const auto& result = state_.result) {
-            if (const auto total = result->dir_sizes.find(path); total != result->dir_sizes.end()) {
-                out.row("حجم المجلد",
-                        text_of(fileinfo::ar_size(static_cast<double>(total->second))));
-            }
+            if (const auto total = result->dir_sizes.find(path); total != result->dir_sizes.end())
+                out.row("حجم المجلد", size_text(total->second));
+            const scan::FolderTotals& spaces = result->dir_disk_sizes;
+            if (const auto space = spaces.find(path); on_disk && space != spaces.end())
+                out.row("على القرص", size_text(space->second));
         }
     } else {
-        out.row("الحجم", text_of(fileinfo::ar_size(static_cast<double>(info.size))));
+        out.row("الحجم", size_text(info.size));
+        if (on_disk && info.exists)
+            out.row("على القرص", size_text(info.disk_size));
     }
     out.row("النوع", text_of(info.type_desc));
     if (info.in_cloud)

@@ -7,6 +7,7 @@
 #include "app/shell/shell.h"
 #include "fileinfo/item_analysis.h"
 #include "scan/scan_result.h"
+#include "scan/size_kind.h"
 
 class QFrame;
 class QTextEdit;
@@ -23,6 +24,7 @@ class DetailsPanel {
         std::unordered_map<std::string, fileinfo::ItemInfo>& info_cache;
         std::optional<std::string>& details_path;  // the item shown
         const std::optional<scan::ScanResult>& result;
+        const scan::SizeKind& size_kind;  // on disk, the space an item takes is told too
     };
 
     DetailsPanel(QWidget* parent, const Shell& shell, State state);
