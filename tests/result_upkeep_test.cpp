@@ -10,6 +10,16 @@ using dustora::scan::ScanResult;
 using dustora::scan::SizedPath;
 using dustora::scan::SizeKind;
 using Sizes = std::unordered_map<std::string, std::uint64_t>;
+using dustora::scan::FolderSpaces;
+
+namespace {
+
+FolderSpaces spaces_of(const Sizes& sizes) {
+    std::vector<FolderSpaces::Space> spaces(sizes.begin(), sizes.end());
+    return FolderSpaces(spaces);
+}
+
+}  // namespace
 
 TEST(RemovedPaths, AFolderTakesEverythingInsideItInEachPathStyle) {
     const RemovedPaths windows({"D:\\Data\\Ab", "E:\\"}, Style::windows);
@@ -72,12 +82,12 @@ TEST(ResultUpkeep, RemovedSizesLeaveEveryFolderAboveAndStopWhereTheScanDidNotCou
     for (const Case& c : cases) {
         ScanResult result;
         result.dir_sizes = c.before;
-        result.dir_disk_sizes = c.before;
+        result.dir_disk_sizes = spaces_of(c.before);
         dustora::scan::subtract_removed_sizes(result, c.removed, SizeKind::length, c.style);
         EXPECT_EQ(result.dir_sizes, c.after) << c.what;
-        EXPECT_EQ(result.dir_disk_sizes, c.before) << c.what;
+        EXPECT_EQ(result.dir_disk_sizes, spaces_of(c.before)) << c.what;
         dustora::scan::subtract_removed_sizes(result, c.removed, SizeKind::on_disk, c.style);
-        EXPECT_EQ(result.dir_disk_sizes, c.after) << c.what << ", on disk";
+        EXPECT_EQ(result.dir_disk_sizes, spaces_of(c.after)) << c.what << ", on disk";
     }
 }
 
@@ -95,17 +105,52 @@ TEST(SizeKind, ViewsReadTheTotalsAndLargestFilesByTheChosenSize) {
     result.dir_sizes = {{"/s", 30}};
     result.big_files = {{"/s/sparse", 20}, {"/s/full", 10}, {"/s/tie", 10}};
     using dustora::scan::big_files_by;
-    using dustora::scan::folder_totals;
+    using dustora::scan::folder_total;
     // Without disk sizes (an older result) every view reads lengths.
-    EXPECT_EQ(&folder_totals(result, SizeKind::on_disk), &result.dir_sizes);
+    EXPECT_EQ(folder_total(result, SizeKind::on_disk, "/s"), 30u);
     EXPECT_EQ(big_files_by(result, SizeKind::on_disk), result.big_files);
 
     result.dir_disk_sizes = {{"/s", 16}};
     result.big_disk_bytes = {4, 12, 12};
-    EXPECT_EQ(&folder_totals(result, SizeKind::length), &result.dir_sizes);
-    EXPECT_EQ(&folder_totals(result, SizeKind::on_disk), &result.dir_disk_sizes);
+    EXPECT_EQ(folder_total(result, SizeKind::length, "/s"), 30u);
+    EXPECT_EQ(folder_total(result, SizeKind::on_disk, "/s"), 16u);
+    EXPECT_EQ(folder_total(result, SizeKind::on_disk, "/t"), std::nullopt);
     EXPECT_EQ(big_files_by(result, SizeKind::length), result.big_files);
     EXPECT_EQ(big_files_by(result, SizeKind::on_disk),
               (std::vector<SizedPath>{{"/s/full", 12}, {"/s/tie", 12}, {"/s/sparse", 4}}))
         << "largest on disk first, ties in the result's order";
+}
+
+TEST(FolderSpaces, KeepsEachFolderOnceAndForgetsWithoutMovingTheRest) {
+    std::vector<FolderSpaces::Space> given;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1000; ++i)
+        paths.push_back("/s/d" + std::to_string(i));
+    for (int i = 0; i < 1000; ++i)
+        given.emplace_back(paths[i], i);
+    given.emplace_back("/s/d7", 70);  // given twice: the last space holds
+    FolderSpaces spaces(given);
+    EXPECT_EQ(spaces.size(), 1000u);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(spaces.find(paths[i]), i == 7 ? 70u : static_cast<std::uint64_t>(i)) << i;
+    EXPECT_EQ(spaces.find("/s/d1000"), std::nullopt);
+    EXPECT_EQ(spaces.find("/s/D1"), std::nullopt) << "a path's bytes, as given";
+    EXPECT_THROW(spaces.at("/s"), std::out_of_range);
+
+    EXPECT_TRUE(spaces.lower("/s/d5", 2));
+    EXPECT_TRUE(spaces.lower("/s/d3", 9));
+    EXPECT_EQ(spaces.at("/s/d5"), 3u);
+    EXPECT_EQ(spaces.at("/s/d3"), 0u) << "never below 0";
+    spaces.erase("/s/d5");
+    spaces.erase("/s/d5");
+    EXPECT_EQ(spaces.size(), 999u);
+    EXPECT_EQ(spaces.find("/s/d5"), std::nullopt);
+    EXPECT_FALSE(spaces.lower("/s/d5", 1)) << "a forgotten folder stays forgotten";
+    EXPECT_EQ(spaces.at("/s/d6"), 6u);
+
+    EXPECT_EQ((FolderSpaces{{"/a", 1}, {"/b", 2}}), (FolderSpaces{{"/b", 2}, {"/a", 1}}));
+    FolderSpaces three{{"/a", 1}, {"/b", 2}, {"/c", 3}};
+    EXPECT_NE(three, (FolderSpaces{{"/a", 1}, {"/b", 2}}));
+    three.erase("/c");
+    EXPECT_EQ(three, (FolderSpaces{{"/a", 1}, {"/b", 2}})) << "a forgotten folder is not compared";
 }

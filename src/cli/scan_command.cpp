@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "scan/scan_engine.h"
+#include "scan/size_kind.h"
 
 namespace dustora::cli {
 
@@ -23,15 +24,18 @@ void write_categories(const scan::CategoryBytes& cats, std::ostream& out) {
 }
 
 // Folder keys sorted, so the same tree always prints the same text.
-void write_folders(const std::unordered_map<std::string, std::uint64_t>& sizes, std::ostream& out) {
-    std::vector<const std::pair<const std::string, std::uint64_t>*> dirs;
-    dirs.reserve(sizes.size());
-    for (const auto& item : sizes)
-        dirs.push_back(&item);
-    std::sort(dirs.begin(), dirs.end(), [](auto* a, auto* b) { return a->first < b->first; });
+// Every folder of the result in path order, with its total by `kind`.
+void write_folders(const scan::ScanResult& r, scan::SizeKind kind, std::ostream& out) {
+    std::vector<const std::string*> dirs;
+    dirs.reserve(r.dir_sizes.size());
+    for (const auto& item : r.dir_sizes)
+        dirs.push_back(&item.first);
+    std::sort(dirs.begin(), dirs.end(), [](auto* a, auto* b) { return *a < *b; });
     out << "{";
-    for (std::size_t i = 0; i < dirs.size(); ++i)
-        out << (i ? ", " : "") << json_string(dirs[i]->first) << ": " << dirs[i]->second;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        out << (i ? ", " : "") << json_string(*dirs[i]) << ": "
+            << scan::folder_total(r, kind, *dirs[i]).value_or(0);
+    }
     out << "}";
 }
 
@@ -63,9 +67,9 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
     out << ", \"big_files\": ";
     write_big_files(r, detail, out);
     out << ", \"dir_sizes\": ";
-    write_folders(r.dir_sizes, out);
+    write_folders(r, scan::SizeKind::length, out);
     out << ", \"dir_disk_sizes\": ";
-    write_folders(r.dir_disk_sizes, out);
+    write_folders(r, scan::SizeKind::on_disk, out);
     out << ", \"unreadable\": [";
     for (std::size_t i = 0; i < r.unreadable.size(); ++i) {
         out << (i ? ", " : "") << "{\"path\": " << json_string(r.unreadable[i].path)

@@ -44,23 +44,45 @@ void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
         result.big_disk_bytes.resize(kept);
 }
 
-void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& removed,
-                            SizeKind kind, paths::Style style) {
-    auto& sizes = kind == SizeKind::on_disk ? result.dir_disk_sizes : result.dir_sizes;
+namespace {
+
+// Forgets each removed folder's own total and lowers those above it.
+template <typename Forget, typename Lower>
+void lower_totals(const std::vector<SizedPath>& removed, paths::Style style, Forget forget,
+                  Lower lower) {
     for (const auto& [path, size] : removed) {
-        sizes.erase(path);
+        forget(path);
         std::string parent = paths::parent(style, path);
-        while (size != 0) {
-            const auto found = sizes.find(parent);
-            if (found == sizes.end())
-                break;
-            found->second = found->second > size ? found->second - size : 0;
+        while (size != 0 && lower(parent, size)) {
             std::string up = paths::parent(style, parent);
             if (up == parent)
                 break;
             parent = std::move(up);
         }
     }
+}
+
+}  // namespace
+
+void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& removed,
+                            SizeKind kind, paths::Style style) {
+    if (kind == SizeKind::on_disk) {
+        FolderSpaces& spaces = result.dir_disk_sizes;
+        lower_totals(
+            removed, style, [&](const std::string& path) { spaces.erase(path); },
+            [&](const std::string& path, std::uint64_t size) { return spaces.lower(path, size); });
+        return;
+    }
+    auto& sizes = result.dir_sizes;
+    lower_totals(
+        removed, style, [&](const std::string& path) { sizes.erase(path); },
+        [&](const std::string& path, std::uint64_t size) {
+            const auto found = sizes.find(path);
+            if (found == sizes.end())
+                return false;
+            found->second = found->second > size ? found->second - size : 0;
+            return true;
+        });
 }
 
 }  // namespace dustora::scan

@@ -144,12 +144,16 @@ void ScanEngine::_scan(const std::string& path) {
         disk_totals[parents[i]] += disk_totals[i];
     }
     total_disk_bytes = disk_totals.empty() ? 0 : disk_totals.front();
-    dir_sizes.reserve(visited.size());
-    dir_disk_sizes.reserve(visited.size());
-    for (std::size_t i = 0; i < visited.size(); ++i) {
-        dir_disk_sizes.emplace(visited[i], disk_totals[i]);
-        dir_sizes.emplace(std::move(visited[i]), totals[i]);
+    {
+        std::vector<FolderSpaces::Space> spaces;
+        spaces.reserve(visited.size());
+        for (std::size_t i = 0; i < visited.size(); ++i)
+            spaces.emplace_back(visited[i], disk_totals[i]);
+        dir_disk_sizes = FolderSpaces(spaces);
     }
+    dir_sizes.reserve(visited.size());
+    for (std::size_t i = 0; i < visited.size(); ++i)
+        dir_sizes.emplace(std::move(visited[i]), totals[i]);
 }
 
 // Everything after the walk, the result's sorting and building included, is

@@ -46,7 +46,7 @@ class ScanEngine : public WorkerControl {
     std::vector<SizedPath> big_files;
     CategoryBytes cat_bytes;
     std::uint64_t total_disk_bytes = 0;
-    std::unordered_map<std::string, std::uint64_t> dir_disk_sizes;
+    FolderSpaces dir_disk_sizes;
     std::vector<std::uint64_t> big_disk_bytes;  // in the order of big_files
     CategoryBytes cat_disk_bytes;
     std::vector<Unreadable> unreadable;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/listing.h"
+#include "scan/folder_spaces.h"
 
 namespace dustora::scan {
 
@@ -36,7 +37,7 @@ struct ScanResult {
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
     CategoryBytes cat_bytes;  // keys in order of first occurrence in the walk
-    std::unordered_map<std::string, std::uint64_t> dir_disk_sizes;
+    FolderSpaces dir_disk_sizes;  // every visited folder's
     std::vector<std::uint64_t> big_disk_bytes;  // each big file's, in the order of big_files
     std::uint64_t total_disk_bytes = 0;
     CategoryBytes cat_disk_bytes;        // keys in the order of cat_bytes

@@ -13,9 +13,12 @@ bool worth_telling_both(std::uint64_t length, std::uint64_t on_disk) {
     return (on_disk > length ? on_disk - length : length - on_disk) > length / 10;
 }
 
-const FolderTotals& folder_totals(const ScanResult& result, SizeKind kind) {
-    return kind == SizeKind::on_disk && has_disk_sizes(result) ? result.dir_disk_sizes
-                                                               : result.dir_sizes;
+std::optional<std::uint64_t> folder_total(const ScanResult& result, SizeKind kind,
+                                          const std::string& path) {
+    if (kind == SizeKind::on_disk && has_disk_sizes(result))
+        return result.dir_disk_sizes.find(path);
+    const auto found = result.dir_sizes.find(path);
+    return found != result.dir_sizes.end() ? std::optional(found->second) : std::nullopt;
 }
 
 std::vector<SizedPath> big_files_by(const ScanResult& result, SizeKind kind) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "scan/scan_result.h"
@@ -13,8 +13,6 @@ namespace dustora::scan {
 // name of a file counted, or the space they take on disk.
 enum class SizeKind { length, on_disk };
 
-using FolderTotals = std::unordered_map<std::string, std::uint64_t>;
-
 // Whether the result carries disk sizes; one built without them (an older
 // one) is read by length whatever is asked.
 bool has_disk_sizes(const ScanResult& result);
@@ -23,8 +21,10 @@ bool has_disk_sizes(const ScanResult& result);
 // differ by more than a tenth of the length.
 bool worth_telling_both(std::uint64_t length, std::uint64_t on_disk);
 
-// Every visited folder's total by `kind`.
-const FolderTotals& folder_totals(const ScanResult& result, SizeKind kind);
+// A visited folder's total by `kind`; nothing for a folder the scan did not
+// count.
+std::optional<std::uint64_t> folder_total(const ScanResult& result, SizeKind kind,
+                                          const std::string& path);
 
 // The largest files, each with its size by `kind`, largest first; ties keep
 // the result's order. Which files are listed stays the length's rule.

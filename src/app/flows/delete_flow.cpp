@@ -36,9 +36,8 @@ DeleteFlow::DeleteFlow(Shell shell, bool to_recycle_bin,
 
 std::uint64_t DeleteFlow::size_of(const std::string& path, scan::SizeKind kind) const {
     if (result_) {
-        const scan::FolderTotals& totals = scan::folder_totals(*result_, kind);
-        if (const auto found = totals.find(path); found != totals.end())
-            return found->second;
+        if (const std::optional<std::uint64_t> total = scan::folder_total(*result_, kind, path))
+            return *total;
     }
     const auto status = platform::file_status(path);
     if (!status || status->is_dir)

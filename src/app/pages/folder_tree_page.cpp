@@ -77,17 +77,15 @@ void FolderTreePage::populate() {
     if (!result_ || !root_)
         return;
     const std::string& root = *root_;
-    const scan::FolderTotals& sizes = totals();
-    const auto root_entry = sizes.find(root);
-    std::uint64_t grand_total =
-        root_entry != sizes.end() ? root_entry->second : result_->total_bytes;
+    const std::optional<std::uint64_t> root_total = total_of(root);
+    std::uint64_t grand_total = root_total ? *root_total : result_->total_bytes;
     if (grand_total == 0)
         grand_total = 1;
 
     auto* root_item = new QTreeWidgetItem(tree_);
     root_item->setText(name_column, display_path(root));
     set_row_path(root_item, name_column, root);
-    root_item->setText(size_column, size_cell(root_entry != sizes.end() ? root_entry->second : 0));
+    root_item->setText(size_column, size_cell(root_total.value_or(0)));
     root_item->setText(pct_column, share_bar(100));
     align_row(root_item, alignments);
     style_row(root_item, RowStyle::group);
@@ -111,13 +109,12 @@ void FolderTreePage::populate() {
 
 void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
                                   std::uint64_t grand_total) {
-    const scan::FolderTotals& sizes = totals();
     std::vector<std::pair<std::string, std::uint64_t>> children;
     for (const std::string& name : platform::list_names(parent_path)) {
         std::string child = paths::native::join(parent_path, name);
-        const auto found = sizes.find(child);
-        if (found != sizes.end() && platform::is_directory(child)) {
-            children.emplace_back(std::move(child), found->second);
+        const std::optional<std::uint64_t> total = total_of(child);
+        if (total && platform::is_directory(child)) {
+            children.emplace_back(std::move(child), *total);
         }
     }
     std::stable_sort(children.begin(), children.end(),
@@ -132,13 +129,13 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
     for (const auto& [child, total] : children)
         listed.insert(child);
     std::unordered_set<std::string_view> with_sized_subfolder;
-    for (const auto& [path, total] : sizes) {
+    for (const auto& [path, length] : result_->dir_sizes) {
         const std::size_t cut = path.rfind(paths::separator(paths::native_style));
-        if (total > 0 && cut != std::string::npos) {
-            const auto parent = listed.find(std::string_view(path).substr(0, cut));
-            if (parent != listed.end())
-                with_sized_subfolder.insert(*parent);
-        }
+        if (cut == std::string::npos)
+            continue;
+        const auto parent = listed.find(std::string_view(path).substr(0, cut));
+        if (parent != listed.end() && total_of(path).value_or(0) > 0)
+            with_sized_subfolder.insert(*parent);
     }
     for (const auto& [child, total] : children) {
         if (total == 0)
@@ -160,8 +157,7 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
         if (with_sized_subfolder.count(child) == 0)
             continue;
         for (const std::string& name : platform::list_names(child)) {
-            const auto sub = sizes.find(paths::native::join(child, name));
-            if (sub != sizes.end() && sub->second > 0) {
+            if (total_of(paths::native::join(child, name)).value_or(0) > 0) {
                 new QTreeWidgetItem(item, QStringList{placeholder_text});
                 break;
             }
@@ -176,10 +172,7 @@ void FolderTreePage::expand(QTreeWidgetItem* node) {
     if (node->childCount() != 1 || node->child(0)->text(name_column) != placeholder_text)
         return;
     delete node->takeChild(0);
-    const scan::FolderTotals& sizes = totals();
-    const auto root_entry = sizes.find(*root_);
-    const std::uint64_t grand_total =
-        root_entry != sizes.end() && root_entry->second > 0 ? root_entry->second : 1;
+    const std::uint64_t grand_total = std::max<std::uint64_t>(total_of(*root_).value_or(1), 1);
     const std::string path = found->second;
     add_children(node, path, grand_total);
 }
@@ -218,17 +211,16 @@ void FolderTreePage::prune(const scan::RemovedPaths& removed) {
 void FolderTreePage::sizes_changed() {
     if (!result_)
         return;
-    const scan::FolderTotals& sizes = totals();
-    const auto root = root_ ? sizes.find(*root_) : sizes.end();
-    const std::uint64_t root_total = root != sizes.end() && root->second != 0 ? root->second : 1;
+    const std::uint64_t root_total =
+        std::max<std::uint64_t>(root_ ? total_of(*root_).value_or(1) : 1, 1);
     for (const auto& [node, path] : nodes_) {
-        const auto found = sizes.find(path);
-        if (found == sizes.end())
+        const std::optional<std::uint64_t> total = total_of(path);
+        if (!total)
             continue;
-        const double pct = path == root_ ? 100
-                                         : static_cast<double>(found->second) /
-                                               static_cast<double>(root_total) * 100;
-        node->setText(size_column, size_cell(found->second));
+        const double pct =
+            path == root_ ? 100
+                          : static_cast<double>(*total) / static_cast<double>(root_total) * 100;
+        node->setText(size_column, size_cell(*total));
         node->setText(pct_column, share_bar(pct));
     }
 }
@@ -254,8 +246,8 @@ void FolderTreePage::size_kind_changed() {
     }
 }
 
-const scan::FolderTotals& FolderTreePage::totals() const {
-    return scan::folder_totals(*result_, kind_);
+std::optional<std::uint64_t> FolderTreePage::total_of(const std::string& path) const {
+    return scan::folder_total(*result_, kind_, path);
 }
 
 QTreeWidgetItem* FolderTreePage::row_of(const std::string& path) const {

@@ -49,7 +49,8 @@ class FolderTreePage : public Page {
     void size_kind_changed() override;
 
   private:
-    const scan::FolderTotals& totals() const;
+    // A folder's total by the chosen size; nothing for one the scan did not count.
+    std::optional<std::uint64_t> total_of(const std::string& path) const;
     QTreeWidgetItem* row_of(const std::string& path) const;
     // Marks a row whose folder, or a folder inside it, could not be read.
     void mark_if_incomplete(QTreeWidgetItem* item, const std::string& path) const;

@@ -245,9 +245,8 @@ void DetailsPanel::show_for(const std::string& path) {
         if (const auto& result = state_.result) {
             if (const auto total = result->dir_sizes.find(path); total != result->dir_sizes.end())
                 out.row("حجم المجلد", size_text(total->second));
-            const scan::FolderTotals& spaces = result->dir_disk_sizes;
-            if (const auto space = spaces.find(path); on_disk && space != spaces.end())
-                out.row("على القرص", size_text(space->second));
+            if (const auto space = result->dir_disk_sizes.find(path); on_disk && space)
+                out.row("على القرص", size_text(*space));
         }
     } else {
         out.row("الحجم", size_text(info.size));
