@@ -37,8 +37,9 @@ struct SeenFile {
 
 // A regular file opened for reading bytes, closed with the object. A link at
 // its name is not followed (no reparse point on Windows), opening never waits
-// (a FIFO or a device is refused, not opened), and nothing past its size is
-// read, so a file that grows endlessly cannot keep a reader busy.
+// (a FIFO or a device is refused, not opened), a cloud placeholder is
+// refused before it is opened, as opening it could fetch it, and nothing past
+// its size is read, so a file that grows endlessly cannot keep a reader busy.
 class InputFile {
   public:
     // Any regular file; its size is the one it has when opened.

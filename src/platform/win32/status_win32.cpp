@@ -174,6 +174,10 @@ InputFile::InputFile(const std::string& path, const SeenFile& seen) {
 }
 
 void InputFile::open(const std::string& path, const SeenFile* seen) {
+    // A cloud placeholder is never opened for its content, which would fetch
+    // it: its attributes are read by name first, which fetches nothing.
+    if (cloud_placeholder(GetFileAttributesW(win32::api_path(path).c_str())))
+        return;
     // The reparse point itself is opened, so a link is seen, not followed.
     HANDLE h = open_for_reading(path, FILE_FLAG_OPEN_REPARSE_POINT);
     if (h == INVALID_HANDLE_VALUE)
@@ -183,7 +187,8 @@ void InputFile::open(const std::string& path, const SeenFile* seen) {
     bool ok = GetFileType(h) == FILE_TYPE_DISK &&
               GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
               GetFileInformationByHandle(h, &info) &&
-              classify_windows_entry(tag.FileAttributes, tag.ReparseTag) == EntryKind::file;
+              classify_windows_entry(tag.FileAttributes, tag.ReparseTag) == EntryKind::file &&
+              !cloud_placeholder(tag.FileAttributes);
     if (ok && (tag.FileAttributes & ATTRIBUTE_REPARSE_POINT)) {
         // Not a link but a file stored through a filter (compressed,
         // deduplicated): its content is read through the filter, from the
