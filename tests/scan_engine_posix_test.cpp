@@ -216,6 +216,14 @@ TEST(ScanEngine, DiskSizesCountBlocksAndEachFileOnce) {
         EXPECT_EQ(r.total_bytes, 1024ULL * 1024 * 1024 + 10000 * 2 + 3000 + 701);
         EXPECT_EQ(r.total_disk_bytes, du_bytes(t.root())) << readers;
         EXPECT_EQ(r.dir_disk_sizes.at(t.root()), r.total_disk_bytes);
+        // The categories hold the files' blocks, a shared file's once.
+        std::uint64_t in_categories = 0;
+        for (const auto& [category, bytes] : r.cat_disk_bytes)
+            in_categories += bytes;
+        std::uint64_t folders_own = blocks_of(t.root());
+        for (const char* folder : {"sparse", "a", "a/deeper", "b", "tiny"})
+            folders_own += blocks_of(t.path(folder));
+        EXPECT_EQ(in_categories + folders_own, r.total_disk_bytes) << readers;
         ASSERT_EQ(r.big_files.size(), 1u);
         EXPECT_EQ(r.big_disk_bytes,
                   std::vector<std::uint64_t>{blocks_of(t.path("sparse/big.img"))});

@@ -1,7 +1,9 @@
 #include "scan/scan_engine.h"
 
+#include <algorithm>
+#include <deque>
 #include <exception>
-#include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/paths.h"
@@ -47,18 +49,51 @@ std::string failure_text(platform::ListingFailure reason) {
     return "تعذرت قراءته";
 }
 
-void ScanEngine::add_category_bytes(std::string_view category, std::uint64_t size,
-                                    std::uint64_t disk_size) {
+std::size_t ScanEngine::add_category_bytes(std::string_view category, std::uint64_t size,
+                                           std::uint64_t disk_size) {
     for (std::size_t i = 0; i < cat_bytes.size(); ++i) {
         if (cat_bytes[i].first == category) {
             cat_bytes[i].second += size;
             cat_disk_bytes[i].second += disk_size;
-            return;
+            return i;
         }
     }
     cat_bytes.emplace_back(std::string(category), size);
     cat_disk_bytes.emplace_back(std::string(category), disk_size);
+    return cat_bytes.size() - 1;
 }
+
+namespace {
+
+// A name of a file that may have several, met in walk order: where its space
+// on disk was counted. Folder and category places fit 32 bits, as no walk
+// holds 4 billion folders, so a name costs 32 bytes.
+struct SharedName {
+    platform::FileId id;
+    std::uint32_t folder = 0;
+    std::uint32_t category = 0;
+    std::uint64_t disk = 0;
+};
+
+// Takes back the space on disk of every name of a file after its first,
+// from its folder's and its category's totals. Folders are numbered in walk
+// order, so the first name is the one met first; two names in one folder
+// count at the category met first. Sorted in place: a stable sort would need
+// a copy of every name at once.
+void count_each_file_once(std::deque<SharedName>& names, std::vector<std::uint64_t>& disk_totals,
+                          CategoryBytes& cat_disk_bytes) {
+    std::sort(names.begin(), names.end(), [](const SharedName& a, const SharedName& b) {
+        return std::tie(a.id, a.folder, a.category) < std::tie(b.id, b.folder, b.category);
+    });
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i].id != names[i - 1].id)
+            continue;
+        disk_totals[names[i].folder] -= names[i].disk;
+        cat_disk_bytes[names[i].category].second -= names[i].disk;
+    }
+}
+
+}  // namespace
 
 // Folders are kept in visiting order with their parent's index; as every
 // folder is visited after its parent, one backward pass adds each total into
@@ -69,8 +104,8 @@ void ScanEngine::_scan(const std::string& path) {
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> disk_totals;
-    // Files with more than one name met so far: the first name counts on disk.
-    std::set<platform::FileId> linked;
+    // Names of files that may have several: only the first counts on disk.
+    std::deque<SharedName> shared_names;
     Clock::time_point last_report = now();
     platform::DirEntry entry;
     // A folder's own blocks come with its entry in its parent's listing; the
@@ -115,16 +150,18 @@ void ScanEngine::_scan(const std::string& path) {
             if (entry.kind == platform::EntryKind::folder) {
                 walk.enter(paths::native::join(current, entry.name), entry);
             } else if (entry.kind == platform::EntryKind::file) {
-                // A file of one name needs no remembering; one whose names
-                // the listing does not tell (0) is remembered like one of many.
-                const bool first_name =
-                    entry.links == 1 || !entry.id.known() || linked.insert(entry.id).second;
-                const std::uint64_t disk = first_name ? entry.disk_size : 0;
                 totals[index] += entry.size;
                 total_bytes += entry.size;
-                disk_totals[index] += disk;
+                disk_totals[index] += entry.disk_size;
                 ++file_count;
-                add_category_bytes(_quick_cat(entry.name), entry.size, disk);
+                const std::size_t category =
+                    add_category_bytes(_quick_cat(entry.name), entry.size, entry.disk_size);
+                // A file of one name needs no remembering; one whose names
+                // the listing does not tell (0) is remembered like one of many.
+                if (entry.links != 1 && entry.id.known()) {
+                    shared_names.push_back({entry.id, static_cast<std::uint32_t>(index),
+                                            static_cast<std::uint32_t>(category), entry.disk_size});
+                }
                 if (entry.size >= BIG_FILE_BYTES) {
                     big_files.emplace_back(paths::native::join(current, entry.name), entry.size);
                     big_disk_bytes.push_back(entry.disk_size);
@@ -139,6 +176,7 @@ void ScanEngine::_scan(const std::string& path) {
     if (stopped())
         return;
 
+    count_each_file_once(shared_names, disk_totals, cat_disk_bytes);
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];
         disk_totals[parents[i]] += disk_totals[i];

@@ -55,7 +55,9 @@ class ScanEngine : public WorkerControl {
   private:
     unsigned readers_;
     void _scan(const std::string& path);
-    void add_category_bytes(std::string_view category, std::uint64_t size, std::uint64_t disk_size);
+    // Adds a file's sizes to its category's; the category's place in cat_bytes.
+    std::size_t add_category_bytes(std::string_view category, std::uint64_t size,
+                                   std::uint64_t disk_size);
 };
 
 }  // namespace dustora::scan
