@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "fixture_tree.h"
 #include "scan_run.h"
@@ -180,19 +181,25 @@ TEST(ScanEngine, DiskSizesCountBlocksAndEachFileOnce) {
     }
     // A folder's files come before the folders in it, so the first name met
     // is the one in "a" itself.
-    t.file("a/shared.bin", 10000);
+    // Written, not only sized: the fixture's files take no blocks.
+    const auto written = [](const std::string& path, std::size_t size) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    };
+    written(t.path("a/shared.bin"), 10000);
     t.folder("a/deeper");
     t.folder("b");
     ASSERT_EQ(link(t.path("a/shared.bin").c_str(), t.path("a/deeper/shared.bin").c_str()), 0);
-    outside.file("out.bin", 3000);
+    written(outside.path("out.bin"), 3000);
     ASSERT_EQ(link(outside.path("out.bin").c_str(), t.path("b/half.bin").c_str()), 0);
-    t.file("tiny/one.txt", 1);
+    written(t.path("tiny/one.txt"), 1);
     t.file("tiny/empty.txt", 0);
-    t.file("tiny/caf\xe9.txt", 700);
+    written(t.path("tiny/caf\xe9.txt"), 700);
 
     for (const unsigned readers : {1u, 8u}) {
         const ScanResult r = scan(t.root(), readers).result();
         const std::uint64_t shared = blocks_of(t.path("a/shared.bin"));
+        ASSERT_GT(shared, 0u);
         struct Case {
             const char* folder;
             std::uint64_t logical;
