@@ -1,0 +1,127 @@
+#include "scan/space_map.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/paths.h"
+
+namespace dustora::scan {
+
+namespace {
+
+struct Item {
+    MapTile::Kind kind;
+    std::string_view path;
+    std::uint64_t bytes;
+};
+
+// What each folder under the top holds, found once per map.
+struct Contents {
+    std::unordered_map<std::string_view, std::vector<Item>> of;
+};
+
+bool inside(std::string_view path, std::string_view top) {
+    if (path.size() <= top.size() || !path.starts_with(top))
+        return false;
+    const char sep = paths::separator(paths::native_style);
+    return top.back() == sep || path[top.size()] == sep;
+}
+
+Contents contents_under(const ScanResult& result, SizeKind kind, const std::string& top,
+                        const std::vector<SizedPath>& big) {
+    Contents c;
+    for (const auto& [path, length] : result.dir_sizes) {
+        if (!inside(path, top))
+            continue;
+        const std::uint64_t bytes = folder_total(result, kind, path).value_or(0);
+        const std::string parent = paths::parent(paths::native_style, path);
+        const auto holder = result.dir_sizes.find(parent);
+        if (bytes > 0 && holder != result.dir_sizes.end())
+            c.of[holder->first].push_back({MapTile::Kind::folder, path, bytes});
+    }
+    for (const auto& [path, bytes] : big) {
+        if (!inside(path, top) || bytes == 0)
+            continue;
+        const auto holder = result.dir_sizes.find(paths::parent(paths::native_style, path));
+        if (holder != result.dir_sizes.end())
+            c.of[holder->first].push_back({MapTile::Kind::file, path, bytes});
+    }
+    return c;
+}
+
+struct Mapper {
+    const MapFrame& frame;
+    Contents contents;
+    std::vector<MapTile> tiles;
+
+    bool fits(const squarify::Rect& r) const {
+        return r.w >= frame.min_side && r.h >= frame.min_side;
+    }
+
+    // Lays the contents of the folder tile `index` inside its frame.
+    void fill(std::size_t index) {
+        const MapTile folder = tiles[index];
+        const squarify::Rect inner{
+            folder.rect.x + frame.edge, folder.rect.y + frame.edge + frame.header,
+            folder.rect.w - 2 * frame.edge, folder.rect.h - 2 * frame.edge - frame.header};
+        if (!fits(inner))
+            return;
+        std::vector<Item> items;
+        if (const auto found = contents.of.find(folder.path); found != contents.of.end())
+            items = found->second;
+        std::uint64_t laid = 0;
+        for (const Item& item : items)
+            laid += item.bytes;
+        // A folder of nothing but its own files is a tile of them already.
+        if (items.empty())
+            return;
+        if (folder.bytes > laid)
+            items.push_back({MapTile::Kind::other_files, folder.path, folder.bytes - laid});
+        // Largest first; equal sizes by path, so a map never depends on the
+        // order of a hash table.
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return a.bytes != b.bytes ? a.bytes > b.bytes : a.path < b.path;
+        });
+        std::vector<std::uint64_t> sizes;
+        for (const Item& item : items)
+            sizes.push_back(item.bytes);
+        const std::vector<squarify::Rect> rects = squarify::lay_out(sizes, inner);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!fits(rects[i]))
+                continue;
+            tiles.push_back({items[i].kind, std::string(items[i].path), items[i].bytes, rects[i],
+                             folder.depth + 1, index});
+            if (items[i].kind == MapTile::Kind::folder)
+                fill(tiles.size() - 1);
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<MapTile> map_space(const ScanResult& result, SizeKind kind, const std::string& top,
+                               squarify::Rect area, const MapFrame& frame) {
+    const std::uint64_t bytes = folder_total(result, kind, top).value_or(0);
+    if (bytes == 0 || area.w < frame.min_side || area.h < frame.min_side)
+        return {};
+    const std::vector<SizedPath> big = big_files_by(result, kind);
+    Mapper mapper{frame, contents_under(result, kind, top, big), {}};
+    mapper.tiles.push_back({MapTile::Kind::folder, top, bytes, area, 0, MapTile::NO_PARENT});
+    mapper.fill(0);
+    return std::move(mapper.tiles);
+}
+
+std::optional<std::size_t> tile_at(const std::vector<MapTile>& tiles, double x, double y) {
+    std::optional<std::size_t> found;
+    // Children come after their parents, so the last tile under the point is
+    // the innermost.
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const squarify::Rect& r = tiles[i].rect;
+        if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)
+            found = i;
+    }
+    return found;
+}
+
+}  // namespace dustora::scan

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/paths.h"
+#include "scan/space_map.h"
+
+using dustora::scan::map_space;
+using dustora::scan::MapFrame;
+using dustora::scan::MapTile;
+using dustora::scan::ScanResult;
+using dustora::scan::SizeKind;
+using dustora::scan::tile_at;
+using dustora::squarify::Rect;
+
+namespace {
+
+const std::string top =
+    dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\s" : "/s";
+
+std::string at(const std::string& rel) {
+    std::string path = top;
+    std::size_t from = 0;
+    while (from <= rel.size()) {
+        const std::size_t cut = std::min(rel.find('/', from), rel.size());
+        path = dustora::paths::native::join(path, rel.substr(from, cut - from));
+        from = cut + 1;
+    }
+    return path;
+}
+
+// /s holds a (60: x 40, a big file 15, 5 of other files), b (30), an empty
+// folder and 10 bytes of its own files.
+ScanResult sample() {
+    ScanResult r;
+    r.dir_sizes = {{top, 100}, {at("a"), 60}, {at("a/x"), 40}, {at("b"), 30}, {at("z"), 0}};
+    r.big_files = {{at("a/big.iso"), 15}};
+    r.dir_disk_sizes = {{top, 100}, {at("a"), 20}, {at("a/x"), 4}, {at("b"), 70}, {at("z"), 0}};
+    r.big_disk_bytes = {1};
+    return r;
+}
+
+bool within(const Rect& inner, const Rect& outer) {
+    constexpr double eps = 1e-6;
+    return inner.x >= outer.x - eps && inner.y >= outer.y - eps &&
+           inner.x + inner.w <= outer.x + outer.w + eps &&
+           inner.y + inner.h <= outer.y + outer.h + eps;
+}
+
+std::string shape(const std::vector<MapTile>& tiles) {
+    std::string out;
+    for (const MapTile& t : tiles) {
+        const char* kind = t.kind == MapTile::Kind::folder ? "folder"
+                           : t.kind == MapTile::Kind::file ? "file"
+                                                           : "other";
+        out += std::string(2 * t.depth, ' ') + kind + " " + t.path + " " + std::to_string(t.bytes) +
+               "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SpaceMap, FoldersNestWithTheirBigFilesAndTheRestLargestFirstFromTheTopRight) {
+    const MapFrame frame{.edge = 2, .header = 10, .min_side = 4};
+    const Rect area{0, 0, 400, 300};
+    const std::vector<MapTile> tiles = map_space(sample(), SizeKind::length, top, area, frame);
+    EXPECT_EQ(shape(tiles), "folder " + top + " 100\n" +                   //
+                                "  folder " + at("a") + " 60\n" +          //
+                                "    folder " + at("a/x") + " 40\n" +      //
+                                "    file " + at("a/big.iso") + " 15\n" +  //
+                                "    other " + at("a") + " 5\n" +          //
+                                "  folder " + at("b") + " 30\n" +          //
+                                "  other " + top + " 10\n");
+    for (std::size_t i = 1; i < tiles.size(); ++i) {
+        const MapTile& parent = tiles[tiles[i].parent];
+        const Rect inner{parent.rect.x + 2, parent.rect.y + 12, parent.rect.w - 4,
+                         parent.rect.h - 14};
+        EXPECT_TRUE(within(tiles[i].rect, inner)) << tiles[i].path;
+        EXPECT_NEAR(
+            tiles[i].rect.area(),
+            inner.area() * static_cast<double>(tiles[i].bytes) / static_cast<double>(parent.bytes),
+            1.0)
+            << tiles[i].path;
+    }
+    // The largest child of the top touches the top right corner of its room.
+    EXPECT_NEAR(tiles[1].rect.x + tiles[1].rect.w, 398, 1e-6);
+    EXPECT_NEAR(tiles[1].rect.y, 12, 1e-6);
+
+    // A point maps to the innermost tile under it.
+    const Rect& x = tiles[2].rect;
+    EXPECT_EQ(tile_at(tiles, x.x + x.w / 2, x.y + x.h / 2), 2u);
+    EXPECT_EQ(tile_at(tiles, tiles[1].rect.x + 1, tiles[1].rect.y + 1), 1u) << "a's frame";
+    EXPECT_EQ(tile_at(tiles, 1, 1), 0u);
+    EXPECT_EQ(tile_at(tiles, 400, 10), std::nullopt);
+    EXPECT_EQ(tile_at(tiles, -1, 10), std::nullopt);
+}
+
+TEST(SpaceMap, OnDiskZoomedTooSmallOrEmpty) {
+    const ScanResult r = sample();
+    // On disk b is the larger folder and a's big file is too small a tile.
+    const std::vector<MapTile> disk = map_space(r, SizeKind::on_disk, top, {0, 0, 200, 100});
+    ASSERT_GE(disk.size(), 3u);
+    EXPECT_EQ(disk[1].path, at("b"));
+    EXPECT_EQ(disk[1].bytes, 70u);
+    for (const MapTile& t : disk) {
+        EXPECT_GE(t.rect.w, 4);
+        EXPECT_GE(t.rect.h, 4);
+    }
+
+    // Zoomed into a: a fills the map.
+    const std::vector<MapTile> zoomed = map_space(r, SizeKind::length, at("a"), {0, 0, 90, 60});
+    ASSERT_FALSE(zoomed.empty());
+    EXPECT_EQ(zoomed[0].path, at("a"));
+    EXPECT_EQ(zoomed[0].rect.area(), 90 * 60);
+    for (std::size_t i = 1; i < zoomed.size(); ++i)
+        EXPECT_NE(zoomed[i].path, at("b"));
+
+    // No room for contents: the top alone.
+    EXPECT_EQ(map_space(r, SizeKind::length, top, {0, 0, 5, 5}).size(), 1u);
+    // A top of no bytes, one the scan did not count, or no room: no map.
+    EXPECT_TRUE(map_space(r, SizeKind::length, at("z"), {0, 0, 200, 100}).empty());
+    EXPECT_TRUE(map_space(r, SizeKind::length, at("nowhere"), {0, 0, 200, 100}).empty());
+    EXPECT_TRUE(map_space(r, SizeKind::length, top, {0, 0, 3, 100}).empty());
+}
