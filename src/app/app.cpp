@@ -36,6 +36,7 @@
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
 #include "app/pages/size_kind_choice.h"
+#include "app/pages/space_map_page.h"
 #include "app/panels/about_dialog.h"
 #include "app/panels/details_panel.h"
 #include "app/panels/drive_panel.h"
@@ -384,6 +385,7 @@ QWidget* App::_build_main_area() {
     _build_files_tab();
     _build_dup_tab();
     _build_junk_tab();
+    build_map_tab();
     return area;
 }
 
@@ -452,8 +454,10 @@ void App::_clear_details() {
 }
 
 void App::_show_details_for(const std::string& path) {
-    if (path != RECYCLE_BIN_ITEM)
-        details_panel_->show_for(path);
+    if (path == RECYCLE_BIN_ITEM)
+        return;
+    details_panel_->show_for(path);
+    map_page_->show_selected(path);
 }
 
 void App::_check_updates() {

@@ -51,6 +51,7 @@ class LargestFilesPage;
 class PathField;
 class ReleaseBadge;
 class ScanFlow;
+class SpaceMapPage;
 class TabView;
 
 // Stands for the Recycle Bin's row among selected paths; no path holds a NUL.
@@ -245,6 +246,7 @@ class App : public QMainWindow {
     void _build_files_tab();
     void _build_dup_tab();
     void _build_junk_tab();
+    void build_map_tab();
     void bind_keys();
     void build_flows();
     // Opens a web or mail address; a failure is told in a box.
@@ -267,6 +269,7 @@ class App : public QMainWindow {
     std::unique_ptr<LargestFilesPage> files_page_;
     std::unique_ptr<DuplicatesPage> dup_page_;
     std::unique_ptr<JunkPage> junk_page_;
+    std::unique_ptr<SpaceMapPage> map_page_;
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;

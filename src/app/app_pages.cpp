@@ -14,6 +14,7 @@
 #include "app/pages/junk_page.h"
 #include "app/pages/largest_files_page.h"
 #include "app/pages/size_kind_choice.h"
+#include "app/pages/space_map_page.h"
 #include "platform/listing.h"
 
 namespace dustora::app {
@@ -99,6 +100,14 @@ void App::choose_size_kind(scan::SizeKind kind) {
     tell_pages([](Page& page) { page.size_kind_changed(); });
     if (_details_path)
         _show_details_for(*_details_path);
+}
+
+void App::build_map_tab() {
+    map_page_ = std::make_unique<SpaceMapPage>(
+        _tab_frame("خريطة المساحة"), shell(), page_hooks(),
+        [this](const std::string& path) { tree_page_->reveal(path); }, result, current_root,
+        size_kind);
+    add_page(map_page_.get());
 }
 
 std::vector<RowItem> App::selected_items() const {

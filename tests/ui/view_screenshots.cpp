@@ -89,6 +89,15 @@ int main(int argc, char** argv) {
     window.nb->select(0);
     save("-tree-disk");
     window.choose_size_kind(kept);
+    // The space map, its largest tile chosen by the keyboard.
+    window.nb->select(4);
+    for (QWidget* child : window.nb->frames[4]->findChildren<QWidget*>()) {
+        if (child->accessibleName() == "خريطة المساحة") {
+            child->setFocus();
+            QTest::keyClick(child, Qt::Key_Left);
+        }
+    }
+    save("-map");
     window.nb->select(2);
     int boxes = 0;
     QTimer answerer;

@@ -246,6 +246,36 @@ void FolderTreePage::size_kind_changed() {
     }
 }
 
+void FolderTreePage::reveal(const std::string& path) {
+    if (!result_ || !root_)
+        return;
+    // The folders from the root down to the one holding the item.
+    std::vector<std::string> chain;
+    std::string folder = result_->dir_sizes.count(path) ? path : paths::native::parent(path);
+    for (;;) {
+        chain.push_back(folder);
+        if (folder == *root_)
+            break;
+        std::string up = paths::native::parent(folder);
+        if (up == folder)
+            return;  // not under the root
+        folder = std::move(up);
+    }
+    QTreeWidgetItem* row = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        QTreeWidgetItem* next = row_of(*it);
+        if (next == nullptr)
+            break;
+        row = next;
+        if (it + 1 != chain.rend())
+            row->setExpanded(true);
+    }
+    if (row != nullptr) {
+        tree_->setCurrentItem(row);
+        tree_->scrollToItem(row);
+    }
+}
+
 std::optional<std::uint64_t> FolderTreePage::total_of(const std::string& path) const {
     return scan::folder_total(*result_, kind_, path);
 }

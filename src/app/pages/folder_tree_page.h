@@ -36,6 +36,9 @@ class FolderTreePage : public Page {
     void populate();
     // Lists the folders of a row opened for the first time.
     void expand(QTreeWidgetItem* node);
+    // Opens the rows down to the folder `path`, or to the folder holding the
+    // file `path`, and selects it; as far as the tree shows it.
+    void reveal(const std::string& path);
 
     std::vector<RowItem> selected_items() const override;
     std::optional<std::string> details_path() const override;

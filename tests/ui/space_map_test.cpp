@@ -1,0 +1,170 @@
+// The space map tab: in step with the tree, the details and the deletion;
+// zoom and up; the keyboard and what a screen reader hears.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/kit/btn.h"
+#include "app/kit/tab_view.h"
+#include "app/pages/space_map_view.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::scan::MapTile;
+using dustora::scan::ScanResult;
+using dustora::testing::FixtureTree;
+using dustora::testing::MiB;
+using dustora::testing::plain;
+using dustora::testing::TestWindow;
+
+namespace {
+
+constexpr int map_tab = 4;
+
+// The map, told apart by its class, which has no meta object of its own.
+SpaceMapView* map_of(App& app) {
+    for (QWidget* widget : app.nb->frames[map_tab]->findChildren<QWidget*>()) {
+        if (auto* map = dynamic_cast<SpaceMapView*>(widget))
+            return map;
+    }
+    return nullptr;
+}
+
+// The index of the tile of `path` (not the rest of a folder's files).
+std::optional<std::size_t> tile_of(SpaceMapView* map, const std::string& path) {
+    for (std::size_t i = 0; i < map->tiles().size(); ++i) {
+        if (map->tiles()[i].path == path && map->tiles()[i].kind != MapTile::Kind::other_files)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QPoint centre(SpaceMapView* map, std::size_t i) {
+    const auto& r = map->tiles()[i].rect;
+    return QPoint(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
+}
+
+// A root holding a (600 MiB: big.iso 400 and 200 of other files) and b (300
+// MiB), and 100 MiB of its own files.
+struct Shown {
+    FixtureTree t;
+    TestWindow w{false};
+    SpaceMapView* map;
+    Shown() {
+        t.folder("a");
+        t.folder("b");
+        t.file("a/big.iso", 6 * MiB);
+        ScanResult r;
+        r.dir_sizes = {{t.root(), 1000 * MiB}, {t.path("a"), 600 * MiB}, {t.path("b"), 300 * MiB}};
+        r.big_files = {{t.path("a/big.iso"), 400 * MiB}};
+        w.app.resize(1400, 900);
+        EXPECT_TRUE(w.show());
+        w.app.nb->select(map_tab);
+        w.app.current_root = t.root();
+        w.app._on_scan_done(r);
+        map = map_of(w.app);
+    }
+};
+
+}  // namespace
+
+TEST(SpaceMap, AClickShowsTheItemInTheTreeAndTheDetailsAndATreeSelectionChoosesItsTile) {
+    Shown s;
+    ASSERT_NE(s.map, nullptr);
+    EXPECT_EQ(s.map->chosen(), nullptr);
+    const auto a = tile_of(s.map, s.t.path("a"));
+    ASSERT_TRUE(a) << "the map shows the result";
+    // The largest folder touches the top right of the map's room.
+    EXPECT_GT(s.map->tiles()[*a].rect.x + s.map->tiles()[*a].rect.w, s.map->width() - 5);
+
+    const auto big = tile_of(s.map, s.t.path("a/big.iso"));
+    ASSERT_TRUE(big);
+    QTest::mouseClick(s.map, Qt::LeftButton, {}, centre(s.map, *big));
+    EXPECT_EQ(s.map->chosen()->path, s.t.path("a/big.iso"));
+    EXPECT_EQ(s.w.app._tree_sel_path(), s.t.path("a")) << "the folder holding the file";
+    EXPECT_TRUE(plain(s.w.app.details->toPlainText()).startsWith("big.iso\n"));
+    EXPECT_TRUE(s.map->accessibleDescription().startsWith("big.iso، "))
+        << s.map->accessibleDescription().toStdString();
+    EXPECT_TRUE(s.map->accessibleDescription().endsWith("% من المجلد"));
+
+    // A selection in the tree chooses its tile.
+    QTreeWidgetItem* root = s.w.app.tree->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (plain(root->child(i)->text(0)) == "b")
+            s.w.app.tree->setCurrentItem(root->child(i));
+    }
+    EXPECT_EQ(s.map->chosen()->path, s.t.path("b"));
+}
+
+TEST(SpaceMap, OpenAFolderGoUpAndMoveByKeys) {
+    Shown s;
+    const auto a = tile_of(s.map, s.t.path("a"));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(tile_of(s.map, s.t.path("a/big.iso")));
+    Btn* up = nullptr;
+    for (QWidget* widget : s.w.app.nb->frames[map_tab]->findChildren<QWidget*>()) {
+        if (auto* button = dynamic_cast<Btn*>(widget))
+            up = button;
+    }
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->text(), "اعلى");
+    EXPECT_FALSE(up->isEnabled());
+    // A double-click on a file opens the folder holding it.
+    QTest::mouseDClick(s.map, Qt::LeftButton, {},
+                       centre(s.map, *tile_of(s.map, s.t.path("a/big.iso"))));
+    ASSERT_EQ(s.map->tiles().front().path, s.t.path("a")) << "a fills the map";
+    EXPECT_TRUE(up->isEnabled());
+    EXPECT_FALSE(tile_of(s.map, s.t.path("b")));
+
+    s.map->setFocus();
+    QTest::keyClick(s.map, Qt::Key_Backspace);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+    ASSERT_NE(s.map->chosen(), nullptr);
+    EXPECT_EQ(s.map->chosen()->path, s.t.path("a")) << "where the user came from";
+    EXPECT_FALSE(up->isEnabled());
+
+    // The arrows move among the tiles of one folder; Enter opens a folder.
+    // a stands at the right, b and the root's other files at its left.
+    QTest::keyClick(s.map, Qt::Key_Left);
+    ASSERT_NE(s.map->chosen(), nullptr);
+    EXPECT_EQ(s.map->chosen()->depth, 1);
+    EXPECT_NE(s.map->chosen()->path, s.t.path("a"));
+    QTest::keyClick(s.map, Qt::Key_Right);
+    ASSERT_NE(s.map->chosen(), nullptr);
+    EXPECT_EQ(s.map->chosen()->path, s.t.path("a"));
+    QTest::keyClick(s.map, Qt::Key_Return);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.path("a"));
+}
+
+TEST(SpaceMap, DeletingTheChosenFileRedrawsTheMapWithoutIt) {
+    Shown s;
+    const auto big = tile_of(s.map, s.t.path("a/big.iso"));
+    ASSERT_TRUE(big);
+    QTest::mouseClick(s.map, Qt::LeftButton, {}, centre(s.map, *big));
+    s.w.ui->answer_yes = true;
+    s.w.app.nb->select(map_tab);
+    s.w.app._delete_selected();
+    EXPECT_FALSE(std::filesystem::exists(s.t.path("a/big.iso")));
+    EXPECT_FALSE(tile_of(s.map, s.t.path("a/big.iso")));
+    EXPECT_EQ(s.map->tiles().front().bytes, 994 * MiB) << "the root's total less the file's 6 MiB";
+    EXPECT_EQ(s.map->chosen(), nullptr);
+}
+
+TEST(SpaceMap, NoResultOrAnEmptyRootDrawsNoTile) {
+    TestWindow w;
+    w.app.resize(1400, 900);
+    ASSERT_TRUE(w.show());
+    w.app.nb->select(map_tab);
+    EXPECT_TRUE(map_of(w.app)->tiles().empty());
+    FixtureTree t;
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 0}};
+    w.app.current_root = t.root();
+    w.app._on_scan_done(r);
+    EXPECT_TRUE(map_of(w.app)->tiles().empty());
+}
