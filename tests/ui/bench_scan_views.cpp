@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -23,6 +24,8 @@
 
 #include "app/app.h"
 #include "app/kit/btn.h"
+#include "app/pages/space_map_view.h"
+#include "scan/space_map.h"
 
 namespace fs = std::filesystem;
 
@@ -135,8 +138,16 @@ int main(int argc, char** argv) {
         path_text += f.size() > short_text ? static_cast<long long>(f.size() + 1) : 0;
     const long long before = live_bytes;
     dustora::scan::ScanResult result;
+    // Each folder holds files of its own and counts those of the folders in it.
     for (std::size_t i = 0; i < folders.size(); ++i)
-        result.dir_sizes.emplace(folders[i], 1000 + i * 37);
+        result.dir_sizes.emplace(folders[i], 0);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (fs::path at = folders[i];; at = at.parent_path()) {
+            result.dir_sizes[at.string()] += 1000 + i * 37;
+            if (at == root)
+                break;
+        }
+    }
     const long long per_folder =
         (live_bytes - before - path_text) / static_cast<long long>(folders.size());
     const char* extensions[] = {".mp4", ".zip", ".iso", ".dll", ".log", ".pdf", ".bin"};
@@ -164,6 +175,25 @@ int main(int argc, char** argv) {
     }
     const qint64 open_ms = wide_row ? time_ms([&] { wide_row->setExpanded(true); }) : -1;
 
+    // The space map: its layout at 1600 x 1000, and a full paint of it.
+    const dustora::squarify::Rect screen{0, 0, 1600, 1000};
+    std::size_t tiles = 0;
+    const qint64 layout_ms = time_ms([&] {
+        tiles = dustora::scan::map_space(*window.result, dustora::scan::SizeKind::length,
+                                         root.string(), screen, {.edge = 2, .header = 16})
+                    .size();
+    });
+    qint64 paint_ms = -1;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (auto* map = dynamic_cast<dustora::app::SpaceMapView*>(widget)) {
+            map->resize(1600, 1000);
+            map->relayout();
+            QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+            map->render(&image);  // the first paint also loads the font
+            paint_ms = time_ms([&] { map->render(&image); });
+        }
+    }
+
     std::printf("%zu folders, 1,000,000 files\n", folders.size());
     std::printf("scan done handler:         %lld ms\n", static_cast<long long>(done_ms));
     std::printf("folder tree fill:          %lld ms (%d rows)\n", static_cast<long long>(tree_ms),
@@ -174,6 +204,9 @@ int main(int argc, char** argv) {
                 window.files_tree->topLevelItemCount());
     std::printf("opening 10,000 subfolders: %lld ms (%d rows)\n", static_cast<long long>(open_ms),
                 wide_row ? wide_row->childCount() : 0);
+    std::printf("space map layout:          %lld ms (%zu tiles)\n",
+                static_cast<long long>(layout_ms), tiles);
+    std::printf("space map paint:           %lld ms\n", static_cast<long long>(paint_ms));
     std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
     fs::remove_all(root);
     return 0;
