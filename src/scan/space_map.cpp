@@ -28,24 +28,44 @@ bool inside(std::string_view path, std::string_view top) {
     return top.back() == sep || path[top.size()] == sep;
 }
 
+// The entry of the folder holding a scanned path: a scanned path is its
+// folder's path, a separator and a name, and a folder at the top of a
+// drive keeps its separator ("/", "C:\\").
+std::vector<Item>* holder_of(Contents& c, std::string_view path) {
+    const std::size_t cut = path.rfind(paths::separator(paths::native_style));
+    if (cut == std::string_view::npos)
+        return nullptr;
+    for (const std::size_t length : {cut, cut + 1}) {
+        if (const auto found = c.of.find(path.substr(0, length)); found != c.of.end())
+            return &found->second;
+    }
+    return nullptr;
+}
+
 Contents contents_under(const ScanResult& result, SizeKind kind, const std::string& top,
                         const std::vector<SizedPath>& big) {
     Contents c;
+    std::vector<Item> folders;
     for (const auto& [path, length] : result.dir_sizes) {
-        if (!inside(path, top))
-            continue;
-        const std::uint64_t bytes = folder_total(result, kind, path).value_or(0);
-        const std::string parent = paths::parent(paths::native_style, path);
-        const auto holder = result.dir_sizes.find(parent);
-        if (bytes > 0 && holder != result.dir_sizes.end())
-            c.of[holder->first].push_back({MapTile::Kind::folder, path, bytes});
+        if (path == top) {
+            c.of.try_emplace(path);
+        } else if (inside(path, top)) {
+            c.of.try_emplace(path);
+            const std::uint64_t bytes =
+                kind == SizeKind::length ? length : folder_total(result, kind, path).value_or(0);
+            if (bytes > 0)
+                folders.push_back({MapTile::Kind::folder, path, bytes});
+        }
+    }
+    for (const Item& folder : folders) {
+        if (std::vector<Item>* holder = holder_of(c, folder.path))
+            holder->push_back(folder);
     }
     for (const auto& [path, bytes] : big) {
-        if (!inside(path, top) || bytes == 0)
+        if (bytes == 0 || !inside(path, top))
             continue;
-        const auto holder = result.dir_sizes.find(paths::parent(paths::native_style, path));
-        if (holder != result.dir_sizes.end())
-            c.of[holder->first].push_back({MapTile::Kind::file, path, bytes});
+        if (std::vector<Item>* holder = holder_of(c, path))
+            holder->push_back({MapTile::Kind::file, path, bytes});
     }
     return c;
 }
