@@ -29,19 +29,16 @@ QColor fill_of(const MapTile& tile) {
         return QColor(palette::gray);
     if (tile.kind == MapTile::Kind::folder)
         return tile.depth % 2 == 0 ? QColor(palette::card) : QColor(palette::stripe);
+    // Soft tints, so that a label stays legible on any of them.
+    constexpr std::pair<std::string_view, const char*> fills[] = {
+        {"media", "#9CC3F0"}, {"doc", "#A8DDB5"},    {"archive", "#F4C98B"},
+        {"exec", "#C9B6EC"},  {"system", "#F2A7A0"}, {"junk", "#E7D58A"},
+    };
     const std::string_view category = fileinfo::category_of(tile.path);
-    if (category == "media")
-        return QColor("#9CC3F0");
-    if (category == "doc")
-        return QColor("#A8DDB5");
-    if (category == "archive")
-        return QColor("#F4C98B");
-    if (category == "exec")
-        return QColor("#C9B6EC");
-    if (category == "system")
-        return QColor("#F2A7A0");
-    if (category == "junk")
-        return QColor("#E7D58A");
+    for (const auto& [name, colour] : fills) {
+        if (category == name)
+            return QColor(colour);
+    }
     return QColor("#C9D3DF");
 }
 
