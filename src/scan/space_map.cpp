@@ -127,6 +127,9 @@ std::vector<MapTile> map_space(const ScanResult& result, SizeKind kind, const st
         return {};
     const std::vector<SizedPath> big = big_files_by(result, kind);
     Mapper mapper{frame, contents_under(result, kind, top, big), {}};
+    // At most a tile for each folder, each big file and each folder's other
+    // files, so the tiles never move while they are laid.
+    mapper.tiles.reserve(2 * mapper.contents.of.size() + big.size() + 1);
     mapper.tiles.push_back({MapTile::Kind::folder, top, bytes, area, 0, MapTile::NO_PARENT});
     mapper.fill(0);
     return std::move(mapper.tiles);

@@ -178,21 +178,30 @@ int main(int argc, char** argv) {
     // The space map: its layout at 1600 x 1000, and a full paint of it.
     const dustora::squarify::Rect screen{0, 0, 1600, 1000};
     std::size_t tiles = 0;
-    const qint64 layout_ms = time_ms([&] {
+    const auto lay_out = [&] {
         tiles = dustora::scan::map_space(*window.result, dustora::scan::SizeKind::length,
                                          root.string(), screen, {.edge = 2, .header = 16})
                     .size();
-    });
-    qint64 paint_ms = -1;
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (auto* map = dynamic_cast<dustora::app::SpaceMapView*>(widget)) {
-            map->resize(1600, 1000);
-            map->relayout();
-            QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-            map->render(&image);  // the first paint also loads the font
-            paint_ms = time_ms([&] { map->render(&image); });
-        }
-    }
+    };
+    // The first layout also pays for its memory pages; a resize pays the second's.
+    const qint64 first_layout_ms = time_ms(lay_out);
+    const qint64 layout_ms = time_ms(lay_out);
+    // A map of its own, as the window's would be drawn at that size.
+    dustora::app::SpaceMapView map(nullptr,
+                                   {[&](dustora::squarify::Rect area) {
+                                        return dustora::scan::map_space(
+                                            *window.result, dustora::scan::SizeKind::length,
+                                            root.string(), area, {.edge = 2, .header = 16});
+                                    },
+                                    {},
+                                    {},
+                                    {},
+                                    {}},
+                                   [](double n) { return static_cast<int>(n); });
+    map.resize(1600, 1000);
+    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    map.render(&image);  // lays the tiles, and the first paint also loads the font
+    const qint64 paint_ms = time_ms([&] { map.render(&image); });
 
     std::printf("%zu folders, 1,000,000 files\n", folders.size());
     std::printf("scan done handler:         %lld ms\n", static_cast<long long>(done_ms));
@@ -204,9 +213,10 @@ int main(int argc, char** argv) {
                 window.files_tree->topLevelItemCount());
     std::printf("opening 10,000 subfolders: %lld ms (%d rows)\n", static_cast<long long>(open_ms),
                 wide_row ? wide_row->childCount() : 0);
-    std::printf("space map layout:          %lld ms (%zu tiles)\n",
-                static_cast<long long>(layout_ms), tiles);
-    std::printf("space map paint:           %lld ms\n", static_cast<long long>(paint_ms));
+    std::printf("space map layout:          %lld ms first, %lld ms again (%zu tiles)\n",
+                static_cast<long long>(first_layout_ms), static_cast<long long>(layout_ms), tiles);
+    std::printf("space map paint:           %lld ms (%zu tiles)\n",
+                static_cast<long long>(paint_ms), map.tiles().size());
     std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
     fs::remove_all(root);
     return 0;
