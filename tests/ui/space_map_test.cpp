@@ -155,6 +155,19 @@ TEST(SpaceMap, DeletingTheChosenFileRedrawsTheMapWithoutIt) {
     EXPECT_EQ(s.map->chosen(), nullptr);
 }
 
+// While the window's size is dragged the tiles are not laid again on the
+// window's thread at every step; once the size settles, they are.
+TEST(SpaceMap, TilesAreLaidAgainOnceTheSizeSettles) {
+    Shown s;
+    const double laid_width = s.map->tiles().front().rect.w;
+    ASSERT_EQ(laid_width, s.map->width());
+    s.w.app.resize(s.w.app.width() - 200, s.w.app.height());
+    QCoreApplication::processEvents();
+    ASSERT_NE(s.map->width(), laid_width);
+    EXPECT_EQ(s.map->tiles().front().rect.w, laid_width) << "not yet";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.map->tiles().front().rect.w == s.map->width(); }));
+}
+
 TEST(SpaceMap, NoResultOrAnEmptyRootDrawsNoTile) {
     TestWindow w;
     w.app.resize(1400, 900);

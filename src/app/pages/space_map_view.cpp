@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <cmath>
 #include <limits>
@@ -42,6 +43,9 @@ QColor fill_of(const MapTile& tile) {
     return QColor("#C9D3DF");
 }
 
+// How long a size must stay before the tiles are laid for it.
+constexpr int settle_time = 80;
+
 QRectF rect_of(const squarify::Rect& r) {
     return QRectF(r.x, r.y, r.w, r.h);
 }
@@ -54,6 +58,10 @@ SpaceMapView::SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(doubl
     setMouseTracking(true);
     setAccessibleName("خريطة المساحة");
     setMinimumSize(lpx_(200), lpx_(150));
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(settle_time);
+    QObject::connect(settle_, &QTimer::timeout, this, [this] { relayout(); });
 }
 
 const MapTile* SpaceMapView::chosen() const {
@@ -64,6 +72,8 @@ void SpaceMapView::relayout() {
     const std::optional<std::string> kept =
         chosen_ ? std::optional(tiles_[*chosen_].path) : std::nullopt;
     const bool kept_other = chosen_ && tiles_[*chosen_].kind == MapTile::Kind::other_files;
+    settle_->stop();
+    laid_size_ = size();
     tiles_ = hooks_.lay_out(
         squarify::Rect{0, 0, static_cast<double>(width()), static_cast<double>(height())});
     chosen_.reset();
@@ -125,6 +135,8 @@ QString SpaceMapView::tile_text(const MapTile& tile) const {
 }
 
 void SpaceMapView::paintEvent(QPaintEvent*) {
+    if (size() != laid_size_ && !settle_->isActive())
+        relayout();
     QPainter p(this);
     // Labels are paragraphs of the window's direction, as in the lists.
     p.setLayoutDirection(layoutDirection());
@@ -134,6 +146,10 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
         p.setFont(ui_font(10));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, empty_text_);
         return;
+    }
+    if (size() != laid_size_ && !laid_size_.isEmpty()) {
+        p.scale(static_cast<double>(width()) / laid_size_.width(),
+                static_cast<double>(height()) / laid_size_.height());
     }
     const QFont font = ui_font(9);
     const QFontMetrics metrics(font);
@@ -170,7 +186,10 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
 }
 
 void SpaceMapView::resizeEvent(QResizeEvent*) {
-    relayout();
+    if (isVisible())
+        settle_->start();
+    else
+        relayout();
 }
 
 void SpaceMapView::mousePressEvent(QMouseEvent* event) {

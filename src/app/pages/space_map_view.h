@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "scan/space_map.h"
+
+class QTimer;
 
 namespace dustora::app {
 
@@ -61,6 +64,10 @@ class SpaceMapView : public QWidget {
 
     Hooks hooks_;
     std::function<int(double)> lpx_;
+    // While the user drags the window's size, the tiles laid for the last
+    // size are drawn stretched, and laid anew once the size settles.
+    QTimer* settle_;
+    QSize laid_size_;
     std::vector<scan::MapTile> tiles_;
     std::optional<std::size_t> chosen_;
     QString empty_text_;
