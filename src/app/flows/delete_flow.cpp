@@ -34,17 +34,17 @@ DeleteFlow::DeleteFlow(Shell shell, bool to_recycle_bin,
       kind_(kind),
       hooks_(std::move(hooks)) {}
 
-std::uint64_t DeleteFlow::size_of(const std::string& path, scan::SizeKind kind) const {
+DeleteFlow::ItemSizes DeleteFlow::sizes_of(const std::string& path) const {
     if (result_) {
-        if (const std::optional<std::uint64_t> total = scan::folder_total(*result_, kind, path))
-            return *total;
+        const auto length = scan::folder_total(*result_, scan::SizeKind::length, path);
+        if (length)
+            return {*length,
+                    scan::folder_total(*result_, scan::SizeKind::on_disk, path).value_or(0)};
     }
     const auto status = platform::file_status(path);
     if (!status || status->is_dir)
-        return 0;
-    if (kind == scan::SizeKind::length)
-        return status->size;
-    return status->links > 1 ? 0 : status->disk_size;
+        return {};
+    return {status->size, status->links > 1 ? 0 : status->disk_size};
 }
 
 void DeleteFlow::run(std::vector<std::string> batch) {
@@ -78,7 +78,7 @@ void DeleteFlow::run(std::vector<std::string> batch) {
 
     std::uint64_t estimate = 0;
     for (const std::string& path : batch)
-        estimate += size_of(path, kind_);
+        estimate += sizes_of(path).by(kind_);
     const QString mode = to_recycle_bin_ ? "سيتم نقلها الى سلة المهملات وتبقى قابلة للاستعادة"
                                          : "سيتم حذفها نهائيا وغير قابلة للاستعادة";
     QString preview = path_lines(batch, previewed, "  ");
@@ -95,8 +95,7 @@ void DeleteFlow::run(std::vector<std::string> batch) {
     QStringList errors;
     for (const std::string& path : batch) {
         // Taken before the item goes.
-        const std::uint64_t length = size_of(path, scan::SizeKind::length);
-        const std::uint64_t on_disk = size_of(path, scan::SizeKind::on_disk);
+        const ItemSizes sizes = sizes_of(path);
         // Judged again on what is opened for the action: a folder above
         // swapped for a link since the questions is never followed.
         const cleaner::ActionOutcome outcome =
@@ -105,8 +104,8 @@ void DeleteFlow::run(std::vector<std::string> batch) {
                                                  : cleaner::ItemAction::delete_permanently,
                                  !system_items.empty(), env, rules);
         if (outcome.status == cleaner::ActionStatus::done) {
-            removed.length.emplace_back(path, length);
-            removed.on_disk.emplace_back(path, on_disk);
+            removed.length.emplace_back(path, sizes.length);
+            removed.on_disk.emplace_back(path, sizes.on_disk);
         } else {
             errors << box_path(path) + ": " + QString::fromStdString(outcome.reason);
         }

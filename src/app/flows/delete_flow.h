@@ -38,9 +38,17 @@ class DeleteFlow {
     void run(std::vector<std::string> batch);
 
   private:
-    // A folder's scanned total by `kind`, else a file's size, else 0. On
-    // disk, one name of a file that has several frees nothing.
-    std::uint64_t size_of(const std::string& path, scan::SizeKind kind) const;
+    // An item's size by each kind.
+    struct ItemSizes {
+        std::uint64_t length = 0;
+        std::uint64_t on_disk = 0;
+        std::uint64_t by(scan::SizeKind kind) const {
+            return kind == scan::SizeKind::on_disk ? on_disk : length;
+        }
+    };
+    // A folder's scanned totals, else a file's sizes from one status read,
+    // else 0. On disk, one name of a file that has several frees nothing.
+    ItemSizes sizes_of(const std::string& path) const;
 
     Shell shell_;
     bool to_recycle_bin_;
