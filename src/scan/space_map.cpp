@@ -21,6 +21,9 @@ struct Contents {
     std::unordered_map<std::string_view, std::vector<Item>> of;
 };
 
+// Whether a scanned path lies below `top`, by its bytes as the scan gave
+// them: paths::inside folds case into a new string, which every folder of a
+// large scan would pay for on each layout.
 bool inside(std::string_view path, std::string_view top) {
     if (path.size() <= top.size() || !path.starts_with(top))
         return false;

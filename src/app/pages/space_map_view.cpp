@@ -92,10 +92,7 @@ void SpaceMapView::show_path(const std::string& path) {
         const MapTile& tile = tiles_[i];
         if (tile.kind == MapTile::Kind::other_files)
             continue;
-        const char sep = paths::separator(paths::native_style);
-        const bool holds =
-            tile.path == path || (path.starts_with(tile.path) &&
-                                  (tile.path.ends_with(sep) || path[tile.path.size()] == sep));
+        const bool holds = tile.path == path || paths::native::inside(path, tile.path);
         if (holds && tile.path.size() >= best) {
             found = i;
             best = tile.path.size();
