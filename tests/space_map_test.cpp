@@ -123,3 +123,19 @@ TEST(SpaceMap, OnDiskZoomedTooSmallOrEmpty) {
     EXPECT_TRUE(map_space(r, SizeKind::length, at("nowhere"), {0, 0, 200, 100}).empty());
     EXPECT_TRUE(map_space(r, SizeKind::length, top, {0, 0, 3, 100}).empty());
 }
+
+TEST(SpaceMap, ADriveRootHoldsItsFoldersAndASharedPrefixIsNoParent) {
+    const bool windows = dustora::paths::native_style == dustora::paths::Style::windows;
+    const std::string root = windows ? "C:\\" : "/";
+    const std::string s = root + "s";
+    const std::string sx = root + "sx";
+    ScanResult r;
+    r.dir_sizes = {{root, 100}, {s, 60}, {sx, 40}};
+    r.big_files = {{sx + (windows ? "\\f" : "/f"), 40}};
+    EXPECT_EQ(shape(map_space(r, SizeKind::length, root, {0, 0, 200, 100})),
+              "folder " + root + " 100\n" +     //
+                  "  folder " + s + " 60\n" +   //
+                  "  folder " + sx + " 40\n" +  //
+                  "    file " + sx + (windows ? "\\f" : "/f") + " 40\n");
+    EXPECT_EQ(shape(map_space(r, SizeKind::length, s, {0, 0, 200, 100})), "folder " + s + " 60\n");
+}

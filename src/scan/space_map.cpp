@@ -1,8 +1,11 @@
 #include "scan/space_map.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+#include <limits>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/paths.h"
 
@@ -10,15 +13,13 @@ namespace dustora::scan {
 
 namespace {
 
+constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
+
 struct Item {
     MapTile::Kind kind;
     std::string_view path;
     std::uint64_t bytes;
-};
-
-// What each folder under the top holds, found once per map.
-struct Contents {
-    std::unordered_map<std::string_view, std::vector<Item>> of;
+    std::uint32_t folder = NONE;  // a folder's place in the contents
 };
 
 // Whether a scanned path lies below `top`, by its bytes as the scan gave
@@ -31,82 +32,154 @@ bool inside(std::string_view path, std::string_view top) {
     return top.back() == sep || path[top.size()] == sep;
 }
 
-// The entry of the folder holding a scanned path: a scanned path is its
-// folder's path, a separator and a name, and a folder at the top of a
-// drive keeps its separator ("/", "C:\\").
-std::vector<Item>* holder_of(Contents& c, std::string_view path) {
-    const std::size_t cut = path.rfind(paths::separator(paths::native_style));
-    if (cut == std::string_view::npos)
-        return nullptr;
-    for (const std::size_t length : {cut, cut + 1}) {
-        if (const auto found = c.of.find(path.substr(0, length)); found != c.of.end())
-            return &found->second;
-    }
-    return nullptr;
+std::size_t hash_of(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
 }
 
-Contents contents_under(const ScanResult& result, SizeKind kind, const std::string& top,
-                        const std::vector<SizedPath>& big) {
-    Contents c;
-    std::vector<Item> folders;
-    for (const auto& [path, length] : result.dir_sizes) {
-        if (path == top) {
-            c.of.try_emplace(path);
-        } else if (inside(path, top)) {
-            c.of.try_emplace(path);
-            const std::uint64_t bytes =
-                kind == SizeKind::length ? length : folder_total(result, kind, path).value_or(0);
-            if (bytes > 0)
-                folders.push_back({MapTile::Kind::folder, path, bytes});
+// The folders at and under the top, each with its direct subfolders and big
+// files, found once per map. The result keeps its folders in a hash table of
+// strings, whose nodes and texts lie all over memory; each is read once
+// here, into one flat table of views and their hashes, so that finding a
+// folder's parent touches another's text only when their hashes agree.
+class Contents {
+  public:
+    Contents(const ScanResult& result, const std::string& top, const std::vector<SizedPath>& big) {
+        folders_.reserve(result.dir_sizes.size());
+        for (const auto& [path, length] : result.dir_sizes) {
+            if (path == top || inside(path, top))
+                folders_.push_back({path, length, hash_of(path)});
+        }
+        slots_.assign(std::bit_ceil(2 * folders_.size() + 2), NONE);
+        for (std::uint32_t i = 0; i < folders_.size(); ++i) {
+            std::size_t slot = folders_[i].hash & (slots_.size() - 1);
+            while (slots_[slot] != NONE)
+                slot = (slot + 1) & (slots_.size() - 1);
+            slots_[slot] = i;
+        }
+        top_ = find(top);
+
+        // Each folder's subfolders and big files, grouped by their folder.
+        std::vector<Item> found;
+        found.reserve(folders_.size() + big.size());
+        for (std::uint32_t i = 0; i < folders_.size(); ++i) {
+            if (i != top_)
+                found.push_back({MapTile::Kind::folder, folders_[i].path, folders_[i].length, i});
+        }
+        for (const auto& [path, bytes] : big) {
+            if (bytes > 0 && inside(path, top))
+                found.push_back({MapTile::Kind::file, path, bytes});
+        }
+        std::vector<std::uint32_t> holders(found.size());
+        first_.assign(folders_.size() + 1, 0);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            holders[i] = holder_of(found[i].path);
+            if (holders[i] != NONE)
+                ++first_[holders[i] + 1];
+        }
+        for (std::size_t i = 1; i < first_.size(); ++i)
+            first_[i] += first_[i - 1];
+        items_.resize(first_.back());
+        std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (holders[i] != NONE)
+                items_[next[holders[i]]++] = found[i];
         }
     }
-    for (const Item& folder : folders) {
-        if (std::vector<Item>* holder = holder_of(c, folder.path))
-            holder->push_back(folder);
+
+    std::uint32_t top() const { return top_; }
+
+    std::span<const Item> in(std::uint32_t folder) const {
+        return std::span(items_).subspan(first_[folder], first_[folder + 1] - first_[folder]);
     }
-    for (const auto& [path, bytes] : big) {
-        if (bytes == 0 || !inside(path, top))
-            continue;
-        if (std::vector<Item>* holder = holder_of(c, path))
-            holder->push_back({MapTile::Kind::file, path, bytes});
+
+    std::size_t folders() const { return folders_.size(); }
+    std::string_view path_of(std::uint32_t folder) const { return folders_[folder].path; }
+
+  private:
+    struct Folder {
+        std::string_view path;
+        std::uint64_t length;
+        std::size_t hash;
+    };
+
+    std::uint32_t find(std::string_view path) const {
+        const std::size_t hash = hash_of(path);
+        for (std::size_t slot = hash & (slots_.size() - 1);;
+             slot = (slot + 1) & (slots_.size() - 1)) {
+            const std::uint32_t i = slots_[slot];
+            if (i == NONE || (folders_[i].hash == hash && folders_[i].path == path))
+                return i;
+        }
     }
-    return c;
-}
+
+    // The folder holding a scanned path: a scanned path is its folder's
+    // path, a separator and a name, and a folder at the top of a drive keeps
+    // its separator ("/", "C:\\").
+    std::uint32_t holder_of(std::string_view path) const {
+        const std::size_t cut = path.rfind(paths::separator(paths::native_style));
+        if (cut == std::string_view::npos)
+            return NONE;
+        const std::uint32_t holder = find(path.substr(0, cut));
+        return holder != NONE ? holder : find(path.substr(0, cut + 1));
+    }
+
+    std::vector<Folder> folders_;
+    std::vector<std::uint32_t> slots_;
+    std::uint32_t top_ = NONE;
+    std::vector<std::uint32_t> first_;  // where each folder's items start
+    std::vector<Item> items_;
+};
 
 struct Mapper {
+    const ScanResult& result;
+    SizeKind kind;
     const MapFrame& frame;
-    Contents contents;
+    const Contents& contents;
     std::vector<MapTile> tiles;
 
     bool fits(const squarify::Rect& r) const {
         return r.w >= frame.min_side && r.h >= frame.min_side;
     }
 
-    // Lays the contents of the folder tile `index` inside its frame.
-    void fill(std::size_t index) {
-        const MapTile folder = tiles[index];
-        const squarify::Rect inner{
-            folder.rect.x + frame.edge, folder.rect.y + frame.edge + frame.header,
-            folder.rect.w - 2 * frame.edge, folder.rect.h - 2 * frame.edge - frame.header};
-        if (!fits(inner))
+    std::uint64_t bytes_of(const Item& item) const {
+        if (item.kind != MapTile::Kind::folder || kind == SizeKind::length ||
+            !has_disk_sizes(result))
+            return item.bytes;
+        return result.dir_disk_sizes.find(item.path).value_or(0);
+    }
+
+    // Lays the contents of the folder tile `index`, the folder `folder` of
+    // the contents, inside its frame.
+    void fill(std::size_t index, std::uint32_t folder) {
+        const squarify::Rect outer = tiles[index].rect;
+        const std::uint64_t held = tiles[index].bytes;
+        const int depth = tiles[index].depth;
+        const squarify::Rect inner{outer.x + frame.edge, outer.y + frame.edge + frame.header,
+                                   outer.w - 2 * frame.edge,
+                                   outer.h - 2 * frame.edge - frame.header};
+        if (!fits(inner) || folder == NONE)
             return;
         std::vector<Item> items;
-        if (const auto found = contents.of.find(folder.path); found != contents.of.end())
-            items = found->second;
         std::uint64_t laid = 0;
-        for (const Item& item : items)
-            laid += item.bytes;
+        for (const Item& item : contents.in(folder)) {
+            const std::uint64_t bytes = bytes_of(item);
+            if (bytes > 0) {
+                items.push_back({item.kind, item.path, bytes, item.folder});
+                laid += bytes;
+            }
+        }
         // A folder of nothing but its own files is a tile of them already.
         if (items.empty())
             return;
-        if (folder.bytes > laid)
-            items.push_back({MapTile::Kind::other_files, folder.path, folder.bytes - laid});
+        if (held > laid)
+            items.push_back({MapTile::Kind::other_files, contents.path_of(folder), held - laid});
         // Largest first; equal sizes by path, so a map never depends on the
         // order of a hash table.
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             return a.bytes != b.bytes ? a.bytes > b.bytes : a.path < b.path;
         });
         std::vector<std::uint64_t> sizes;
+        sizes.reserve(items.size());
         for (const Item& item : items)
             sizes.push_back(item.bytes);
         const std::vector<squarify::Rect> rects = squarify::lay_out(sizes, inner);
@@ -114,9 +187,9 @@ struct Mapper {
             if (!fits(rects[i]))
                 continue;
             tiles.push_back({items[i].kind, std::string(items[i].path), items[i].bytes, rects[i],
-                             folder.depth + 1, index});
+                             depth + 1, index});
             if (items[i].kind == MapTile::Kind::folder)
-                fill(tiles.size() - 1);
+                fill(tiles.size() - 1, items[i].folder);
         }
     }
 };
@@ -129,12 +202,13 @@ std::vector<MapTile> map_space(const ScanResult& result, SizeKind kind, const st
     if (bytes == 0 || area.w < frame.min_side || area.h < frame.min_side)
         return {};
     const std::vector<SizedPath> big = big_files_by(result, kind);
-    Mapper mapper{frame, contents_under(result, kind, top, big), {}};
+    const Contents contents(result, top, big);
+    Mapper mapper{result, kind, frame, contents, {}};
     // At most a tile for each folder, each big file and each folder's other
     // files, so the tiles never move while they are laid.
-    mapper.tiles.reserve(2 * mapper.contents.of.size() + big.size() + 1);
+    mapper.tiles.reserve(2 * contents.folders() + big.size() + 1);
     mapper.tiles.push_back({MapTile::Kind::folder, top, bytes, area, 0, MapTile::NO_PARENT});
-    mapper.fill(0);
+    mapper.fill(0, contents.top());
     return std::move(mapper.tiles);
 }
 
