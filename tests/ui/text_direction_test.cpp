@@ -2,6 +2,9 @@
 // its folders, a name in the direction of its own letters.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
@@ -126,6 +129,9 @@ TEST(QtTexts, BoxButtonsAndTheFolderChooserSpeakArabic) {
         {QMessageBox::Cancel, "ألغِ"}};
     for (const auto& [button, text] : buttons)
         EXPECT_EQ(box.button(button)->text().remove('&'), text) << text.toStdString();
+    // The kind of a folder in the chooser's list, which Qt 6 asks for under
+    // a name its Arabic catalogue lacks.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())).toStdString(), "مجلد");
     for (const char* english : {"Look in:", "Directory:", "&Choose"}) {
         const QString shown = QCoreApplication::translate("QFileDialog", english);
         EXPECT_TRUE(shown.contains(QRegularExpression("[\\x{0600}-\\x{06FF}]")))

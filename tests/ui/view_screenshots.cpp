@@ -2,7 +2,10 @@
 // tree and the largest files by both kinds of size, for looking at the
 // layout:
 //   dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]
+//   dustora-view-shots --look FOLDER OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
+// With --look it stops after the space map and changes nothing, so it may
+// be pointed at a real disk.
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it, scans
@@ -17,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/kit/btn.h"
@@ -33,8 +38,15 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     dustora::app::install_qt_arabic(application);
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n");
+    // QApplication keeps argc and argv, so the arguments are read from a copy.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool look_only = !args.empty() && args[0] == "--look";
+    if (look_only)
+        args.erase(args.begin());
+    if (args.size() != 2 && (look_only || args.size() != 3)) {
+        std::fprintf(stderr,
+                     "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n"
+                     "       dustora-view-shots --look FOLDER OUTPUT_PREFIX\n");
         return 2;
     }
     // The speed-up below empties the temporary folder it finds, which falls
@@ -45,21 +57,22 @@ int main(int argc, char** argv) {
         dustora::paths::native_style == dustora::paths::Style::windows ? "TEMP" : "TMPDIR";
     const auto scratch = env.get(variable);
     const auto emptied = dustora::cleaner::temp_dir(env);
-    if (!scratch || !emptied ||
-        *emptied != dustora::paths::normalise(dustora::paths::native_style, *scratch)) {
+    if (!look_only &&
+        (!scratch || !emptied ||
+         *emptied != dustora::paths::normalise(dustora::paths::native_style, *scratch))) {
         std::fprintf(stderr,
                      "%s must name a scratch folder whose name says it is temporary (such as "
                      "/scratch/tmp): the speed-up would empty %s\n",
                      variable, emptied ? emptied->c_str() : "the system's temporary folder");
         return 2;
     }
-    const QString prefix = argv[2];
+    const QString prefix = QString::fromStdString(args[1]);
     App window;
     window.show();
-    window.set_drive_var(argv[1]);
+    window.set_drive_var(QString::fromStdString(args[0]));
     window._start_scan();
     if (!QTest::qWaitForWindowExposed(&window) ||
-        !QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 120000)) {
+        !QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
         std::fprintf(stderr, "the window or the scan did not finish\n");
         return 1;
     }
@@ -89,15 +102,19 @@ int main(int argc, char** argv) {
     window.nb->select(0);
     save("-tree-disk");
     window.choose_size_kind(kept);
-    // The space map, its largest tile chosen by the keyboard.
+    // The space map, with the focus in it on the tile the tree chose; then
+    // by the space on disk.
     window.nb->select(4);
     for (QWidget* child : window.nb->frames[4]->findChildren<QWidget*>()) {
-        if (child->accessibleName() == "خريطة المساحة") {
+        if (child->accessibleName() == "خريطة المساحة")
             child->setFocus();
-            QTest::keyClick(child, Qt::Key_Left);
-        }
     }
     save("-map");
+    window.choose_size_kind(dustora::scan::SizeKind::on_disk);
+    save("-map-disk");
+    window.choose_size_kind(kept);
+    if (look_only)
+        return 0;
     window.nb->select(2);
     int boxes = 0;
     QTimer answerer;
@@ -128,8 +145,8 @@ int main(int argc, char** argv) {
         dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\" : "/"};
     for (int i = 0; i < window.files_tree->topLevelItemCount() && i < 9; ++i)
         doomed.push_back(dustora::app::row_path(window.files_tree->topLevelItem(i), 3));
-    if (argc > 3)
-        doomed.push_back(argv[3]);
+    if (args.size() > 2)
+        doomed.push_back(args[2]);
     window.nb->select(1);
     window.selection_source = [doomed] { return doomed; };
     window._delete_selected();

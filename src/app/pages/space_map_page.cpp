@@ -34,13 +34,12 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
     place(row, where_, {.left = 10, .right = 10});
     row->setStretchFactor(where_, 1);
 
-    const int header = shell.lpx(16);
     SpaceMapView::Hooks view_hooks{
-        [this, header](squarify::Rect area) {
+        [this](squarify::Rect area) {
             if (!result_ || !top_)
                 return std::vector<scan::MapTile>{};
             return scan::map_space(*result_, kind_, *top_, area,
-                                   {.edge = 2, .header = static_cast<double>(header)});
+                                   {.edge = 2, .header = SpaceMapView::header_height()});
         },
         [hooks, reveal = std::move(reveal)](const scan::MapTile& tile) {
             if (tile.kind == scan::MapTile::Kind::other_files)

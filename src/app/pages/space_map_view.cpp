@@ -1,6 +1,7 @@
 #include "app/pages/space_map_view.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -66,6 +67,20 @@ SpaceMapView::SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(doubl
 
 const MapTile* SpaceMapView::chosen() const {
     return chosen_ ? &tiles_[*chosen_] : nullptr;
+}
+
+namespace {
+
+QFont label_font() {
+    return ui_font(9);
+}
+
+}  // namespace
+
+double SpaceMapView::header_height() {
+    // A little above the font's line: Latin and digits in an Arabic name
+    // come from fallback fonts that reach lower.
+    return std::ceil(QFontMetricsF(label_font()).height() * 1.15) + 2;
 }
 
 void SpaceMapView::relayout() {
@@ -148,10 +163,10 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
         p.scale(static_cast<double>(width()) / laid_size_.width(),
                 static_cast<double>(height()) / laid_size_.height());
     }
-    const QFont font = ui_font(9);
+    const QFont font = label_font();
     const QFontMetrics metrics(font);
     p.setFont(font);
-    const double line = metrics.height();
+    const double line = header_height() - 2;
     for (const MapTile& tile : tiles_) {
         const QRectF r = rect_of(tile.rect);
         p.fillRect(r, fill_of(tile));
@@ -163,22 +178,30 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
         const QRectF room = r.adjusted(3, 1, -3, -1);
         if (room.width() < lpx_(36) || room.height() < line)
             continue;
+        // A name may mix scripts whose fallback fonts reach below the line
+        // the map's font gives, so a label is cut at its tile, not its line.
+        p.save();
+        p.setClipRect(r);
         p.setPen(QColor(palette::text));
         const QString name = natural_run(
             metrics.elidedText(tile_name(tile), Qt::ElideMiddle, static_cast<int>(room.width())));
         p.drawText(QRectF(room.x(), room.y(), room.width(), line),
-                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop, name);
+                   Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextDontClip, name);
         if (tile.kind != MapTile::Kind::folder && room.height() >= 2 * line) {
             p.setPen(QColor(palette::muted));
             p.drawText(QRectF(room.x(), room.y() + line, room.width(), line),
-                       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop,
+                       Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextDontClip,
                        ltr_run(size_cell(tile.bytes)));
         }
+        p.restore();
     }
-    if (const MapTile* tile = chosen()) {
+    // The chosen tile is framed; with the focus here and no tile chosen
+    // yet, the folder shown is, so the focus is never out of sight.
+    const MapTile* framed = chosen() ? chosen() : hasFocus() ? &tiles_.front() : nullptr;
+    if (framed) {
         p.setPen(QPen(QColor(hasFocus() ? palette::blue : palette::muted), 3));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(rect_of(tile->rect).adjusted(1.5, 1.5, -1.5, -1.5));
+        p.drawRect(rect_of(framed->rect).adjusted(1.5, 1.5, -1.5, -1.5));
     }
 }
 

@@ -35,6 +35,9 @@ class SpaceMapView : public QWidget {
 
     SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(double)> lpx);
 
+    // The height of a folder's header strip, which holds a line of its labels.
+    static double header_height();
+
     // Lays the tiles anew; the chosen tile stays chosen while it is still there.
     void relayout();
     const std::vector<scan::MapTile>& tiles() const { return tiles_; }
