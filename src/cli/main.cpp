@@ -8,13 +8,16 @@
 #include "cli/action_commands.h"
 #include "cli/dupes_command.h"
 #include "cli/explain_command.h"
+#include "cli/history_commands.h"
 #include "cli/scan_command.h"
 #include "scan/scan_engine.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: dustora-cli scan PATH [--readers N] [--detail]\n"
+    "usage: dustora-cli scan PATH [--readers N] [--detail] [--save]\n"
+    "       dustora-cli history [ROOT]\n"
+    "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
     "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n"
     "       dustora-cli trash [--system] PATH...\n"
@@ -41,11 +44,14 @@ int main(int argc, char** argv) {
     if (args.size() >= 2 && args[0] == "scan") {
         std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
         bool detail = false;
+        bool save = false;
         bool known = true;
         bool readers_given = false;
         for (std::size_t i = 2; i < args.size() && known; ++i) {
             if (args[i] == "--detail" && !detail) {
                 detail = true;
+            } else if (args[i] == "--save" && !save) {
+                save = true;
             } else if (args[i] == "--readers" && !readers_given && i + 1 < args.size()) {
                 // 1 lists folders one after another, as on a disk that must seek.
                 readers = parse_bytes(args[++i]);
@@ -56,8 +62,18 @@ int main(int argc, char** argv) {
         }
         if (known && readers && *readers >= 1 && *readers <= max_readers) {
             return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), detail,
-                                              std::cout, std::cerr);
+                                              save, std::cout, std::cerr);
         }
+    }
+    if (!args.empty() && args[0] == "history" && args.size() <= 2) {
+        return dustora::cli::history_command(
+            args.size() == 2 ? std::optional(args[1]) : std::nullopt, std::cout, std::cerr);
+    }
+    if (args.size() >= 2 && args[0] == "diff" &&
+        (args.size() == 2 || (args.size() == 4 && args[2] == "--since"))) {
+        return dustora::cli::diff_command(args[1],
+                                          args.size() == 4 ? std::optional(args[3]) : std::nullopt,
+                                          std::cout, std::cerr);
     }
     if (args.size() == 2 && args[0] == "explain") {
         return dustora::cli::explain_command(args[1], std::cout);

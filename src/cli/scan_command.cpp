@@ -1,11 +1,14 @@
 #include "cli/scan_command.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
+#include "cli/history_commands.h"
 #include "cli/json_writer.h"
 #include "cli/run_to_final.h"
 #include "fileinfo/size_text.h"
+#include "history/history_file.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "scan/scan_engine.h"
@@ -80,8 +83,9 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
 
 }  // namespace
 
-int scan_command(const std::string& target, unsigned readers, bool detail, std::ostream& out,
-                 std::ostream& err) {
+int scan_command(const std::string& given, unsigned readers, bool detail, bool save,
+                 std::ostream& out, std::ostream& err) {
+    const std::string target = save ? history_root(given) : given;
     if (!platform::exists(target)) {
         err << "dustora-cli: no such file or folder: " << target << "\n";
         return 1;
@@ -90,6 +94,7 @@ int scan_command(const std::string& target, unsigned readers, bool detail, std::
         err << "dustora-cli: not a folder: " << target << "\n";
         return 1;
     }
+    const auto started = static_cast<std::int64_t>(std::time(nullptr));
     auto queue = std::make_shared<scan::ScanQueue>();
     scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false), readers);
     const bool show_progress = platform::stderr_is_terminal();
@@ -106,7 +111,23 @@ int scan_command(const std::string& target, unsigned readers, bool detail, std::
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
         write_result(target, done->result, detail, out);
         out.flush();
-        return out.good() ? 0 : 1;
+        if (!out.good())
+            return 1;
+        if (!save)
+            return 0;
+        const auto finished = static_cast<std::int64_t>(std::time(nullptr));
+        const history::SaveOutcome kept =
+            history::save_scan(history::history_path(platform::current_environment()), target,
+                               done->result, started, finished, finished);
+        if (!kept.moved_aside.empty())
+            err << "dustora-cli: the history was damaged; it was kept as " << kept.moved_aside
+                << " and a new one started\n";
+        if (kept.failure) {
+            err << "dustora-cli: the scan was not kept in the history: "
+                << history::failure_sentence(*kept.failure) << "\n";
+            return 1;
+        }
+        return 0;
     }
     const auto* error = std::get_if<scan::ScanError>(&message);
     err << "dustora-cli: scan failed: " << (error ? error->text : kind_of(message)) << "\n";

@@ -5,11 +5,13 @@
 
 namespace dustora::cli {
 
-// `dustora-cli scan PATH [--readers N] [--detail]`: runs the scan engine with
-// `readers` threads listing folders and writes the result as one JSON object
-// to `out` (with `detail`, big files as objects with their size on disk);
-// returns the process exit code.
-int scan_command(const std::string& target, unsigned readers, bool detail, std::ostream& out,
-                 std::ostream& err);
+// `dustora-cli scan PATH [--readers N] [--detail] [--save]`: runs the scan
+// engine with `readers` threads listing folders and writes the result as one
+// JSON object to `out` (with `detail`, big files as objects with their size
+// on disk); with `save`, scans the folder's real path and keeps the result
+// in the history as the window does, exit code 1 with a sentence when it
+// could not. Returns the process exit code.
+int scan_command(const std::string& target, unsigned readers, bool detail, bool save,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace dustora::cli

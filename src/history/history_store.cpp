@@ -1,0 +1,390 @@
+#include "history/history_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/paths.h"
+#include "history/sqlite_db.h"
+#include "scan/size_kind.h"
+
+namespace dustora::history {
+
+namespace {
+
+// The folder entry of the scanned root itself: no parent, no name.
+constexpr std::int64_t NO_FOLDER = 0;
+
+// A scan's folder totals, packed: for each folder in rising id order, the
+// step from the previous id, its bytes and its bytes on disk plus one (0 for
+// not known), each as an unsigned LEB128 number.
+void put_number(std::string& out, std::uint64_t n) {
+    do {
+        const auto low = static_cast<std::uint8_t>(n & 0x7f);
+        n >>= 7;
+        out.push_back(static_cast<char>(n ? (low | 0x80) : low));
+    } while (n);
+}
+
+std::optional<std::uint64_t> take_number(std::string_view& in) {
+    std::uint64_t n = 0;
+    for (int shift = 0; shift < 64 && !in.empty(); shift += 7) {
+        const auto byte = static_cast<std::uint8_t>(in.front());
+        in.remove_prefix(1);
+        n |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0)
+            return n;
+    }
+    return std::nullopt;
+}
+
+struct PackedSize {
+    std::int64_t folder;
+    FolderSize size;
+};
+
+std::string pack(std::vector<PackedSize> sizes) {
+    std::sort(sizes.begin(), sizes.end(),
+              [](const PackedSize& a, const PackedSize& b) { return a.folder < b.folder; });
+    std::string out;
+    out.reserve(sizes.size() * 8);
+    std::int64_t previous = 0;
+    for (const PackedSize& s : sizes) {
+        put_number(out, static_cast<std::uint64_t>(s.folder - previous));
+        put_number(out, s.size.bytes);
+        put_number(out, s.size.disk_bytes ? *s.size.disk_bytes + 1 : 0);
+        previous = s.folder;
+    }
+    return out;
+}
+
+std::vector<PackedSize> unpack(std::string_view in) {
+    std::vector<PackedSize> sizes;
+    std::int64_t folder = 0;
+    while (!in.empty()) {
+        const auto step = take_number(in);
+        const auto bytes = take_number(in);
+        const auto disk = take_number(in);
+        if (!step || !bytes || !disk)
+            throw DbError(SQLITE_CORRUPT, "a scan's folder sizes are cut short");
+        folder += static_cast<std::int64_t>(*step);
+        sizes.push_back({folder, {*bytes, *disk ? std::optional(*disk - 1) : std::nullopt}});
+    }
+    return sizes;
+}
+
+// Read by a statement that is gone when this returns: a statement still
+// open would keep a table from being dropped.
+std::int64_t user_version(const Db& db) {
+    Statement version(db, "PRAGMA user_version");
+    version.step();
+    return version.integer(0);
+}
+
+// The key of a folder among its root's: its parent's id and its name.
+std::string folder_key(std::int64_t parent, std::string_view name) {
+    std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+    key += name;
+    return key;
+}
+
+std::int64_t as_int(std::uint64_t n) {
+    return static_cast<std::int64_t>(n);
+}
+
+std::uint64_t as_count(std::int64_t n) {
+    return static_cast<std::uint64_t>(n);
+}
+
+std::string name_in(const std::string& path, const std::string& parent) {
+    std::size_t from = parent.size();
+    while (from < path.size() && paths::is_separator(paths::native_style, path[from]))
+        ++from;
+    return path.substr(from);
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(const std::string& path, int busy_ms)
+    : db_(std::make_unique<Db>(path, true, busy_ms)) {
+    // Readers then never wait on the one writer, and a write touches one file.
+    db_->exec("PRAGMA journal_mode = WAL");
+    db_->exec("PRAGMA synchronous = NORMAL");
+    const std::int64_t found = user_version(*db_);
+    if (found > SCHEMA_VERSION)
+        throw DbError(SQLITE_CANTOPEN, "the history was written by a newer version");
+    if (found < SCHEMA_VERSION)
+        lay_out();
+}
+
+HistoryStore::~HistoryStore() = default;
+HistoryStore::HistoryStore(HistoryStore&&) noexcept = default;
+HistoryStore& HistoryStore::operator=(HistoryStore&&) noexcept = default;
+
+void HistoryStore::lay_out() {
+    Transaction t(*db_);
+    // Read again under the write lock: a second program may have laid it out.
+    const std::int64_t found = user_version(*db_);
+    if (found == 0) {
+        db_->exec(
+            "CREATE TABLE roots (id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE);"
+            "CREATE TABLE folders (root INTEGER NOT NULL, id INTEGER NOT NULL,"
+            " parent INTEGER NOT NULL, name BLOB NOT NULL, PRIMARY KEY (root, id)) WITHOUT ROWID;"
+            "CREATE TABLE scans (id INTEGER PRIMARY KEY, root INTEGER NOT NULL,"
+            " started INTEGER NOT NULL, finished INTEGER NOT NULL, total_bytes INTEGER NOT NULL,"
+            " file_count INTEGER NOT NULL, total_disk_bytes INTEGER,"
+            " folder_sizes BLOB NOT NULL);"
+            "CREATE INDEX scans_of_root ON scans (root, finished);"
+            "CREATE TABLE big_files (scan INTEGER NOT NULL, folder INTEGER NOT NULL,"
+            " name BLOB NOT NULL, bytes INTEGER NOT NULL, disk_bytes INTEGER);"
+            "CREATE INDEX big_files_of_scan ON big_files (scan);");
+    } else if (found == 1) {
+        // Version 1 kept a row per folder and scan, and no sizes on disk.
+        db_->exec(
+            "ALTER TABLE scans ADD COLUMN total_disk_bytes INTEGER;"
+            "ALTER TABLE scans ADD COLUMN folder_sizes BLOB NOT NULL DEFAULT x'';"
+            "ALTER TABLE big_files ADD COLUMN disk_bytes INTEGER;");
+        {
+            Statement scans(*db_, "SELECT id FROM scans");
+            Statement rows(*db_, "SELECT folder, bytes FROM folder_sizes WHERE scan = ?");
+            Statement packed(*db_, "UPDATE scans SET folder_sizes = ? WHERE id = ?");
+            while (scans.step()) {
+                std::vector<PackedSize> sizes;
+                rows.bind(1, scans.integer(0));
+                while (rows.step())
+                    sizes.push_back({rows.integer(0), {as_count(rows.integer(1)), std::nullopt}});
+                rows.reset();
+                packed.bind_blob(1, pack(std::move(sizes))).bind(2, scans.integer(0)).run();
+            }
+        }
+        // Only once no statement reads it.
+        db_->exec("DROP TABLE folder_sizes");
+    }
+    if (found < SCHEMA_VERSION)
+        db_->exec("PRAGMA user_version = 2");
+    t.commit();
+}
+
+std::int64_t HistoryStore::root_id(const std::string& root) {
+    Statement find(*db_, "SELECT id FROM roots WHERE path = ?");
+    find.bind_blob(1, root);
+    if (find.step())
+        return find.integer(0);
+    Statement add(*db_, "INSERT INTO roots (path) VALUES (?)");
+    add.bind_blob(1, root).run();
+    return db_->last_id();
+}
+
+std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult& result,
+                                std::int64_t started, std::int64_t finished, std::size_t keep) {
+    Transaction t(*db_);
+    const std::int64_t root_key = root_id(root);
+
+    // The root's folders kept so far, by parent and name.
+    std::unordered_map<std::string, std::int64_t> known;
+    std::int64_t next_id = 1;
+    {
+        Statement folders(*db_, "SELECT id, parent, name FROM folders WHERE root = ?");
+        folders.bind(1, root_key);
+        while (folders.step()) {
+            known.emplace(folder_key(folders.integer(1), folders.blob(2)), folders.integer(0));
+            next_id = std::max(next_id, folders.integer(0) + 1);
+        }
+    }
+    Statement add_folder(*db_, "INSERT INTO folders (root, id, parent, name) VALUES (?, ?, ?, ?)");
+    const auto folder_id = [&](std::int64_t parent, const std::string& name) {
+        const auto [at, added] = known.try_emplace(folder_key(parent, name), next_id);
+        if (added) {
+            add_folder.bind(1, root_key).bind(2, next_id).bind(3, parent).bind_blob(4, name).run();
+            ++next_id;
+        }
+        return at->second;
+    };
+
+    // A parent's path sorts before its children's, so each folder finds
+    // its parent's id already given.
+    std::vector<const std::string*> paths_in_order;
+    paths_in_order.reserve(result.dir_sizes.size());
+    for (const auto& entry : result.dir_sizes)
+        paths_in_order.push_back(&entry.first);
+    std::sort(paths_in_order.begin(), paths_in_order.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    std::unordered_map<std::string_view, std::int64_t> ids;
+    ids.reserve(paths_in_order.size());
+    const bool on_disk = scan::has_disk_sizes(result);
+    std::vector<PackedSize> sizes;
+    sizes.reserve(paths_in_order.size());
+    for (const std::string* path : paths_in_order) {
+        std::int64_t id = 0;
+        if (*path == root) {
+            id = folder_id(NO_FOLDER, "");
+        } else {
+            const std::string parent = paths::native::parent(*path);
+            const auto above = ids.find(parent);
+            if (parent == *path || above == ids.end())
+                continue;
+            id = folder_id(above->second, name_in(*path, parent));
+        }
+        ids.emplace(*path, id);
+        sizes.push_back({id,
+                         {result.dir_sizes.at(*path),
+                          on_disk ? result.dir_disk_sizes.find(*path) : std::nullopt}});
+    }
+
+    Statement add_scan(*db_,
+                       "INSERT INTO scans (root, started, finished, total_bytes, file_count,"
+                       " total_disk_bytes, folder_sizes) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    add_scan.bind(1, root_key)
+        .bind(2, started)
+        .bind(3, finished)
+        .bind(4, as_int(result.total_bytes))
+        .bind(5, as_int(result.file_count))
+        .bind(6, on_disk ? std::optional(as_int(result.total_disk_bytes)) : std::nullopt)
+        .bind_blob(7, pack(std::move(sizes)))
+        .run();
+    const std::int64_t scan_id = db_->last_id();
+
+    Statement add_file(*db_,
+                       "INSERT INTO big_files (scan, folder, name, bytes, disk_bytes)"
+                       " VALUES (?, ?, ?, ?, ?)");
+    for (std::size_t i = 0; i < result.big_files.size(); ++i) {
+        const auto& [path, bytes] = result.big_files[i];
+        const std::string parent = paths::native::parent(path);
+        const auto folder = ids.find(parent);
+        if (folder == ids.end())
+            continue;
+        const std::optional<std::int64_t> disk =
+            on_disk ? std::optional(as_int(result.big_disk_bytes[i])) : std::nullopt;
+        add_file.bind(1, scan_id)
+            .bind(2, folder->second)
+            .bind_blob(3, name_in(path, parent))
+            .bind(4, as_int(bytes))
+            .bind(5, disk)
+            .run();
+    }
+
+    // The root's oldest scans past `keep`.
+    Statement old(*db_,
+                  "SELECT id FROM scans WHERE root = ? ORDER BY finished DESC, id DESC"
+                  " LIMIT -1 OFFSET ?");
+    old.bind(1, root_key).bind(2, static_cast<std::int64_t>(keep));
+    std::vector<std::int64_t> dropped;
+    while (old.step())
+        dropped.push_back(old.integer(0));
+    Statement drop_scan(*db_, "DELETE FROM scans WHERE id = ?");
+    Statement drop_files(*db_, "DELETE FROM big_files WHERE scan = ?");
+    for (const std::int64_t id : dropped) {
+        drop_scan.bind(1, id).run();
+        drop_files.bind(1, id).run();
+    }
+    t.commit();
+    return scan_id;
+}
+
+std::vector<ScanSummary> HistoryStore::scans(const std::optional<std::string>& root) const {
+    Statement list(*db_,
+                   root ? "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
+                          " s.total_disk_bytes, s.file_count FROM scans s JOIN roots r"
+                          " ON r.id = s.root WHERE r.path = ? ORDER BY s.finished DESC, s.id DESC"
+                        : "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
+                          " s.total_disk_bytes, s.file_count FROM scans s JOIN roots r"
+                          " ON r.id = s.root ORDER BY s.finished DESC, s.id DESC");
+    if (root)
+        list.bind_blob(1, *root);
+    std::vector<ScanSummary> found;
+    while (list.step()) {
+        const auto disk = list.maybe_integer(5);
+        found.push_back({list.integer(0), list.blob(1), list.integer(2), list.integer(3),
+                         as_count(list.integer(4)),
+                         disk ? std::optional(as_count(*disk)) : std::nullopt,
+                         as_count(list.integer(6))});
+    }
+    return found;
+}
+
+std::optional<SavedScan> HistoryStore::load(std::int64_t id) const {
+    Statement head(*db_,
+                   "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
+                   " s.total_disk_bytes, s.file_count, s.root, s.folder_sizes"
+                   " FROM scans s JOIN roots r ON r.id = s.root WHERE s.id = ?");
+    head.bind(1, id);
+    if (!head.step())
+        return std::nullopt;
+    SavedScan saved;
+    const auto disk = head.maybe_integer(5);
+    saved.summary = {
+        head.integer(0),           head.blob(1),
+        head.integer(2),           head.integer(3),
+        as_count(head.integer(4)), disk ? std::optional(as_count(*disk)) : std::nullopt,
+        as_count(head.integer(6))};
+    const std::int64_t root_key = head.integer(7);
+    const std::vector<PackedSize> sizes = unpack(head.blob(8));
+
+    // Each folder's path from its parent's, the root's entry being the root.
+    struct Entry {
+        std::int64_t parent;
+        std::string name;
+        std::optional<std::string> path;
+    };
+    std::unordered_map<std::int64_t, Entry> folders;
+    Statement rows(*db_, "SELECT id, parent, name FROM folders WHERE root = ?");
+    rows.bind(1, root_key);
+    while (rows.step())
+        folders.emplace(rows.integer(0), Entry{rows.integer(1), rows.blob(2), std::nullopt});
+    const std::function<const std::string*(std::int64_t, int)> path_of =
+        [&](std::int64_t folder, int depth) -> const std::string* {
+        const auto found = folders.find(folder);
+        // A loop or a missing parent is a damaged file, not a path.
+        if (found == folders.end() || depth > 4096)
+            return nullptr;
+        Entry& entry = found->second;
+        if (!entry.path) {
+            if (entry.parent == NO_FOLDER) {
+                entry.path = saved.summary.root;
+            } else {
+                const std::string* parent = path_of(entry.parent, depth + 1);
+                if (!parent)
+                    return nullptr;
+                entry.path = paths::native::join(*parent, entry.name);
+            }
+        }
+        return &*entry.path;
+    };
+    for (const PackedSize& size : sizes) {
+        const std::string* path = path_of(size.folder, 0);
+        if (!path)
+            throw DbError(SQLITE_CORRUPT, "a scan names a folder the history does not hold");
+        saved.folders.emplace_back(*path, size.size);
+    }
+    std::sort(saved.folders.begin(), saved.folders.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    Statement files(*db_,
+                    "SELECT folder, name, bytes FROM big_files WHERE scan = ? ORDER BY rowid");
+    files.bind(1, id);
+    while (files.step()) {
+        const std::string* folder = path_of(files.integer(0), 0);
+        if (!folder)
+            throw DbError(SQLITE_CORRUPT, "a big file lies in a folder the history does not hold");
+        saved.big_files.emplace_back(paths::native::join(*folder, files.blob(1)),
+                                     as_count(files.integer(2)));
+    }
+    return saved;
+}
+
+void HistoryStore::check_whole() const {
+    Statement check(*db_, "PRAGMA quick_check(1)");
+    if (!check.step() || check.blob(0) != "ok")
+        throw DbError(SQLITE_CORRUPT, "the history is damaged: " + check.blob(0));
+}
+
+void HistoryStore::clear() {
+    Transaction t(*db_);
+    db_->exec("DELETE FROM big_files; DELETE FROM scans; DELETE FROM folders; DELETE FROM roots;");
+    t.commit();
+}
+
+}  // namespace dustora::history

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scan/scan_result.h"
+
+namespace dustora::history {
+
+class Db;
+
+inline constexpr std::size_t SCANS_KEPT = 20;
+inline constexpr int SCHEMA_VERSION = 2;
+
+// What is known of a kept scan without its folders.
+struct ScanSummary {
+    std::int64_t id = 0;
+    std::string root;
+    std::int64_t started = 0;   // seconds since 1970, UTC
+    std::int64_t finished = 0;  // the same
+    std::uint64_t total_bytes = 0;
+    std::optional<std::uint64_t> total_disk_bytes;  // absent in scans kept without it
+    std::uint64_t file_count = 0;
+    bool operator==(const ScanSummary&) const = default;
+};
+
+struct FolderSize {
+    std::uint64_t bytes = 0;
+    std::optional<std::uint64_t> disk_bytes;
+    bool operator==(const FolderSize&) const = default;
+};
+
+// A kept scan whole: every folder's path and total, sorted by path, and its
+// big files as the scan listed them.
+struct SavedScan {
+    ScanSummary summary;
+    std::vector<std::pair<std::string, FolderSize>> folders;
+    std::vector<scan::SizedPath> big_files;
+};
+
+// The scans kept on disk. Each root's folders are stored once, as a table of
+// (id, parent, name), so that a scan keeps integers, not path texts: each
+// scan's totals are one packed array of (folder, bytes, bytes on disk).
+// Every call throws DbError on a failure of the database.
+class HistoryStore {
+  public:
+    // Opens the database at `path`, laying out a new one or bringing an
+    // older one up to this version. Waits up to `busy_ms` for a lock.
+    explicit HistoryStore(const std::string& path, int busy_ms = 5000);
+    ~HistoryStore();
+    HistoryStore(HistoryStore&&) noexcept;
+    HistoryStore& operator=(HistoryStore&&) noexcept;
+
+    // Keeps a finished scan of `root` in one transaction, then drops that
+    // root's oldest scans past `keep`; returns the new scan's id.
+    std::int64_t save(const std::string& root, const scan::ScanResult& result, std::int64_t started,
+                      std::int64_t finished, std::size_t keep = SCANS_KEPT);
+    // The kept scans of `root`, or of every root, newest first.
+    std::vector<ScanSummary> scans(const std::optional<std::string>& root = std::nullopt) const;
+    std::optional<SavedScan> load(std::int64_t id) const;
+    // Reads the whole file through; throws DbError (SQLITE_CORRUPT) when
+    // any part of it is damaged.
+    void check_whole() const;
+    // Forgets every scan and every root.
+    void clear();
+
+  private:
+    void lay_out();
+    std::int64_t root_id(const std::string& root);
+
+    std::unique_ptr<Db> db_;
+};
+
+}  // namespace dustora::history

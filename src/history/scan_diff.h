@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/history_store.h"
+
+namespace dustora::history {
+
+enum class ChangeKind { grown, shrunk, added, gone };
+enum class ChangedItem { folder, big_file };
+
+// How one folder or big file differs between two scans of a root; a size
+// is 0 on the side where the item is not.
+struct Change {
+    std::string path;
+    ChangedItem item = ChangedItem::folder;
+    ChangeKind kind = ChangeKind::grown;
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+    bool operator==(const Change&) const = default;
+};
+
+// The name of a kind of change in the command line's output.
+std::string_view change_name(ChangeKind kind);
+
+// What changed from `before` to `after`: every folder that grew, shrank,
+// appeared or went (a renamed folder is one gone and one new), and every big
+// file that appeared, went or changed size; the largest change in bytes
+// first, equal ones by path. Identical scans give nothing.
+std::vector<Change> compare(const SavedScan& before, const SavedScan& after);
+
+// A result as the history would keep it, so that a scan can be compared
+// before, or without, being saved.
+SavedScan as_saved(const std::string& root, const scan::ScanResult& result, std::int64_t started,
+                   std::int64_t finished);
+
+}  // namespace dustora::history

@@ -1,0 +1,52 @@
+#include "platform/private_files.h"
+#include "platform/win32/wide.h"
+
+namespace dustora::platform {
+
+namespace {
+
+bool is_folder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+bool make_private_folder(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    // Each folder on the way, from the top down; a drive or share root is
+    // there already.
+    for (std::size_t cut = folder.find_first_of("\\/", 3);;
+         cut = folder.find_first_of("\\/", cut + 1)) {
+        const std::wstring step = win32::api_path(folder.substr(0, cut));
+        if (!CreateDirectoryW(step.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+        if (cut == std::string::npos)
+            break;
+    }
+    return is_folder(win32::api_path(folder));
+}
+
+bool make_private_file(const std::string& path) {
+    const std::wstring wide = win32::api_path(path);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    const bool plain =
+        GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return plain;
+}
+
+bool rename_aside(const std::string& from, const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING, an item at `to` makes it fail.
+    return MoveFileExW(win32::api_path(from).c_str(), win32::api_path(to).c_str(), 0) != 0;
+}
+
+}  // namespace dustora::platform

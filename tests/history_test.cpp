@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/data_folder.h"
+#include "core/paths.h"
+#include "fixture_tree.h"
+#include "history/history_file.h"
+#include "history/history_store.h"
+#include "history/scan_diff.h"
+#include "history/sqlite_db.h"
+
+using dustora::history::as_saved;
+using dustora::history::Change;
+using dustora::history::ChangedItem;
+using dustora::history::ChangeKind;
+using dustora::history::compare;
+using dustora::history::HistoryStore;
+using dustora::history::SavedScan;
+using dustora::history::SaveFailure;
+using dustora::scan::ScanResult;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string top =
+    dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\r" : "/r";
+
+std::string at(const std::string& rel) {
+    std::string path = top;
+    std::size_t from = 0;
+    while (from < rel.size()) {
+        const std::size_t cut = std::min(rel.find('/', from), rel.size());
+        path = dustora::paths::native::join(path, rel.substr(from, cut - from));
+        from = cut + 1;
+    }
+    return path;
+}
+
+// A result of folders (relative to the root, "" for the root) with their
+// totals, and big files.
+ScanResult result_of(std::vector<std::pair<std::string, std::uint64_t>> folders,
+                     std::vector<std::pair<std::string, std::uint64_t>> files = {}) {
+    ScanResult r;
+    for (const auto& [rel, bytes] : folders)
+        r.dir_sizes[at(rel)] = bytes;
+    for (const auto& [rel, bytes] : files)
+        r.big_files.emplace_back(at(rel), bytes);
+    r.total_bytes = r.dir_sizes.count(top) ? r.dir_sizes.at(top) : 0;
+    r.file_count = 3;
+    return r;
+}
+
+std::string rows(const std::vector<Change>& changes) {
+    std::string out;
+    for (const Change& c : changes) {
+        out += std::string(dustora::history::change_name(c.kind)) +
+               (c.item == ChangedItem::folder ? " folder " : " file ") +
+               c.path.substr(std::min(top.size() + 1, c.path.size())) + " " +
+               std::to_string(c.before) + ">" + std::to_string(c.after) + "\n";
+    }
+    return out;
+}
+
+std::string saved_text(const SavedScan& s) {
+    std::string out = s.summary.root + " " + std::to_string(s.summary.total_bytes) + "\n";
+    for (const auto& [path, size] : s.folders)
+        out += path + " " + std::to_string(size.bytes) + " " +
+               (size.disk_bytes ? std::to_string(*size.disk_bytes) : "-") + "\n";
+    for (const auto& [path, bytes] : s.big_files)
+        out += path + " " + std::to_string(bytes) + "\n";
+    return out;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream(fs::u8path(path), std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(ScanDiff, PairsOfResultsGiveTheirChangesLargestFirst) {
+    const ScanResult base = result_of({{"", 100}, {"a", 60}, {"b", 40}}, {{"a/v.mkv", 50}});
+    struct Case {
+        const char* what;
+        ScanResult after;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"identical scans", base, ""},
+        {"a folder grew, a big file appeared",
+         result_of({{"", 130}, {"a", 90}, {"b", 40}}, {{"a/v.mkv", 50}, {"a/new.iso", 30}}),
+         "grown folder  100>130\n"
+         "grown folder a 60>90\n"
+         "new file a/new.iso 0>30\n"},
+        {"a folder renamed is one gone and one new",
+         result_of({{"", 100}, {"a", 60}, {"c", 40}}, {{"a/v.mkv", 50}}),
+         "gone folder b 40>0\n"
+         "new folder c 0>40\n"},
+        {"every folder changed, a big file went", result_of({{"", 10}, {"a", 7}, {"b", 3}}),
+         "shrunk folder  100>10\n"
+         "shrunk folder a 60>7\n"
+         "gone file a/v.mkv 50>0\n"
+         "shrunk folder b 40>3\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows(compare(as_saved(top, base, 1, 2), as_saved(top, c.after, 3, 4))), c.want)
+            << c.what;
+    }
+}
+
+TEST(HistoryStore, KeepsScansWholeNewestFirstPrunesAndClears) {
+    dustora::testing::FixtureTree t;
+    const std::string file = t.path("history.sqlite");
+    // Names that are not valid UTF-8 are kept as their bytes.
+    ScanResult first = result_of({{"", 300}, {"docs", 100}, {"\xff\xfe", 200}, {"\xff\xfe/x", 150}},
+                                 {{"\xff\xfe/x/\xfa.bin", 150}});
+    first.dir_disk_sizes =
+        dustora::scan::FolderSpaces(std::vector<dustora::scan::FolderSpaces::Space>{
+            {top, 310}, {at("docs"), 104}, {at("\xff\xfe"), 206}, {at("\xff\xfe/x"), 152}});
+    first.big_disk_bytes = {152};
+    first.total_disk_bytes = 310;
+    const ScanResult second = result_of({{"", 120}, {"docs", 120}});
+
+    HistoryStore store(file);
+    const std::int64_t one = store.save(top, first, 1000, 1010);
+    const std::int64_t two = store.save(top, second, 2000, 2010);
+    const auto kept = store.scans(top);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].id, two);
+    EXPECT_EQ(kept[1].id, one);
+    EXPECT_EQ(kept[1].total_disk_bytes, 310u);
+    EXPECT_EQ(kept[0].total_disk_bytes, std::nullopt);
+    EXPECT_EQ(saved_text(*store.load(one)), saved_text(as_saved(top, first, 1000, 1010)));
+    EXPECT_EQ(saved_text(*store.load(two)), saved_text(as_saved(top, second, 2000, 2010)));
+    EXPECT_EQ(store.load(one)->summary, kept[1]);
+    EXPECT_EQ(store.load(999), std::nullopt);
+
+    // Another root keeps its own scans; past the kept number the oldest go.
+    const std::string other = dustora::paths::native::join(top, "docs");
+    store.save(other, result_of({{"docs", 5}}), 50, 60);
+    for (int i = 0; i < 4; ++i)
+        store.save(top, second, 3000 + i, 3000 + i, 3);
+    const auto pruned = store.scans(top);
+    ASSERT_EQ(pruned.size(), 3u);
+    EXPECT_EQ(pruned.back().finished, 3001);
+    EXPECT_EQ(store.scans(other).size(), 1u);
+    EXPECT_EQ(store.scans().size(), 4u);
+
+    store.clear();
+    EXPECT_TRUE(store.scans().empty());
+}
+
+TEST(HistoryStore, AVersionOneHistoryIsBroughtUpToDate) {
+    dustora::testing::FixtureTree t;
+    const std::string file = t.path("old.sqlite");
+    {
+        dustora::history::Db old(file, true, 100);
+        old.exec(
+            "CREATE TABLE roots (id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE);"
+            "CREATE TABLE folders (root INTEGER NOT NULL, id INTEGER NOT NULL,"
+            " parent INTEGER NOT NULL, name BLOB NOT NULL, PRIMARY KEY (root, id)) WITHOUT ROWID;"
+            "CREATE TABLE scans (id INTEGER PRIMARY KEY, root INTEGER NOT NULL,"
+            " started INTEGER NOT NULL, finished INTEGER NOT NULL, total_bytes INTEGER NOT NULL,"
+            " file_count INTEGER NOT NULL);"
+            "CREATE TABLE folder_sizes (scan INTEGER NOT NULL, folder INTEGER NOT NULL,"
+            " bytes INTEGER NOT NULL, PRIMARY KEY (scan, folder)) WITHOUT ROWID;"
+            "CREATE TABLE big_files (scan INTEGER NOT NULL, folder INTEGER NOT NULL,"
+            " name BLOB NOT NULL, bytes INTEGER NOT NULL);"
+            "PRAGMA user_version = 1;");
+        dustora::history::Statement(old, "INSERT INTO roots VALUES (1, ?)").bind_blob(1, top).run();
+        old.exec(
+            "INSERT INTO folders VALUES (1, 1, 0, x''), (1, 2, 1, 'a');"
+            "INSERT INTO scans VALUES (7, 1, 100, 110, 90, 2);"
+            "INSERT INTO folder_sizes VALUES (7, 1, 90), (7, 2, 60);"
+            "INSERT INTO big_files VALUES (7, 2, 'f.iso', 60);");
+    }
+    HistoryStore store(file);
+    const auto loaded = store.load(7);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(saved_text(*loaded),
+              top + " 90\n" + top + " 90 -\n" + at("a") + " 60 -\n" + at("a/f.iso") + " 60\n");
+    // And it takes new scans beside the old.
+    store.save(top, result_of({{"", 95}, {"a", 65}}), 200, 210);
+    EXPECT_EQ(store.scans(top).size(), 2u);
+    EXPECT_EQ(rows(compare(*loaded, *store.load(store.scans(top)[0].id))),
+              "gone file a/f.iso 60>0\n"
+              "grown folder  90>95\n"
+              "grown folder a 60>65\n");
+}
+
+TEST(HistoryFile, ADamagedHistoryIsMovedAsideAndANewOneKeepsTheScan) {
+    const ScanResult r = result_of({{"", 10}, {"a", 10}});
+    // A history of a few scans, to be damaged in ways a disk or a person might.
+    dustora::testing::FixtureTree good_tree;
+    const std::string good = good_tree.path("good.sqlite");
+    {
+        HistoryStore store(good);
+        for (int i = 0; i < 30; ++i)
+            store.save(top, result_of({{"", 10u + i}, {"a", 10}, {"b/" + std::to_string(i), 1}}), i,
+                       i);
+    }
+    const std::string whole = read_file(good);
+    ASSERT_GT(whole.size(), 8192u);
+    const std::pair<const char*, std::string> damages[] = {
+        {"a file of zeros", std::string(8192, '\0')},
+        {"a text", "this is not a database\n"},
+        {"cut after its first pages", whole.substr(0, 8192)},
+        {"its middle overwritten",
+         whole.substr(0, 4096) + std::string(4096, '\x5a') + whole.substr(8192)},
+    };
+    for (const auto& [what, bytes] : damages) {
+        dustora::testing::FixtureTree t;
+        const std::string file = t.path("data/history.sqlite");
+        fs::create_directories(fs::u8path(t.path("data")));
+        write_file(file, bytes);
+        const auto outcome = dustora::history::save_scan(file, top, r, 1, 2, 86400 * 365);
+        EXPECT_EQ(outcome.failure, std::nullopt) << what;
+        ASSERT_TRUE(outcome.id) << what;
+        EXPECT_NE(outcome.moved_aside.find("history.sqlite.damaged-1971-01-0"), std::string::npos)
+            << what << ": " << outcome.moved_aside;
+        EXPECT_TRUE(read_file(outcome.moved_aside) == bytes) << what << ": kept as it was";
+        HistoryStore fresh(file);
+        EXPECT_EQ(fresh.scans().size(), 1u) << what;
+    }
+}
+
+TEST(HistoryFile, ALockedHistoryFailsAsBusyAndTwoSaversAtOnceBothKeepTheirScans) {
+    dustora::testing::FixtureTree t;
+    const std::string file = t.path("history.sqlite");
+    const ScanResult r = result_of({{"", 10}, {"a", 10}});
+    ASSERT_TRUE(dustora::history::save_scan(file, top, r, 1, 2, 3).id);
+    {
+        dustora::history::Db other(file, false, 100);
+        other.exec("BEGIN EXCLUSIVE");
+        const auto outcome = dustora::history::save_scan(file, top, r, 1, 2, 3, 100);
+        EXPECT_EQ(outcome.failure, SaveFailure::busy);
+        EXPECT_TRUE(outcome.moved_aside.empty());
+        other.exec("ROLLBACK");
+    }
+    std::vector<std::thread> savers;
+    std::vector<dustora::history::SaveOutcome> outcomes(2);
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        savers.emplace_back([&, i] {
+            for (int n = 0; n < 5 && !outcomes[i].failure; ++n)
+                outcomes[i] = dustora::history::save_scan(file, top, r, 10, 20 + n, 30);
+        });
+    }
+    for (auto& s : savers)
+        s.join();
+    for (const auto& o : outcomes)
+        EXPECT_EQ(o.failure, std::nullopt);
+    EXPECT_EQ(HistoryStore(file).scans(top).size(), 11u);
+}
+
+TEST(HistoryFile, TheHistoryLivesInTheUsersDataFolder) {
+    using dustora::Environment;
+    using dustora::paths::Style;
+    using Vars = std::vector<std::pair<std::string, std::string>>;
+    const std::tuple<Style, Environment, std::string> cases[] = {
+        {Style::posix, Environment(Vars{{"XDG_DATA_HOME", "/d/data"}, {"HOME", "/h"}}),
+         "/d/data/dustora"},
+        {Style::posix, Environment(Vars{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}),
+         "/h/.local/share/dustora"},
+        {Style::posix, Environment(Vars{{"HOME", "/"}}), ""},
+        {Style::posix, Environment(), ""},
+        {Style::windows, Environment(Vars{{"LOCALAPPDATA", "C:\\Users\\a\\AppData\\Local"}}),
+         "C:\\Users\\a\\AppData\\Local\\Dustora"},
+        {Style::windows, Environment(Vars{{"LOCALAPPDATA", "\\x"}}), ""},
+        {Style::windows, Environment(), ""},
+    };
+    for (const auto& [style, env, want] : cases)
+        EXPECT_EQ(dustora::data_folder(env, style), want) << want;
+}
