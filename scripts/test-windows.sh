@@ -14,19 +14,43 @@ cd "$root"
 "$root/scripts/install-deps.sh" windows
 . "$root/scripts/windows-dlls.sh"
 
-if [ ! -f "$deps/lib/libsodium.a" ]; then
-    echo "== libsodium for MinGW, from Debian's source package"
-    if ! apt-get source --print-uris libsodium >/dev/null 2>&1; then
+# Debian's source packages, reachable once its deb-src lines are added.
+fetch_source() {
+    if ! apt-get source --print-uris "$1" >/dev/null 2>&1; then
         sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
             $sudo tee /etc/apt/sources.list.d/dustora-deb-src.sources >/dev/null
         $sudo apt-get update -qq
     fi
-    (cd "$out/src" && apt-get source -qq libsodium >/dev/null 2>&1)
+    (cd "$out/src" && apt-get source -qq "$1" >/dev/null 2>&1)
+}
+
+if [ ! -f "$deps/lib/libsodium.a" ]; then
+    echo "== libsodium for MinGW, from Debian's source package"
+    fetch_source libsodium
     (cd "$out/src"/libsodium-*/ && autoreconf -fi >/dev/null 2>&1 &&
         ./configure -q --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
             --prefix="$deps" --disable-shared --enable-static --with-pic=no >/dev/null &&
         make -s -j2 >/dev/null 2>&1 && make -s install >/dev/null)
+fi
+
+if [ ! -f "$deps/lib/libsqlite3.a" ]; then
+    echo "== SQLite for MinGW, from Debian's source package"
+    fetch_source sqlite3
+    # The library's one-file form is generated here (its tools run on this
+    # machine, with tclsh), then compiled for Windows.
+    sources=$(ls -d "$out"/src/sqlite3-*/ | head -1)
+    gen="$out/sqlite-gen"
+    rm -rf "$gen" && mkdir -p "$gen" "$deps/lib/pkgconfig"
+    (cd "$gen" && "${sources}configure" -q --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null 2>&1)
+    x86_64-w64-mingw32-gcc-posix -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
+        -DSQLITE_DQS=0 -c "$gen/sqlite3.c" -o "$gen/sqlite3.o"
+    x86_64-w64-mingw32-ar rcs "$deps/lib/libsqlite3.a" "$gen/sqlite3.o"
+    cp "$gen/sqlite3.h" "$deps/include/"
+    printf '%s\n' "prefix=$deps" "Name: sqlite3" "Description: SQLite for MinGW" \
+        "Version: $(cat "${sources}VERSION")" \
+        'Libs: -L${prefix}/lib -lsqlite3' 'Cflags: -I${prefix}/include' \
+        >"$deps/lib/pkgconfig/sqlite3.pc"
 fi
 
 if [ ! -f "$deps/lib/libgtest.a" ]; then

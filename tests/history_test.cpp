@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -56,17 +57,23 @@ ScanResult result_of(std::vector<std::pair<std::string, std::uint64_t>> folders,
 std::string rows(const std::vector<Change>& changes) {
     std::string out;
     for (const Change& c : changes) {
+        // Relative, and written with "/" on every platform.
+        std::string rel = c.path.substr(std::min(top.size() + 1, c.path.size()));
+        std::replace(rel.begin(), rel.end(), '\\', '/');
         out += std::string(dustora::history::change_name(c.kind)) +
-               (c.item == ChangedItem::folder ? " folder " : " file ") +
-               c.path.substr(std::min(top.size() + 1, c.path.size())) + " " +
+               (c.item == ChangedItem::folder ? " folder " : " file ") + rel + " " +
                std::to_string(c.before) + ">" + std::to_string(c.after) + "\n";
     }
     return out;
 }
 
+// The scan as text, its folders sorted by path.
 std::string saved_text(const SavedScan& s) {
     std::string out = s.summary.root + " " + std::to_string(s.summary.total_bytes) + "\n";
-    for (const auto& [path, size] : s.folders)
+    auto folders = s.folders;
+    std::sort(folders.begin(), folders.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [path, size] : folders)
         out += path + " " + std::to_string(size.bytes) + " " +
                (size.disk_bytes ? std::to_string(*size.disk_bytes) : "-") + "\n";
     for (const auto& [path, bytes] : s.big_files)

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -17,6 +16,8 @@ namespace {
 
 // The folder entry of the scanned root itself: no parent, no name.
 constexpr std::int64_t NO_FOLDER = 0;
+// Past any number of folders a disk holds: a larger id is a damaged file.
+constexpr std::int64_t MAX_FOLDER_ID = 1LL << 32;
 
 // A scan's folder totals, packed: for each folder in rising id order, the
 // step from the previous id, its bytes and its bytes on disk plus one (0 for
@@ -324,52 +325,61 @@ std::optional<SavedScan> HistoryStore::load(std::int64_t id) const {
     const std::vector<PackedSize> sizes = unpack(head.blob(8));
 
     // Each folder's path from its parent's, the root's entry being the root.
+    // Ids are small whole numbers given one after another, so the folders
+    // sit in a list by id.
     struct Entry {
-        std::int64_t parent;
+        std::int64_t parent = -1;  // -1: no such folder
         std::string name;
-        std::optional<std::string> path;
+        std::string path;
+        bool known = false;
     };
-    std::unordered_map<std::int64_t, Entry> folders;
+    std::vector<Entry> folders;
     Statement rows(*db_, "SELECT id, parent, name FROM folders WHERE root = ?");
     rows.bind(1, root_key);
-    while (rows.step())
-        folders.emplace(rows.integer(0), Entry{rows.integer(1), rows.blob(2), std::nullopt});
-    const std::function<const std::string*(std::int64_t, int)> path_of =
-        [&](std::int64_t folder, int depth) -> const std::string* {
-        const auto found = folders.find(folder);
-        // A loop or a missing parent is a damaged file, not a path.
-        if (found == folders.end() || depth > 4096)
-            return nullptr;
-        Entry& entry = found->second;
-        if (!entry.path) {
-            if (entry.parent == NO_FOLDER) {
-                entry.path = saved.summary.root;
-            } else {
-                const std::string* parent = path_of(entry.parent, depth + 1);
-                if (!parent)
-                    return nullptr;
-                entry.path = paths::native::join(*parent, entry.name);
-            }
-        }
-        return &*entry.path;
-    };
-    for (const PackedSize& size : sizes) {
-        const std::string* path = path_of(size.folder, 0);
-        if (!path)
-            throw DbError(SQLITE_CORRUPT, "a scan names a folder the history does not hold");
-        saved.folders.emplace_back(*path, size.size);
+    while (rows.step()) {
+        const std::int64_t folder = rows.integer(0);
+        if (folder < 1 || folder > MAX_FOLDER_ID)
+            throw DbError(SQLITE_CORRUPT, "a folder's id is out of range");
+        if (static_cast<std::size_t>(folder) >= folders.size())
+            folders.resize(static_cast<std::size_t>(folder) + 1);
+        folders[static_cast<std::size_t>(folder)] = {rows.integer(1), rows.blob(2), {}, false};
     }
-    std::sort(saved.folders.begin(), saved.folders.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto path_of = [&](std::int64_t folder) -> const std::string& {
+        // The folders up to the first whose path is known, then their paths
+        // from the top down. A missing parent or a loop is a damaged file.
+        std::vector<std::size_t> chain;
+        for (std::int64_t at = folder;;) {
+            if (at < 1 || static_cast<std::size_t>(at) >= folders.size() ||
+                folders[static_cast<std::size_t>(at)].parent < 0 || chain.size() > folders.size())
+                throw DbError(SQLITE_CORRUPT, "a folder the history names is not in it");
+            const Entry& entry = folders[static_cast<std::size_t>(at)];
+            if (entry.known)
+                break;
+            chain.push_back(static_cast<std::size_t>(at));
+            if (entry.parent == NO_FOLDER)
+                break;
+            at = entry.parent;
+        }
+        for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+            Entry& entry = folders[*step];
+            entry.path =
+                entry.parent == NO_FOLDER
+                    ? saved.summary.root
+                    : paths::native::join(folders[static_cast<std::size_t>(entry.parent)].path,
+                                          entry.name);
+            entry.known = true;
+        }
+        return folders[static_cast<std::size_t>(folder)].path;
+    };
+    saved.folders.reserve(sizes.size());
+    for (const PackedSize& size : sizes)
+        saved.folders.emplace_back(path_of(size.folder), size.size);
 
     Statement files(*db_,
                     "SELECT folder, name, bytes FROM big_files WHERE scan = ? ORDER BY rowid");
     files.bind(1, id);
     while (files.step()) {
-        const std::string* folder = path_of(files.integer(0), 0);
-        if (!folder)
-            throw DbError(SQLITE_CORRUPT, "a big file lies in a folder the history does not hold");
-        saved.big_files.emplace_back(paths::native::join(*folder, files.blob(1)),
+        saved.big_files.emplace_back(paths::native::join(path_of(files.integer(0)), files.blob(1)),
                                      as_count(files.integer(2)));
     }
     return saved;

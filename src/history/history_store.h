@@ -34,8 +34,8 @@ struct FolderSize {
     bool operator==(const FolderSize&) const = default;
 };
 
-// A kept scan whole: every folder's path and total, sorted by path, and its
-// big files as the scan listed them.
+// A kept scan whole: every folder's path and total, in no particular
+// order, and its big files as the scan listed them.
 struct SavedScan {
     ScanSummary summary;
     std::vector<std::pair<std::string, FolderSize>> folders;

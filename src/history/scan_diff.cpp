@@ -1,7 +1,9 @@
 #include "history/scan_diff.h"
 
 #include <algorithm>
-#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "scan/size_kind.h"
 
@@ -13,42 +15,34 @@ std::uint64_t gap(const Change& c) {
     return c.after > c.before ? c.after - c.before : c.before - c.after;
 }
 
-// Both sides sorted by path, walked together.
-template <typename Side>
-void merge(const Side& before, const Side& after, ChangedItem item, std::vector<Change>& out) {
-    const auto bytes = [](const auto& entry) -> std::uint64_t {
-        if constexpr (std::is_same_v<std::decay_t<decltype(entry.second)>, FolderSize>)
-            return entry.second.bytes;
-        else
-            return entry.second;
-    };
-    auto b = before.begin();
-    auto a = after.begin();
-    while (b != before.end() || a != after.end()) {
-        if (a == after.end() || (b != before.end() && b->first < a->first)) {
-            out.push_back({b->first, item, ChangeKind::gone, bytes(*b), 0});
-            ++b;
-        } else if (b == before.end() || a->first < b->first) {
-            out.push_back({a->first, item, ChangeKind::added, 0, bytes(*a)});
-            ++a;
-        } else {
-            const std::uint64_t was = bytes(*b);
-            const std::uint64_t is = bytes(*a);
-            if (was != is)
-                out.push_back(
-                    {a->first, item, is > was ? ChangeKind::grown : ChangeKind::shrunk, was, is});
-            ++a;
-            ++b;
+// Each item of either side, by its path.
+template <typename Entry, typename Bytes>
+void changes_of(const std::vector<Entry>& before, const std::vector<Entry>& after, Bytes bytes,
+                ChangedItem item, std::vector<Change>& out) {
+    std::unordered_map<std::string_view, std::uint64_t> was;
+    was.reserve(before.size());
+    // A path listed twice keeps its first size (big files come largest first).
+    for (const Entry& entry : before)
+        was.emplace(entry.first, bytes(entry));
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(after.size());
+    for (const Entry& entry : after) {
+        if (!seen.insert(entry.first).second)
+            continue;
+        const std::uint64_t is = bytes(entry);
+        const auto found = was.find(entry.first);
+        if (found == was.end()) {
+            out.push_back({entry.first, item, ChangeKind::added, 0, is});
+        } else if (found->second != is) {
+            out.push_back({entry.first, item,
+                           is > found->second ? ChangeKind::grown : ChangeKind::shrunk,
+                           found->second, is});
         }
     }
-}
-
-std::map<std::string, std::uint64_t> by_path(const std::vector<scan::SizedPath>& files) {
-    // A path listed twice keeps its first size, as the list is largest first.
-    std::map<std::string, std::uint64_t> sorted;
-    for (const auto& [path, bytes] : files)
-        sorted.emplace(path, bytes);
-    return sorted;
+    for (const auto& [path, size] : was) {
+        if (!seen.contains(path))
+            out.push_back({std::string(path), item, ChangeKind::gone, size, 0});
+    }
 }
 
 }  // namespace
@@ -69,8 +63,12 @@ std::string_view change_name(ChangeKind kind) {
 
 std::vector<Change> compare(const SavedScan& before, const SavedScan& after) {
     std::vector<Change> changes;
-    merge(before.folders, after.folders, ChangedItem::folder, changes);
-    merge(by_path(before.big_files), by_path(after.big_files), ChangedItem::big_file, changes);
+    changes_of(
+        before.folders, after.folders, [](const auto& e) { return e.second.bytes; },
+        ChangedItem::folder, changes);
+    changes_of(
+        before.big_files, after.big_files, [](const auto& e) { return e.second; },
+        ChangedItem::big_file, changes);
     std::sort(changes.begin(), changes.end(), [](const Change& x, const Change& y) {
         const std::uint64_t gx = gap(x);
         const std::uint64_t gy = gap(y);
@@ -98,8 +96,6 @@ SavedScan as_saved(const std::string& root, const scan::ScanResult& result, std:
     for (const auto& [path, bytes] : result.dir_sizes)
         saved.folders.push_back(
             {path, {bytes, on_disk ? result.dir_disk_sizes.find(path) : std::nullopt}});
-    std::sort(saved.folders.begin(), saved.folders.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
     saved.big_files = result.big_files;
     return saved;
 }

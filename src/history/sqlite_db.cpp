@@ -56,7 +56,8 @@ Statement& Statement::bind(int index, std::optional<std::int64_t> value) {
 
 Statement& Statement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
     // A zero-length blob, not NULL, for nothing.
-    db_.check(sqlite3_bind_blob64(statement_, index, bytes.empty() ? static_cast<const void*>("") : bytes.data(),
+    db_.check(sqlite3_bind_blob64(statement_, index,
+                                  bytes.empty() ? static_cast<const void*>("") : bytes.data(),
                                   bytes.size(), SQLITE_TRANSIENT));
     return *this;
 }
