@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/history_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/geometry.h"
@@ -31,6 +32,7 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
+#include "app/pages/changes_page.h"
 #include "app/pages/duplicates_page.h"
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/junk_page.h"
@@ -386,6 +388,7 @@ QWidget* App::_build_main_area() {
     _build_dup_tab();
     _build_junk_tab();
     build_map_tab();
+    build_changes_tab();
     return area;
 }
 

@@ -22,6 +22,7 @@
 #include "core/build_settings.h"
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"
+#include "history/history_file.h"
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "scan/scan_engine.h"
@@ -40,12 +41,14 @@ namespace dustora::app {
 
 class Btn;
 enum class ButtonKind;
+class ChangesPage;
 class CleaningFlow;
 class DetailsPanel;
 class DrivePanel;
 class DuplicatesPage;
 class ElidedLabel;
 class FolderTreePage;
+class HistoryFlow;
 class JunkPage;
 class LargestFilesPage;
 class PathField;
@@ -101,6 +104,10 @@ class App : public QMainWindow {
     std::function<std::vector<platform::Drive>()> drive_source = platform::list_drives;
     // Where the deletion's rules and the Recycle Bin read the environment.
     std::function<Environment()> environment_source = platform::current_environment;
+    // Where finished scans are kept; the tests give each window its own.
+    std::function<std::string()> history_file = [this] {
+        return history::history_path(environment_source());
+    };
 
     // Folder tree tab.
     void _populate_tree();
@@ -247,6 +254,7 @@ class App : public QMainWindow {
     void _build_dup_tab();
     void _build_junk_tab();
     void build_map_tab();
+    void build_changes_tab();
     void bind_keys();
     void build_flows();
     // Opens a web or mail address; a failure is told in a box.
@@ -270,9 +278,11 @@ class App : public QMainWindow {
     std::unique_ptr<DuplicatesPage> dup_page_;
     std::unique_ptr<JunkPage> junk_page_;
     std::unique_ptr<SpaceMapPage> map_page_;
+    std::unique_ptr<ChangesPage> changes_page_;
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
+    std::unique_ptr<HistoryFlow> history_flow_;
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;

@@ -2,9 +2,11 @@
 // the window answers for them.
 #include "app/app.h"
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/history_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/path_field.h"
+#include "app/pages/changes_page.h"
 
 namespace dustora::app {
 
@@ -21,8 +23,13 @@ void App::build_flows() {
                                [this] {
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
+                                   history_flow_->scan_started();
                                },
-                               [this] { tell_pages([](Page& page) { page.show_result(); }); }};
+                               [this] {
+                                   tell_pages([](Page& page) { page.show_result(); });
+                                   if (result && current_root)
+                                       history_flow_->keep(*current_root, *result);
+                               }};
     scan_flow_ = std::make_unique<ScanFlow>(
         this, shell(), ScanFlow::State{result, current_root, stop_event, progress_q},
         std::move(scan_hooks));
@@ -41,6 +48,15 @@ void App::build_flows() {
         [this] { _refresh_drives(); }};
     cleaning_flow_ =
         std::make_unique<CleaningFlow>(this, shell(), boost_q, std::move(cleaning_hooks));
+
+    HistoryFlow::Hooks history_hooks{
+        [this] { return history_file(); },
+        [this](const std::vector<history::ScanSummary>& scans, bool readable) {
+            changes_page_->show_scans(scans, readable, history_flow_->kept_id());
+        },
+        [this](const history::ScansCompared& compared) { changes_page_->show_changes(compared); },
+        [this](bool done) { changes_page_->history_cleared(done); }};
+    history_flow_ = std::make_unique<HistoryFlow>(this, shell(), std::move(history_hooks));
 }
 
 void App::_start_scan() {

@@ -4,11 +4,13 @@
 #include <QTreeWidget>
 
 #include "app/app.h"
+#include "app/flows/history_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
+#include "app/pages/changes_page.h"
 #include "app/pages/duplicates_page.h"
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/junk_page.h"
@@ -108,6 +110,19 @@ void App::build_map_tab() {
         [this](const std::string& path) { tree_page_->reveal(path); }, result, current_root,
         size_kind);
     add_page(map_page_.get());
+}
+
+void App::build_changes_tab() {
+    ChangesPage::Hooks hooks{page_hooks(),
+                             [this](std::int64_t id) {
+                                 if (result && current_root)
+                                     history_flow_->compare(id, *current_root, *result);
+                             },
+                             [this] { history_flow_->clear(); },
+                             [this](const std::string& path) { tree_page_->reveal(path); }};
+    changes_page_ =
+        std::make_unique<ChangesPage>(_tab_frame("ما الذي تغير"), shell(), std::move(hooks));
+    add_page(changes_page_.get());
 }
 
 std::vector<RowItem> App::selected_items() const {

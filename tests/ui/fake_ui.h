@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -130,8 +132,13 @@ struct TestWindow {
         app.release_fetch = [](const std::string&, int) {
             return std::optional<updater::HttpResponse>();
         };
+        // Nor keeps its scans in the user's history.
+        app.history_file = [folder = history_folder.path()] {
+            return QDir::toNativeSeparators(folder + "/history.sqlite").toStdString();
+        };
     }
 
+    QTemporaryDir history_folder;
     FakeUi* ui;
     app::App app;
 

@@ -1,0 +1,120 @@
+#include "app/flows/history_flow.h"
+
+#include <QWidget>
+#include <ctime>
+#include <thread>
+
+#include "app/shell/poll.h"
+
+namespace dustora::app {
+
+namespace {
+
+constexpr std::chrono::milliseconds history_poll{50};
+
+std::int64_t now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+HistoryFlow::HistoryFlow(QWidget* context, Shell shell, Hooks hooks)
+    : context_(context), shell_(std::move(shell)), hooks_(std::move(hooks)) {}
+
+QString HistoryFlow::not_kept_text(history::SaveFailure failure) {
+    using history::SaveFailure;
+    QString why;
+    switch (failure) {
+        case SaveFailure::no_place:
+            why = "لا يوجد مجلد لبيانات البرنامج";
+            break;
+        case SaveFailure::cannot_open:
+            why = "تعذر فتح ملف السجل";
+            break;
+        case SaveFailure::read_only:
+            why = "ملف السجل او مجلده للقراءة فقط";
+            break;
+        case SaveFailure::busy:
+            why = "السجل مشغول ببرنامج اخر";
+            break;
+        case SaveFailure::disk_full:
+            why = "القرص ممتلئ";
+            break;
+        case SaveFailure::damaged:
+            why = "ملف السجل تالف ولم يمكن نقله جانبا";
+            break;
+    }
+    return "اكتمل الفحص، لكنه لم يحفظ في السجل: " + why;
+}
+
+void HistoryFlow::scan_started() {
+    started_ = now();
+    kept_id_.reset();
+}
+
+void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
+                      std::function<void(history::HistoryQueue&, const std::string&)> job) {
+    auto queue = std::make_shared<history::HistoryQueue>();
+    slot = queue;
+    const std::string path = hooks_.history_file();
+    // Never joined, as the scan's worker: it shares only its queue.
+    std::thread([queue, path, job = std::move(job)] { job(*queue, path); }).detach();
+    poll(context_, queue, history_poll,
+         Overloaded{
+             [this](const history::ScanKept& kept) {
+                 kept_id_ = kept.outcome.id;
+                 if (!kept.outcome.moved_aside.empty()) {
+                     shell_.set_status("كان ملف السجل تالفا، فحفظ باسم " +
+                                           QString::fromStdString(kept.outcome.moved_aside) +
+                                           " وبدئ سجل جديد",
+                                       Tone::warn);
+                 }
+                 if (kept.outcome.failure)
+                     shell_.set_status(not_kept_text(*kept.outcome.failure), Tone::warn);
+                 return Polling::go_on;
+             },
+             [this](const history::ScansListed& listed) {
+                 hooks_.listed(listed.scans, listed.readable);
+                 return Polling::done;
+             },
+             [this](const history::ScansCompared& compared) {
+                 hooks_.compared(compared);
+                 return Polling::done;
+             },
+             [this](const history::HistoryCleared& cleared) {
+                 hooks_.cleared(cleared.done);
+                 return Polling::done;
+             },
+         },
+         [&slot, queue] { return slot == queue; });
+}
+
+void HistoryFlow::keep(const std::string& root, const scan::ScanResult& result) {
+    // A copy for the worker: the window's result changes with each deletion.
+    auto kept = std::make_shared<const scan::ScanResult>(result);
+    finished_ = now();
+    const std::int64_t started = started_ ? started_ : finished_;
+    run(listing_, [root, kept = std::move(kept), started, finished = finished_](
+                      history::HistoryQueue& queue, const std::string& path) mutable {
+        history::keep_scan(queue, path, root, std::move(kept), started, finished, finished);
+    });
+}
+
+void HistoryFlow::compare(std::int64_t id, const std::string& root,
+                          const scan::ScanResult& result) {
+    auto current = std::make_shared<const scan::ScanResult>(result);
+    run(comparing_, [id, root, current = std::move(current), started = started_,
+                     finished = finished_](history::HistoryQueue& queue, const std::string& path) {
+        history::compare_scans(queue, path, id,
+                               std::make_shared<const history::SavedScan>(
+                                   history::as_saved(root, *current, started, finished)));
+    });
+}
+
+void HistoryFlow::clear() {
+    run(listing_, [](history::HistoryQueue& queue, const std::string& path) {
+        history::clear_history(queue, path);
+    });
+}
+
+}  // namespace dustora::app

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/shell.h"
+#include "history/history_jobs.h"
+
+class QWidget;
+
+namespace dustora::app {
+
+// The scan history on workers: each finished scan kept, its root's earlier
+// scans listed, one compared with the current result, and the history
+// forgotten. The window's thread never opens the history.
+class HistoryFlow {
+  public:
+    struct Hooks {
+        // Where the history is kept.
+        std::function<std::string()> history_file;
+        // The root's kept scans, newest first; `readable` is false when the
+        // history could not be read.
+        std::function<void(const std::vector<history::ScanSummary>&, bool readable)> listed;
+        std::function<void(const history::ScansCompared&)> compared;
+        std::function<void(bool done)> cleared;
+    };
+
+    // `context` is the window, which polling never outlives.
+    HistoryFlow(QWidget* context, Shell shell, Hooks hooks);
+
+    // A scan begins: its start is noted.
+    void scan_started();
+    // A scan of `root` finished: it is kept, then the root's scans listed.
+    void keep(const std::string& root, const scan::ScanResult& result);
+    // What changed from the kept scan `id` to `result`.
+    void compare(std::int64_t id, const std::string& root, const scan::ScanResult& result);
+    void clear();
+    // The id the last finished scan was kept under, if it was.
+    std::optional<std::int64_t> kept_id() const { return kept_id_; }
+
+    // The status line's words when a scan could not be kept.
+    static QString not_kept_text(history::SaveFailure failure);
+
+  private:
+    // Runs `job` on a worker with a queue of its own, read until its last
+    // message; a newer job of the same `slot` makes an older one's messages
+    // unread.
+    void run(std::shared_ptr<history::HistoryQueue>& slot,
+             std::function<void(history::HistoryQueue&, const std::string&)> job);
+
+    QWidget* context_;
+    Shell shell_;
+    Hooks hooks_;
+    std::int64_t started_ = 0;
+    std::int64_t finished_ = 0;
+    std::optional<std::int64_t> kept_id_;
+    std::shared_ptr<history::HistoryQueue> listing_;
+    std::shared_ptr<history::HistoryQueue> comparing_;
+};
+
+}  // namespace dustora::app

@@ -1,0 +1,68 @@
+#include "history/history_jobs.h"
+
+#include "history/sqlite_db.h"
+#include "platform/files.h"
+
+namespace dustora::history {
+
+namespace {
+
+// The history when one is there: reading never makes it.
+std::optional<HistoryStore> existing(const std::string& path) {
+    if (path.empty() || !platform::exists(path))
+        return std::nullopt;
+    return std::optional<HistoryStore>(std::in_place, path);
+}
+
+}  // namespace
+
+void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& root,
+               std::shared_ptr<const scan::ScanResult> result, std::int64_t started,
+               std::int64_t finished, std::int64_t now) {
+    queue.post(ScanKept{save_scan(path, root, *result, started, finished, now)});
+    result.reset();
+    list_scans(queue, path, root);
+}
+
+void list_scans(HistoryQueue& queue, const std::string& path, const std::string& root) {
+    ScansListed listed;
+    try {
+        if (auto store = existing(path))
+            listed.scans = store->scans(root);
+    } catch (const DbError&) {
+        listed.readable = false;
+    }
+    queue.post(std::move(listed));
+}
+
+void compare_scans(HistoryQueue& queue, const std::string& path, std::int64_t id,
+                   std::shared_ptr<const SavedScan> current) {
+    ScansCompared compared;
+    compared.to = current->summary;
+    try {
+        auto store = existing(path);
+        const auto earlier = store ? store->load(id) : std::nullopt;
+        if (earlier) {
+            compared.from = earlier->summary;
+            compared.changes = compare(*earlier, *current);
+        } else {
+            compared.readable = false;
+        }
+    } catch (const DbError&) {
+        compared.readable = false;
+    }
+    queue.post(std::move(compared));
+}
+
+void clear_history(HistoryQueue& queue, const std::string& path) {
+    HistoryCleared cleared;
+    try {
+        if (auto store = existing(path))
+            store->clear();
+    } catch (const DbError&) {
+        cleared.done = false;
+    }
+    queue.post(cleared);
+}
+
+}  // namespace dustora::history
