@@ -1,0 +1,148 @@
+// The tab of what changed between two scans of a folder, kept in a history
+// of the window's own.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/kit/btn.h"
+#include "app/kit/palette.h"
+#include "app/kit/tab_view.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::testing::FixtureTree;
+using dustora::testing::MiB;
+using dustora::testing::TestWindow;
+
+namespace {
+
+constexpr int changes_tab = 5;
+
+template <typename Widget>
+Widget* named(App& app, const QString& name) {
+    for (auto* widget : app.nb->frames[changes_tab]->findChildren<Widget*>()) {
+        if (widget->accessibleName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+Btn* clear_button(App& app) {
+    for (QWidget* widget : app.nb->frames[changes_tab]->findChildren<QWidget*>()) {
+        if (auto* button = dynamic_cast<Btn*>(widget); button && button->text() == "مسح السجل")
+            return button;
+    }
+    return nullptr;
+}
+
+QTreeWidget* list_of(App& app) {
+    return named<QTreeWidget>(app, "التغيرات");
+}
+
+QLabel* header_of(App& app) {
+    return named<QLabel>(app, "ما الذي تغير");
+}
+
+bool scan(App& app, const std::string& root) {
+    app.set_drive_var(QString::fromStdString(root));
+    app._start_scan();
+    return QTest::qWaitFor([&] { return app.scan_btn->isEnabled(); }, 20000);
+}
+
+// Each row as "kind path-relative-to-root", in the list's order.
+std::vector<std::string> rows(App& app, const std::string& root) {
+    std::vector<std::string> out;
+    QTreeWidget* list = list_of(app);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        std::string path = row_path(list->topLevelItem(i), 4);
+        path = path.size() > root.size() ? path.substr(root.size() + 1) : ".";
+        std::replace(path.begin(), path.end(), '\\', '/');
+        out.push_back(list->topLevelItem(i)->text(3).toStdString() + " " + path);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
+    FixtureTree t;
+    t.file("افلام/رحلة.mkv", 6 * MiB);
+    t.file("مستندات/تقرير.pdf", 1 * MiB);
+    TestWindow w;
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header_of(w.app)->text().startsWith("لا يوجد"); }, 10000))
+        << header_of(w.app)->text().toStdString();
+    EXPECT_FALSE(named<QComboBox>(w.app, "قارن مع")->isEnabled());
+
+    t.file("افلام/عرس.mkv", 8 * MiB);
+    std::filesystem::remove_all(std::filesystem::u8path(t.path("مستندات")));
+    t.file("جديد/نسخة.bin", 2 * MiB);
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_of(w.app)->topLevelItemCount() > 0; }, 10000))
+        << header_of(w.app)->text().toStdString();
+    EXPECT_EQ(rows(w.app, t.root()),
+              (std::vector<std::string>{"مجلد نما .", "مجلد نما افلام", "ملف جديد افلام/عرس.mkv",
+                                        "مجلد جديد جديد", "مجلد اختفى مستندات"}));
+    QTreeWidgetItem* first = list_of(w.app)->topLevelItem(0);
+    EXPECT_EQ(first->text(0).toStdString(), "\u2066+9.0 MB\u2069");
+    EXPECT_TRUE(header_of(w.app)->text().contains("الفرق"))
+        << header_of(w.app)->text().toStdString();
+    QComboBox* earlier = named<QComboBox>(w.app, "قارن مع");
+    EXPECT_TRUE(earlier->isEnabled());
+    EXPECT_EQ(earlier->count(), 1) << "the current scan is not offered";
+
+    // A row chosen shows in the folder tree and the details.
+    list_of(w.app)->setCurrentItem(list_of(w.app)->topLevelItem(1));
+    ASSERT_NE(w.app.tree->currentItem(), nullptr);
+    EXPECT_EQ(w.app._tree_nodes[w.app.tree->currentItem()], t.path("افلام"));
+    EXPECT_EQ(w.app._details_path, t.path("افلام"));
+}
+
+TEST(Changes, ClearingTheHistoryForgetsEveryScan) {
+    FixtureTree t;
+    t.file("a/f.bin", MiB);
+    TestWindow w;
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header_of(w.app)->text().contains("لم يتغير"); }, 10000))
+        << header_of(w.app)->text().toStdString();
+
+    ASSERT_NE(clear_button(w.app), nullptr);
+    w.ui->answers.push_back(false);
+    clear_button(w.app)->click();
+    EXPECT_EQ(named<QComboBox>(w.app, "قارن مع")->count(), 1) << "not without a yes";
+    w.ui->answers.push_back(true);
+    clear_button(w.app)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header_of(w.app)->text() == "تم مسح السجل"; }, 10000));
+    EXPECT_EQ(named<QComboBox>(w.app, "قارن مع")->count(), 0);
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header_of(w.app)->text().startsWith("لا يوجد"); }, 10000))
+        << header_of(w.app)->text().toStdString();
+}
+
+TEST(Changes, AScanThatCannotBeKeptStillShowsAndSaysWhy) {
+    FixtureTree t;
+    t.file("a/f.bin", MiB);
+    t.file("blocker", 0);
+    TestWindow w;
+    // The history's folder would have to be made where a file stands.
+    w.app.history_file = [&] { return t.path("blocker/history.sqlite"); };
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return w.app.status->text().contains("لم يحفظ في السجل"); }, 10000));
+    EXPECT_EQ(w.app.status->text(),
+              "اكتمل الفحص، لكنه لم يحفظ في السجل: لا يوجد مجلد لبيانات البرنامج");
+    EXPECT_EQ(dustora::testing::text_colour(w.app.status), QColor(palette::amber));
+    ASSERT_TRUE(w.app.result.has_value());
+    EXPECT_GT(w.app.tree->topLevelItemCount(), 0);
+}
