@@ -3,15 +3,19 @@
 // layout:
 //   dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]
 //   dustora-view-shots --look FOLDER OUTPUT_PREFIX
+//   dustora-view-shots --changes FOLDER OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // With --look it stops after the space map and changes nothing, so it may
-// be pointed at a real disk.
+// be pointed at a real disk. With --changes it scans, adds a folder with a
+// file, grows the largest file by a tenth and removes the second, scans
+// again and pictures what changed (a copy, again).
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
-// first nine largest files and EXTRA_PATH, pictures the views after it, scans
-// for junk and runs a speed-up, which empties TMPDIR and the Trash: run it on
-// a copy, with TMPDIR and XDG_DATA_HOME pointing at scratch folders. Last
-// come the release badge and the about dialog.
+// first nine largest files and EXTRA_PATH, pictures the views after it,
+// scans again and pictures what changed, scans for junk and runs a
+// speed-up, which empties TMPDIR and the Trash: run it on a copy, with
+// TMPDIR and XDG_DATA_HOME pointing at scratch folders (the history is kept
+// there too). Last come the release badge and the about dialog.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -20,6 +24,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +41,44 @@
 
 using dustora::app::App;
 
+namespace {
+
+// The changes tab after the folder changed: a new folder with a file, the
+// largest file grown by a tenth, the second largest gone.
+int picture_changes(App& window, const std::string& folder,
+                    const std::function<void(const char*)>& save) {
+    namespace fs = std::filesystem;
+    const auto& big = window.result->big_files;
+    if (big.size() < 2) {
+        std::fprintf(stderr, "the folder needs two big files\n");
+        return 1;
+    }
+    const fs::path added = fs::u8path(folder) / fs::u8path("تنزيلات جديدة");
+    fs::create_directories(added);
+    fs::resize_file(fs::u8path(big[0].first), big[0].second + big[0].second / 10);
+    fs::remove(fs::u8path(big[1].first));
+    std::ofstream(added / fs::u8path("برنامج.iso"), std::ios::binary)
+        << std::string(7 * 1024 * 1024, 'x');
+    window._start_scan();
+    if (!QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
+        std::fprintf(stderr, "the second scan did not finish\n");
+        return 1;
+    }
+    window.nb->select(5);
+    QTreeWidget* changes = nullptr;
+    for (auto* list : window.nb->frames[5]->findChildren<QTreeWidget*>())
+        changes = list;
+    if (!QTest::qWaitFor([&] { return changes && changes->topLevelItemCount() > 0; }, 20000)) {
+        std::fprintf(stderr, "no change was listed\n");
+        return 1;
+    }
+    changes->setCurrentItem(changes->topLevelItem(1));
+    save("-changes");
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -41,12 +86,14 @@ int main(int argc, char** argv) {
     // QApplication keeps argc and argv, so the arguments are read from a copy.
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool look_only = !args.empty() && args[0] == "--look";
-    if (look_only)
+    const bool changes_only = !args.empty() && args[0] == "--changes";
+    if (look_only || changes_only)
         args.erase(args.begin());
-    if (args.size() != 2 && (look_only || args.size() != 3)) {
+    if (args.size() != 2 && (look_only || changes_only || args.size() != 3)) {
         std::fprintf(stderr,
                      "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n"
-                     "       dustora-view-shots --look FOLDER OUTPUT_PREFIX\n");
+                     "       dustora-view-shots --look FOLDER OUTPUT_PREFIX\n"
+                     "       dustora-view-shots --changes FOLDER OUTPUT_PREFIX\n");
         return 2;
     }
     // The speed-up below empties the temporary folder it finds, which falls
@@ -57,7 +104,7 @@ int main(int argc, char** argv) {
         dustora::paths::native_style == dustora::paths::Style::windows ? "TEMP" : "TMPDIR";
     const auto scratch = env.get(variable);
     const auto emptied = dustora::cleaner::temp_dir(env);
-    if (!look_only &&
+    if (!look_only && !changes_only &&
         (!scratch || !emptied ||
          *emptied != dustora::paths::normalise(dustora::paths::native_style, *scratch))) {
         std::fprintf(stderr,
@@ -77,12 +124,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const auto save = [&](const char* name) {
+    const std::function<void(const char*)> save = [&](const char* name) {
         QTest::qWait(200);
         const QString file = prefix + name + ".png";
         window.grab().save(file);
         std::printf("%s\n", file.toLocal8Bit().constData());
     };
+    if (changes_only)
+        return picture_changes(window, args[0], save);
     QTreeWidgetItem* root = window.tree->topLevelItem(0);
     if (root && root->childCount() > 0) {
         root->child(0)->setExpanded(true);
@@ -152,6 +201,22 @@ int main(int argc, char** argv) {
     window._delete_selected();
     window.selection_source = nullptr;
     save("-after-delete");
+
+    // Scanned again: what changed since the first scan, the deletion.
+    window._start_scan();
+    if (!QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
+        std::fprintf(stderr, "the second scan did not finish\n");
+        return 1;
+    }
+    window.nb->select(5);
+    QTreeWidget* changes = nullptr;
+    for (auto* list : window.nb->frames[5]->findChildren<QTreeWidget*>())
+        changes = list;
+    if (!QTest::qWaitFor([&] { return changes && changes->topLevelItemCount() > 0; }, 20000))
+        std::fprintf(stderr, "no change was listed since the first scan\n");
+    if (changes && changes->topLevelItemCount() > 1)
+        changes->setCurrentItem(changes->topLevelItem(1));
+    save("-changes");
 
     window.nb->select(3);
     window._scan_junk();

@@ -156,7 +156,8 @@ void ChangesPage::show_changes(const history::ScansCompared& compared) {
     for (const history::Change& c : compared.changes) {
         auto* item = new QTreeWidgetItem(list_);
         item->setText(change_column, ltr_run(signed_size(c.before, c.after)));
-        if (c.before > 0 && c.after > 0) {
+        // A share of what was there, for an item there in both scans.
+        if (c.before > 0 && c.kind != history::ChangeKind::gone) {
             const double pct = (static_cast<double>(c.after) - static_cast<double>(c.before)) /
                                static_cast<double>(c.before) * 100;
             item->setText(
