@@ -4,6 +4,7 @@ explain prints the item record, the action verbs do what they report, and all
 keep the contract of their exit codes."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -219,6 +220,50 @@ def main():
                                     "remaining": 0}, f"empty-bin: {got}")
         check(os.listdir(os.path.join(home, "data/Trash/info")) == [], "empty-bin leaves no restore record")
         check(act("junk", "x")[0] == 2 and act("empty-bin", "x")[0] == 2, "action usage errors exit 2")
+
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+        root = os.path.join(home, "scanned")
+
+        def put(rel, size):
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "wb") as f:
+                f.truncate(size)
+
+        def cli(*args):
+            return subprocess.run([CLI, *args], capture_output=True, env=env)
+
+        put("أفلام/رحلة.mkv", 6 << 20)
+        put("docs/a.pdf", 1 << 20)
+        check(cli("diff", root).returncode == 1, "diff without kept scans exits 1")
+        check(cli("scan", root, "--save").returncode == 0, "scan --save keeps the scan")
+        one = cli("diff", root)
+        check(one.returncode == 1 and b"two" in one.stderr, f"diff with one kept scan exits 1: {one.stderr}")
+        put("أفلام/رحلة.mkv", 9 << 20)
+        shutil.rmtree(os.path.join(root, "docs"))
+        put("new/x.iso", 7 << 20)
+        check(cli("scan", root, "--save").returncode == 0, "a second scan is kept")
+        scans = json.loads(cli("history", root).stdout)["scans"]
+        check(len(scans) == 2 and scans[0]["id"] > scans[1]["id"] and scans[0]["root"] == root
+              and scans[0]["total_bytes"] == 16 << 20, f"history lists both, newest first: {scans}")
+        st = os.stat(os.path.join(home, "data/dustora/history.sqlite"))
+        check(st.st_mode & 0o777 == 0o600, "the history is the user's alone")
+        got = json.loads(cli("diff", root).stdout)
+        rows = [(os.path.relpath(c["path"], root), c["item"], c["kind"], c["before"], c["after"])
+                for c in got["changes"]]
+        check(got["from"]["id"] == scans[1]["id"] and got["to"]["id"] == scans[0]["id"]
+              and rows == [(".", "folder", "grown", 7 << 20, 16 << 20),
+                           ("new", "folder", "new", 0, 7 << 20),
+                           ("new/x.iso", "file", "new", 0, 7 << 20),
+                           ("أفلام", "folder", "grown", 6 << 20, 9 << 20),
+                           ("أفلام/رحلة.mkv", "file", "grown", 6 << 20, 9 << 20),
+                           ("docs", "folder", "gone", 1 << 20, 0)], f"diff: {rows}")
+        since = json.loads(cli("diff", root, "--since", str(scans[1]["id"])).stdout)
+        check(since["changes"] == got["changes"], "diff --since ID names the earlier scan")
+        check(cli("diff", root, "--since", "1999-01-01").returncode == 1,
+              "diff --since a day before every scan exits 1")
+        check(cli("diff").returncode == 2 and cli("history", "a", "b").returncode == 2,
+              "history usage errors exit 2")
 
     for f in failures:
         print("FAIL:", f)
