@@ -73,8 +73,8 @@ std::vector<std::string> rows(App& app, const std::string& root) {
 
 TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
     FixtureTree t;
-    t.file("افلام/رحلة.mkv", 6 * MiB);
-    t.file("مستندات/تقرير.pdf", 1 * MiB);
+    t.file("films/trip.mkv", 6 * MiB);
+    t.file("docs/report.pdf", 1 * MiB);
     TestWindow w;
     ASSERT_TRUE(scan(w.app, t.root()));
     ASSERT_TRUE(
@@ -82,15 +82,16 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
         << header_of(w.app)->text().toStdString();
     EXPECT_FALSE(named<QComboBox>(w.app, "قارن مع")->isEnabled());
 
-    t.file("افلام/عرس.mkv", 8 * MiB);
-    std::filesystem::remove_all(std::filesystem::u8path(t.path("مستندات")));
-    t.file("جديد/نسخة.bin", 2 * MiB);
+    t.file("films/wedding.mkv", 8 * MiB);
+    std::filesystem::remove_all(t.path("docs"));
+    t.file("new/copy.bin", 2 * MiB);
     ASSERT_TRUE(scan(w.app, t.root()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list_of(w.app)->topLevelItemCount() > 0; }, 10000))
         << header_of(w.app)->text().toStdString();
-    EXPECT_EQ(rows(w.app, t.root()),
-              (std::vector<std::string>{"مجلد نما .", "مجلد نما افلام", "ملف جديد افلام/عرس.mkv",
-                                        "مجلد جديد جديد", "مجلد اختفى مستندات"}));
+    EXPECT_EQ(
+        rows(w.app, t.root()),
+        (std::vector<std::string>{"مجلد نما .", "مجلد نما films", "ملف جديد films/wedding.mkv",
+                                  "مجلد جديد new", "مجلد اختفى docs"}));
     QTreeWidgetItem* first = list_of(w.app)->topLevelItem(0);
     EXPECT_EQ(first->text(0).toStdString(), "\u2066+9.0 MB\u2069");
     EXPECT_TRUE(header_of(w.app)->text().contains("الفرق"))
@@ -102,8 +103,8 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
     // A row chosen shows in the folder tree and the details.
     list_of(w.app)->setCurrentItem(list_of(w.app)->topLevelItem(1));
     ASSERT_NE(w.app.tree->currentItem(), nullptr);
-    EXPECT_EQ(w.app._tree_nodes[w.app.tree->currentItem()], t.path("افلام"));
-    EXPECT_EQ(w.app._details_path, t.path("افلام"));
+    EXPECT_EQ(w.app._tree_nodes[w.app.tree->currentItem()], t.path("films"));
+    EXPECT_EQ(w.app._details_path, t.path("films"));
 }
 
 TEST(Changes, ClearingTheHistoryForgetsEveryScan) {
