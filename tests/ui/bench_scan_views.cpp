@@ -2,7 +2,8 @@
 // about 60,000 folders (one of them holding 10,000) and 1,000,000 files, of
 // which the 1,000 largest are kept. Prints the time of the handler that
 // receives the result, of the folder tree's fill, the largest files' fill, a filter change and
-// opening the folder of 10,000 subfolders, and what the result takes per folder beyond its path
+// opening the folder of 10,000 subfolders, the space map's layout and paint, the copy of the
+// result the history's worker takes, and what the result takes per folder beyond its path
 // texts. Not a test: prints the figures.
 //   dustora-bench-views [TOP_FOLDERS]   (50 by default, 1,000 folders each)
 // With --scan, scans FOLDER through the window instead and prints the
@@ -202,6 +203,11 @@ int main(int argc, char** argv) {
     QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     map.render(&image);  // lays the tiles, and the first paint also loads the font
     const qint64 paint_ms = time_ms([&] { map.render(&image); });
+    // The one step of keeping a scan in the history on the window's thread:
+    // the copy of the result its worker takes.
+    const qint64 copy_ms = time_ms([&] {
+        const auto kept = std::make_shared<const dustora::scan::ScanResult>(*window.result);
+    });
 
     std::printf("%zu folders, 1,000,000 files\n", folders.size());
     std::printf("scan done handler:         %lld ms\n", static_cast<long long>(done_ms));
@@ -215,6 +221,7 @@ int main(int argc, char** argv) {
                 wide_row ? wide_row->childCount() : 0);
     std::printf("space map layout:          %lld ms first, %lld ms again (%zu tiles)\n",
                 static_cast<long long>(first_layout_ms), static_cast<long long>(layout_ms), tiles);
+    std::printf("history, copy for its worker: %lld ms\n", static_cast<long long>(copy_ms));
     std::printf("space map paint:           %lld ms (%zu tiles)\n",
                 static_cast<long long>(paint_ms), map.tiles().size());
     std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
