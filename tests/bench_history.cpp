@@ -1,7 +1,8 @@
 // Times the scan history on results of about 60,000 folders in two shapes
 // (wide: 50 folders of 1,000 and one of 10,000; deep: chains 20 folders
-// deep): saving a first and a second scan, the file's size after each, and
-// loading both and comparing them. Not a test: prints the figures.
+// deep): saving a first and a second scan, the file's size after each,
+// loading both whole and comparing them, and comparing the two kept scans
+// as the command line and the window do. Not a test: prints the figures.
 //   dustora-bench-history
 #include <chrono>
 #include <cstdio>
@@ -96,11 +97,18 @@ int main() {
         });
         const double compare_ms =
             time_ms([&] { changes = dustora::history::compare(*before, *after).size(); });
+        std::size_t kept_changes = 0;
+        const double by_id_ms = time_ms([&] {
+            dustora::history::HistoryStore store(file);
+            kept_changes = store.compare(*one.id, *two.id)->changes.size();
+        });
         std::printf("%s, %zu folders:\n", deep ? "deep" : "wide", first.dir_sizes.size());
         std::printf("  first save:   %6.0f ms, file %.2f MB\n", first_ms, first_size / 1048576.0);
         std::printf("  second save:  %6.0f ms, file %.2f MB\n", second_ms, second_size / 1048576.0);
         std::printf("  load both:    %6.0f ms\n", load_ms);
         std::printf("  compare:      %6.0f ms (%zu changes)\n", compare_ms, changes);
+        std::printf("  compare kept scans, from opening the file: %6.0f ms (%zu changes)\n",
+                    by_id_ms, kept_changes);
     }
     fs::remove_all(folder);
     return 0;

@@ -164,6 +164,38 @@ TEST(HistoryStore, KeepsScansWholeNewestFirstPrunesAndClears) {
     EXPECT_TRUE(store.scans().empty());
 }
 
+TEST(HistoryStore, ComparingTwoKeptScansGivesWhatComparingThemWholeGives) {
+    dustora::testing::FixtureTree t;
+    HistoryStore store(t.path("history.sqlite"));
+    const ScanResult before = result_of({{"", 100}, {"a", 60}, {"a/x", 10}, {"b", 40}},
+                                        {{"a/v.mkv", 50}, {"b/w.iso", 40}});
+    const ScanResult after = result_of({{"", 130}, {"a", 90}, {"c", 40}, {"c/d", 1}},
+                                       {{"a/v.mkv", 70}, {"c/w.iso", 40}});
+    const std::int64_t one = store.save(top, before, 1, 2);
+    const std::int64_t two = store.save(top, after, 3, 4);
+    const auto by_id = store.compare(one, two);
+    ASSERT_TRUE(by_id);
+    EXPECT_EQ(by_id->from, store.scans(top)[1]);
+    EXPECT_EQ(by_id->to, store.scans(top)[0]);
+    const std::string whole = rows(compare(*store.load(one), *store.load(two)));
+    EXPECT_EQ(rows(by_id->changes), whole);
+    EXPECT_EQ(whole,
+              "gone folder b 40>0\n"
+              "gone file b/w.iso 40>0\n"
+              "new folder c 0>40\n"
+              "new file c/w.iso 0>40\n"
+              "grown folder  100>130\n"
+              "grown folder a 60>90\n"
+              "grown file a/v.mkv 50>70\n"
+              "gone folder a/x 10>0\n"
+              "new folder c/d 0>1\n");
+    // Scans of two roots are compared by their paths.
+    const std::int64_t other = store.save(at("a"), result_of({{"a", 60}}), 5, 6);
+    const std::string across = rows(store.compare(one, other)->changes);
+    EXPECT_EQ(across.substr(0, across.find('\n')), "gone folder  100>0");
+    EXPECT_EQ(store.compare(one, 999), std::nullopt);
+}
+
 TEST(HistoryStore, AVersionOneHistoryIsBroughtUpToDate) {
     dustora::testing::FixtureTree t;
     const std::string file = t.path("old.sqlite");

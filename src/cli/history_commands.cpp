@@ -102,8 +102,7 @@ int history_command(const std::optional<std::string>& root, std::ostream& out, s
 
 int diff_command(const std::string& root, const std::optional<std::string>& since,
                  std::ostream& out, std::ostream& err) {
-    std::optional<history::SavedScan> from;
-    std::optional<history::SavedScan> to;
+    std::optional<history::ScanComparison> compared;
     try {
         auto store = open_history();
         const std::vector<history::ScanSummary> scans =
@@ -127,22 +126,21 @@ int diff_command(const std::string& root, const std::optional<std::string>& sinc
                 return 1;
             }
         }
-        from = store->load(*from_id);
-        to = store->load(scans[0].id);
+        compared = store->compare(*from_id, scans[0].id);
     } catch (const history::DbError& error) {
         err << "dustora-cli: the history could not be read: " << error.what() << "\n";
         return 1;
     }
-    if (!from || !to) {
+    if (!compared) {
         err << "dustora-cli: the kept scans changed while they were read\n";
         return 1;
     }
     out << "{\"from\": ";
-    write_summary(from->summary, out);
+    write_summary(compared->from, out);
     out << ", \"to\": ";
-    write_summary(to->summary, out);
+    write_summary(compared->to, out);
     out << ", \"changes\": [";
-    const std::vector<history::Change> changes = history::compare(*from, *to);
+    const std::vector<history::Change>& changes = compared->changes;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const history::Change& c = changes[i];
         out << (i ? ", " : "") << "{\"path\": " << json_string(c.path) << ", \"item\": \""

@@ -36,14 +36,24 @@ void list_scans(HistoryQueue& queue, const std::string& path, const std::string&
 }
 
 void compare_scans(HistoryQueue& queue, const std::string& path, std::int64_t id,
+                   std::optional<std::int64_t> current_id,
                    std::shared_ptr<const SavedScan> current) {
     ScansCompared compared;
-    compared.to = current->summary;
     try {
         auto store = existing(path);
-        const auto earlier = store ? store->load(id) : std::nullopt;
+        if (store && current_id) {
+            if (auto both = store->compare(id, *current_id)) {
+                compared.from = both->from;
+                compared.to = both->to;
+                compared.changes = std::move(both->changes);
+                queue.post(std::move(compared));
+                return;
+            }
+        }
+        const auto earlier = store && current ? store->load(id) : std::nullopt;
         if (earlier) {
             compared.from = earlier->summary;
+            compared.to = current->summary;
             compared.changes = compare(*earlier, *current);
         } else {
             compared.readable = false;

@@ -47,8 +47,11 @@ void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& 
                std::int64_t finished, std::int64_t now);
 // The kept scans of `root` (ScansListed); none when there is no history yet.
 void list_scans(HistoryQueue& queue, const std::string& path, const std::string& root);
-// What changed from the kept scan `id` to `current` (ScansCompared).
+// What changed from the kept scan `id` to `current` (ScansCompared): to the
+// kept scan `current_id` when the current one was kept, else to `current`,
+// the result as it is (which may then be null only if the other is given).
 void compare_scans(HistoryQueue& queue, const std::string& path, std::int64_t id,
+                   std::optional<std::int64_t> current_id,
                    std::shared_ptr<const SavedScan> current);
 // Forgets every kept scan (HistoryCleared).
 void clear_history(HistoryQueue& queue, const std::string& path);

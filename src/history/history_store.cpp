@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/paths.h"
+#include "history/scan_diff.h"
 #include "history/sqlite_db.h"
 #include "scan/size_kind.h"
 
@@ -306,53 +307,58 @@ std::vector<ScanSummary> HistoryStore::scans(const std::optional<std::string>& r
     return found;
 }
 
-std::optional<SavedScan> HistoryStore::load(std::int64_t id) const {
-    Statement head(*db_,
+namespace {
+
+// A kept scan's head: its summary, its root's key and its packed sizes.
+struct Head {
+    ScanSummary summary;
+    std::int64_t root_key = 0;
+    std::vector<PackedSize> sizes;
+};
+
+std::optional<Head> head_of(const Db& db, std::int64_t id) {
+    Statement head(db,
                    "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
                    " s.total_disk_bytes, s.file_count, s.root, s.folder_sizes"
                    " FROM scans s JOIN roots r ON r.id = s.root WHERE s.id = ?");
     head.bind(1, id);
     if (!head.step())
         return std::nullopt;
-    SavedScan saved;
     const auto disk = head.maybe_integer(5);
-    saved.summary = {
-        head.integer(0),           head.blob(1),
-        head.integer(2),           head.integer(3),
-        as_count(head.integer(4)), disk ? std::optional(as_count(*disk)) : std::nullopt,
-        as_count(head.integer(6))};
-    const std::int64_t root_key = head.integer(7);
-    const std::vector<PackedSize> sizes = unpack(head.blob(8));
+    return Head{
+        {head.integer(0), head.blob(1), head.integer(2), head.integer(3), as_count(head.integer(4)),
+         disk ? std::optional(as_count(*disk)) : std::nullopt, as_count(head.integer(6))},
+        head.integer(7),
+        unpack(head.blob(8))};
+}
 
-    // Each folder's path from its parent's, the root's entry being the root.
-    // Ids are small whole numbers given one after another, so the folders
-    // sit in a list by id.
-    struct Entry {
-        std::int64_t parent = -1;  // -1: no such folder
-        std::string name;
-        std::string path;
-        bool known = false;
-    };
-    std::vector<Entry> folders;
-    Statement rows(*db_, "SELECT id, parent, name FROM folders WHERE root = ?");
-    rows.bind(1, root_key);
-    while (rows.step()) {
-        const std::int64_t folder = rows.integer(0);
-        if (folder < 1 || folder > MAX_FOLDER_ID)
-            throw DbError(SQLITE_CORRUPT, "a folder's id is out of range");
-        if (static_cast<std::size_t>(folder) >= folders.size())
-            folders.resize(static_cast<std::size_t>(folder) + 1);
-        folders[static_cast<std::size_t>(folder)] = {rows.integer(1), rows.blob(2), {}, false};
+// The paths of a root's folders, each made from its parent's when first
+// asked for, the root's entry being the root. Ids are small whole numbers
+// given one after another, so the folders sit in a list by id.
+class FolderPaths {
+  public:
+    FolderPaths(const Db& db, std::int64_t root_key, std::string root) : root_(std::move(root)) {
+        Statement rows(db, "SELECT id, parent, name FROM folders WHERE root = ?");
+        rows.bind(1, root_key);
+        while (rows.step()) {
+            const std::int64_t folder = rows.integer(0);
+            if (folder < 1 || folder > MAX_FOLDER_ID)
+                throw DbError(SQLITE_CORRUPT, "a folder's id is out of range");
+            if (static_cast<std::size_t>(folder) >= folders_.size())
+                folders_.resize(static_cast<std::size_t>(folder) + 1);
+            folders_[static_cast<std::size_t>(folder)] = {rows.integer(1), rows.blob(2), {}, false};
+        }
     }
-    const auto path_of = [&](std::int64_t folder) -> const std::string& {
+
+    const std::string& of(std::int64_t folder) {
         // The folders up to the first whose path is known, then their paths
         // from the top down. A missing parent or a loop is a damaged file.
         std::vector<std::size_t> chain;
         for (std::int64_t at = folder;;) {
-            if (at < 1 || static_cast<std::size_t>(at) >= folders.size() ||
-                folders[static_cast<std::size_t>(at)].parent < 0 || chain.size() > folders.size())
+            if (at < 1 || static_cast<std::size_t>(at) >= folders_.size() ||
+                folders_[static_cast<std::size_t>(at)].parent < 0 || chain.size() > folders_.size())
                 throw DbError(SQLITE_CORRUPT, "a folder the history names is not in it");
-            const Entry& entry = folders[static_cast<std::size_t>(at)];
+            const Entry& entry = folders_[static_cast<std::size_t>(at)];
             if (entry.known)
                 break;
             chain.push_back(static_cast<std::size_t>(at));
@@ -361,28 +367,110 @@ std::optional<SavedScan> HistoryStore::load(std::int64_t id) const {
             at = entry.parent;
         }
         for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
-            Entry& entry = folders[*step];
+            Entry& entry = folders_[*step];
             entry.path =
                 entry.parent == NO_FOLDER
-                    ? saved.summary.root
-                    : paths::native::join(folders[static_cast<std::size_t>(entry.parent)].path,
+                    ? root_
+                    : paths::native::join(folders_[static_cast<std::size_t>(entry.parent)].path,
                                           entry.name);
             entry.known = true;
         }
-        return folders[static_cast<std::size_t>(folder)].path;
-    };
-    saved.folders.reserve(sizes.size());
-    for (const PackedSize& size : sizes)
-        saved.folders.emplace_back(path_of(size.folder), size.size);
-
-    Statement files(*db_,
-                    "SELECT folder, name, bytes FROM big_files WHERE scan = ? ORDER BY rowid");
-    files.bind(1, id);
-    while (files.step()) {
-        saved.big_files.emplace_back(paths::native::join(path_of(files.integer(0)), files.blob(1)),
-                                     as_count(files.integer(2)));
+        return folders_[static_cast<std::size_t>(folder)].path;
     }
+
+  private:
+    struct Entry {
+        std::int64_t parent = -1;  // -1: no such folder
+        std::string name;
+        std::string path;
+        bool known = false;
+    };
+    std::string root_;
+    std::vector<Entry> folders_;
+};
+
+// A kept scan's big files: their folder's id and name, and their size.
+struct KeptFile {
+    std::int64_t folder;
+    std::string name;
+    std::uint64_t bytes;
+};
+
+std::vector<KeptFile> big_files_of(const Db& db, std::int64_t id) {
+    Statement files(db, "SELECT folder, name, bytes FROM big_files WHERE scan = ? ORDER BY rowid");
+    files.bind(1, id);
+    std::vector<KeptFile> found;
+    while (files.step())
+        found.push_back({files.integer(0), files.blob(1), as_count(files.integer(2))});
+    return found;
+}
+
+}  // namespace
+
+std::optional<SavedScan> HistoryStore::load(std::int64_t id) const {
+    const auto head = head_of(*db_, id);
+    if (!head)
+        return std::nullopt;
+    SavedScan saved;
+    saved.summary = head->summary;
+    FolderPaths paths(*db_, head->root_key, saved.summary.root);
+    saved.folders.reserve(head->sizes.size());
+    for (const PackedSize& size : head->sizes)
+        saved.folders.emplace_back(paths.of(size.folder), size.size);
+    for (const KeptFile& file : big_files_of(*db_, id))
+        saved.big_files.emplace_back(paths::native::join(paths.of(file.folder), file.name),
+                                     file.bytes);
     return saved;
+}
+
+std::optional<ScanComparison> HistoryStore::compare(std::int64_t from, std::int64_t to) const {
+    const auto before = head_of(*db_, from);
+    const auto after = head_of(*db_, to);
+    if (!before || !after)
+        return std::nullopt;
+    ScanComparison compared{before->summary, after->summary, {}};
+    if (before->root_key != after->root_key) {
+        compared.changes = history::compare(*load(from), *load(to));
+        return compared;
+    }
+    // Scans of one root share its folders' ids, and each keeps its sizes in
+    // rising id order: walked together, only what changed needs a path.
+    FolderPaths paths(*db_, after->root_key, after->summary.root);
+    auto b = before->sizes.begin();
+    auto a = after->sizes.begin();
+    while (b != before->sizes.end() || a != after->sizes.end()) {
+        if (a == after->sizes.end() || (b != before->sizes.end() && b->folder < a->folder)) {
+            compared.changes.push_back(
+                {paths.of(b->folder), ChangedItem::folder, ChangeKind::gone, b->size.bytes, 0});
+            ++b;
+        } else if (b == before->sizes.end() || a->folder < b->folder) {
+            compared.changes.push_back(
+                {paths.of(a->folder), ChangedItem::folder, ChangeKind::added, 0, a->size.bytes});
+            ++a;
+        } else {
+            if (a->size.bytes != b->size.bytes) {
+                compared.changes.push_back(
+                    {paths.of(a->folder), ChangedItem::folder,
+                     a->size.bytes > b->size.bytes ? ChangeKind::grown : ChangeKind::shrunk,
+                     b->size.bytes, a->size.bytes});
+            }
+            ++a;
+            ++b;
+        }
+    }
+    SavedScan files_before;
+    SavedScan files_after;
+    for (const KeptFile& file : big_files_of(*db_, from))
+        files_before.big_files.emplace_back(paths::native::join(paths.of(file.folder), file.name),
+                                            file.bytes);
+    for (const KeptFile& file : big_files_of(*db_, to))
+        files_after.big_files.emplace_back(paths::native::join(paths.of(file.folder), file.name),
+                                           file.bytes);
+    std::vector<Change> files = history::compare(files_before, files_after);
+    compared.changes.insert(compared.changes.end(), std::make_move_iterator(files.begin()),
+                            std::make_move_iterator(files.end()));
+    sort_changes(compared.changes);
+    return compared;
 }
 
 void HistoryStore::check_whole() const {

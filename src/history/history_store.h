@@ -12,6 +12,7 @@
 namespace dustora::history {
 
 class Db;
+struct ScanComparison;
 
 inline constexpr std::size_t SCANS_KEPT = 20;
 inline constexpr int SCHEMA_VERSION = 2;
@@ -62,6 +63,10 @@ class HistoryStore {
     // The kept scans of `root`, or of every root, newest first.
     std::vector<ScanSummary> scans(const std::optional<std::string>& root = std::nullopt) const;
     std::optional<SavedScan> load(std::int64_t id) const;
+    // What changed from the kept scan `from` to `to`, as history::compare
+    // gives it; for two scans of one root, without making the path of any
+    // folder that did not change. Nothing when either is not kept.
+    std::optional<ScanComparison> compare(std::int64_t from, std::int64_t to) const;
     // Reads the whole file through; throws DbError (SQLITE_CORRUPT) when
     // any part of it is damaged.
     void check_whole() const;

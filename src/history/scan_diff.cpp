@@ -69,6 +69,11 @@ std::vector<Change> compare(const SavedScan& before, const SavedScan& after) {
     changes_of(
         before.big_files, after.big_files, [](const auto& e) { return e.second; },
         ChangedItem::big_file, changes);
+    sort_changes(changes);
+    return changes;
+}
+
+void sort_changes(std::vector<Change>& changes) {
     std::sort(changes.begin(), changes.end(), [](const Change& x, const Change& y) {
         const std::uint64_t gx = gap(x);
         const std::uint64_t gy = gap(y);
@@ -78,7 +83,6 @@ std::vector<Change> compare(const SavedScan& before, const SavedScan& after) {
             return x.path < y.path;
         return x.item < y.item;
     });
-    return changes;
 }
 
 SavedScan as_saved(const std::string& root, const scan::ScanResult& result, std::int64_t started,

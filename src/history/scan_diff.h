@@ -23,6 +23,13 @@ struct Change {
     bool operator==(const Change&) const = default;
 };
 
+// Two kept scans and what changed from the first to the second.
+struct ScanComparison {
+    ScanSummary from;
+    ScanSummary to;
+    std::vector<Change> changes;
+};
+
 // The name of a kind of change in the command line's output.
 std::string_view change_name(ChangeKind kind);
 
@@ -31,6 +38,10 @@ std::string_view change_name(ChangeKind kind);
 // file that appeared, went or changed size; the largest change in bytes
 // first, equal ones by path. Identical scans give nothing.
 std::vector<Change> compare(const SavedScan& before, const SavedScan& after);
+
+// Orders changes as compare() gives them: the largest change in bytes
+// first, equal ones by path, a folder before a file of the same path.
+void sort_changes(std::vector<Change>& changes);
 
 // A result as the history would keep it, so that a scan can be compared
 // before, or without, being saved.

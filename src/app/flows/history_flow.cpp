@@ -102,12 +102,14 @@ void HistoryFlow::keep(const std::string& root, const scan::ScanResult& result) 
 
 void HistoryFlow::compare(std::int64_t id, const std::string& root,
                           const scan::ScanResult& result) {
-    auto current = std::make_shared<const scan::ScanResult>(result);
-    run(comparing_, [id, root, current = std::move(current), started = started_,
+    // The result is copied for the worker only when its scan was not kept.
+    auto current = kept_id_ ? nullptr : std::make_shared<const scan::ScanResult>(result);
+    run(comparing_, [id, kept = kept_id_, root, current = std::move(current), started = started_,
                      finished = finished_](history::HistoryQueue& queue, const std::string& path) {
-        history::compare_scans(queue, path, id,
-                               std::make_shared<const history::SavedScan>(
-                                   history::as_saved(root, *current, started, finished)));
+        history::compare_scans(queue, path, id, kept,
+                               current ? std::make_shared<const history::SavedScan>(
+                                             history::as_saved(root, *current, started, finished))
+                                       : nullptr);
     });
 }
 
