@@ -43,6 +43,27 @@ using dustora::app::App;
 
 namespace {
 
+// Scans again and pictures the changes tab, its second row chosen; false
+// when the scan did not end or no change was listed.
+bool scan_and_picture_changes(App& window, const std::function<void(const char*)>& save) {
+    window._start_scan();
+    if (!QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
+        std::fprintf(stderr, "the second scan did not finish\n");
+        return false;
+    }
+    window.nb->select(5);
+    QTreeWidget* changes = nullptr;
+    for (auto* list : window.nb->frames[5]->findChildren<QTreeWidget*>())
+        changes = list;
+    if (!QTest::qWaitFor([&] { return changes && changes->topLevelItemCount() > 1; }, 20000)) {
+        std::fprintf(stderr, "no change was listed\n");
+        return false;
+    }
+    changes->setCurrentItem(changes->topLevelItem(1));
+    save("-changes");
+    return true;
+}
+
 // The changes tab after the folder changed: a new folder with a file, the
 // largest file grown by a tenth, the second largest gone.
 int picture_changes(App& window, const std::string& folder,
@@ -59,22 +80,7 @@ int picture_changes(App& window, const std::string& folder,
     fs::remove(fs::u8path(big[1].first));
     std::ofstream(added / fs::u8path("برنامج.iso"), std::ios::binary)
         << std::string(7 * 1024 * 1024, 'x');
-    window._start_scan();
-    if (!QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
-        std::fprintf(stderr, "the second scan did not finish\n");
-        return 1;
-    }
-    window.nb->select(5);
-    QTreeWidget* changes = nullptr;
-    for (auto* list : window.nb->frames[5]->findChildren<QTreeWidget*>())
-        changes = list;
-    if (!QTest::qWaitFor([&] { return changes && changes->topLevelItemCount() > 0; }, 20000)) {
-        std::fprintf(stderr, "no change was listed\n");
-        return 1;
-    }
-    changes->setCurrentItem(changes->topLevelItem(1));
-    save("-changes");
-    return 0;
+    return scan_and_picture_changes(window, save) ? 0 : 1;
 }
 
 }  // namespace
@@ -203,20 +209,8 @@ int main(int argc, char** argv) {
     save("-after-delete");
 
     // Scanned again: what changed since the first scan, the deletion.
-    window._start_scan();
-    if (!QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
-        std::fprintf(stderr, "the second scan did not finish\n");
+    if (!scan_and_picture_changes(window, save))
         return 1;
-    }
-    window.nb->select(5);
-    QTreeWidget* changes = nullptr;
-    for (auto* list : window.nb->frames[5]->findChildren<QTreeWidget*>())
-        changes = list;
-    if (!QTest::qWaitFor([&] { return changes && changes->topLevelItemCount() > 0; }, 20000))
-        std::fprintf(stderr, "no change was listed since the first scan\n");
-    if (changes && changes->topLevelItemCount() > 1)
-        changes->setCurrentItem(changes->topLevelItem(1));
-    save("-changes");
 
     window.nb->select(3);
     window._scan_junk();
