@@ -109,17 +109,17 @@ void BucketSearch::finish(const ReadPlan& plan) {
     }
 }
 
-std::vector<std::vector<std::string>> BucketSearch::groups() const {
+std::vector<std::vector<Candidate>> BucketSearch::groups() const {
     std::vector<Tied> decided = tied_;
     std::stable_sort(decided.begin(), decided.end(), [](const Tied& a, const Tied& b) {
         return std::pair(a.head_class, a.members.front()) <
                std::pair(b.head_class, b.members.front());
     });
-    std::vector<std::vector<std::string>> out;
+    std::vector<std::vector<Candidate>> out;
     for (const Tied& t : decided) {
         out.emplace_back();
         for (const std::size_t i : t.members)
-            out.back().push_back(files_[i].path);
+            out.back().push_back(files_[i]);
     }
     return out;
 }

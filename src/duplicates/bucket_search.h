@@ -96,7 +96,7 @@ class BucketSearch {
     void finish(const ReadPlan& plan);
 
     // The files of equal content, group by group, once every stage is done.
-    std::vector<std::vector<std::string>> groups() const;
+    std::vector<std::vector<Candidate>> groups() const;
 
   private:
     std::uint64_t size_;

@@ -162,7 +162,7 @@ void DuplicateEngine::_find() {
             const auto [it, fresh] = bucket_of.emplace(e.size, buckets.size());
             if (fresh)
                 buckets.push_back({e.size, {}});
-            buckets[it->second].files.push_back({std::move(path), {e.size, e.id}});
+            buckets[it->second].files.push_back({std::move(path), {e.size, e.id}, e.modified});
             ++candidates;
             if (now() - last_report > walk_progress_interval) {
                 last_report = now();
@@ -219,10 +219,10 @@ void DuplicateEngine::_find() {
             report();
         }
     }
-    std::vector<std::pair<std::uint64_t, std::vector<std::string>>> full_groups;
+    std::vector<std::pair<std::uint64_t, std::vector<Candidate>>> full_groups;
     for (const BucketSearch& s : searches) {
-        for (auto& paths : s.groups())
-            full_groups.emplace_back(s.size(), std::move(paths));
+        for (auto& members : s.groups())
+            full_groups.emplace_back(s.size(), std::move(members));
     }
 
     // Phase 3: the groups, largest saving first.
@@ -230,13 +230,19 @@ void DuplicateEngine::_find() {
     result.cloud_skipped = cloud_skipped;
     for (std::size_t part = 0; part < FILE_PARTS; ++part)
         result.bytes_read[part] = tally[part].load();
-    for (auto& [size, paths] : full_groups) {
-        if (paths.size() < 2)
+    for (auto& [size, members] : full_groups) {
+        if (members.size() < 2)
             continue;
-        std::sort(paths.begin(), paths.end());
-        const std::uint64_t count = paths.size();
-        result.wasted += size * (count - 1);
-        result.groups.push_back({size, count, std::move(paths)});
+        std::sort(members.begin(), members.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
+        DuplicateGroup group{size, members.size(), {}, {}, {}};
+        for (Candidate& m : members) {
+            group.paths.push_back(std::move(m.path));
+            group.seen.push_back(m.seen);
+            group.modified.push_back(m.modified);
+        }
+        result.wasted += size * (group.count - 1);
+        result.groups.push_back(std::move(group));
     }
     std::stable_sort(result.groups.begin(), result.groups.end(), [](const auto& a, const auto& b) {
         return a.size * (a.count - 1) > b.size * (b.count - 1);

@@ -22,8 +22,15 @@ struct DuplicateGroup {
     std::uint64_t size = 0;
     std::uint64_t count = 0;
     std::vector<std::string> paths;  // sorted by code point, case-sensitive
+    // What the walk saw of each member, in the order of `paths`; empty for a
+    // group made by other means, which then tells no identity or time.
+    std::vector<platform::SeenFile> seen{};
+    std::vector<std::optional<std::int64_t>> modified{};
 
-    bool operator==(const DuplicateGroup&) const = default;
+    // Groups are the same files; what was seen of them is not compared.
+    bool operator==(const DuplicateGroup& other) const {
+        return size == other.size && count == other.count && paths == other.paths;
+    }
 };
 
 struct DuplicateResult {

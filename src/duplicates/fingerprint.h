@@ -19,6 +19,7 @@ namespace dustora::duplicates {
 struct Candidate {
     std::string path;
     platform::SeenFile seen;
+    std::optional<std::int64_t> modified{};  // as the walk saw it, where it tells
 };
 
 inline constexpr std::size_t START_BYTES = 4096;

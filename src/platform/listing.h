@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct DirEntry {
     bool cloud = false;
     bool attributes_read = false;  // false when the entry's attributes could not be read
     FileId id;                     // what the listing saw, where it tells
+    // When its content last changed, in seconds since 1970 (UTC), where the
+    // listing tells.
+    std::optional<std::int64_t> modified;
     // POSIX ownership, false where the platform has none: the entry belongs
     // to another user than this process's; a folder others may write into
     // (world-writable or sticky, as /tmp and the sockets folders in it).

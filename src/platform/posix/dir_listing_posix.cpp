@@ -148,6 +148,7 @@ void describe_entry(int dirfd, const char* name, const ListedFolder& folder, Dir
     entry.cloud = false;
     entry.attributes = 0;
     entry.id = {};
+    entry.modified.reset();
     entry.owned_by_other = false;
     entry.shared = false;
     struct statx st {};
@@ -160,6 +161,8 @@ void describe_entry(int dirfd, const char* name, const ListedFolder& folder, Dir
     entry.id = file_id(st);
     entry.disk_size = (st.stx_mask & STATX_BLOCKS) ? st.stx_blocks * 512 : 0;
     entry.links = st.stx_nlink;
+    if (st.stx_mask & STATX_MTIME)
+        entry.modified = st.stx_mtime.tv_sec;
     entry.owned_by_other = st.stx_uid != folder.user;
     entry.shared = S_ISDIR(st.stx_mode) && (st.stx_mode & (S_ISVTX | S_IWOTH)) != 0;
     const bool mounted = entry.id.volume != folder.id.volume || is_mount_root(st, folder.mount);

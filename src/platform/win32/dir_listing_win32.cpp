@@ -172,6 +172,10 @@ ReadStatus DirListing::next(DirEntry& entry) {
         // The listing does not tell how many names a file has.
         entry.links = 0;
         entry.id = {l.volume, static_cast<std::uint64_t>(d.FileId.QuadPart)};
+        // Hundreds of nanoseconds since 1601; none where the file system keeps no time.
+        entry.modified.reset();
+        if (d.LastWriteTime.QuadPart > 0)
+            entry.modified = d.LastWriteTime.QuadPart / 10000000 - 11644473600LL;
         return ReadStatus::entry;
     }
 }

@@ -1,0 +1,104 @@
+#include "duplicates/keep_rules.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "core/paths.h"
+#include "core/utf8.h"
+
+namespace dustora::duplicates {
+
+namespace {
+
+// The one member with the best key; not decided when the best is shared or
+// no member has a key.
+template <typename Key, typename Better>
+KeptMember best_of(std::size_t count, Key key, Better better) {
+    std::optional<std::size_t> best;
+    bool shared = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto k = key(i);
+        if (!k)
+            continue;
+        if (!best || better(*k, *key(*best))) {
+            best = i;
+            shared = false;
+        } else if (*k == *key(*best)) {
+            shared = true;
+        }
+    }
+    if (!best || shared)
+        return {0, false};
+    return {*best, true};
+}
+
+// Characters, each byte that is not valid UTF-8 counting as one.
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n) {
+        char32_t cp = 0;
+        const std::size_t length = decode_utf8(text, i, cp);
+        i += length ? length : 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
+                       const std::vector<std::string>& folders) {
+    const std::size_t count = group.paths.size();
+    const auto time_of = [&](std::size_t i) {
+        return i < group.modified.size() ? group.modified[i] : std::nullopt;
+    };
+    switch (rule) {
+        case KeepRule::newest:
+            return best_of(count, time_of, [](std::int64_t a, std::int64_t b) { return a > b; });
+        case KeepRule::oldest:
+            return best_of(count, time_of, [](std::int64_t a, std::int64_t b) { return a < b; });
+        case KeepRule::shortest_path:
+            // Counted in characters, so a name in Arabic is not longer for
+            // taking two bytes a letter.
+            return best_of(
+                count, [&](std::size_t i) { return std::optional(characters(group.paths[i])); },
+                [](std::size_t a, std::size_t b) { return a < b; });
+        case KeepRule::in_folder: {
+            std::vector<std::size_t> inside;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+                        return !folder.empty() && paths::native::inside(group.paths[i], folder);
+                    }))
+                    inside.push_back(i);
+            }
+            if (inside.empty())
+                return {0, false};
+            return {inside.front(), inside.size() == 1};
+        }
+    }
+    return {0, false};
+}
+
+std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,
+                                      const std::vector<std::string>& selected,
+                                      const std::function<bool(const std::string&)>& gone) {
+    const std::unordered_set<std::string> chosen(selected.begin(), selected.end());
+    std::vector<std::size_t> whole;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        bool any = false;
+        bool all = true;
+        for (const std::string& path : groups[g].paths) {
+            if (gone && gone(path))
+                continue;
+            if (chosen.contains(path))
+                any = true;
+            else
+                all = false;
+        }
+        if (any && all)
+            whole.push_back(g);
+    }
+    return whole;
+}
+
+}  // namespace dustora::duplicates

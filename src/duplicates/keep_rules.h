@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "duplicates/duplicate_engine.h"
+
+namespace dustora::duplicates {
+
+// Which copy of each group to keep when the rest are selected.
+enum class KeepRule { newest, oldest, shortest_path, in_folder };
+
+struct KeptMember {
+    std::size_t index = 0;  // into the group's paths
+    // False when the rule could not tell one member from the rest: equal
+    // times or lengths, no time known, no member in the folder or several.
+    // The first member in the group's order is kept then, or the first of
+    // those in the folder.
+    bool decided = false;
+};
+
+// The member `rule` keeps. For in_folder, `folders` are the names of the
+// chosen folder (as chosen, and its real path when it is a link); a member
+// inside any of them is in it.
+KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
+                       const std::vector<std::string>& folders = {});
+
+// The groups whose every member is in `selected`, leaving out members
+// `gone` says were already removed: deleting the selection would leave no
+// copy of those files. In the order of `groups`.
+std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,
+                                      const std::vector<std::string>& selected,
+                                      const std::function<bool(const std::string&)>& gone);
+
+}  // namespace dustora::duplicates
