@@ -10,6 +10,7 @@
 #include "dup_search.h"
 #include "duplicates/keep_rules.h"
 #include "fixture_tree.h"
+#include "scan/result_upkeep.h"
 
 using dustora::duplicates::DuplicateGroup;
 using dustora::duplicates::KeepRule;
@@ -125,9 +126,13 @@ TEST(KeepRules, AGroupWhoseEveryCopyIsSelectedIsFound) {
         {"two groups", {at("a/1"), at("b/1"), at("a/2"), at("b/2"), at("c/2")}, {0, 1}},
         {"the last copy left of a group", {at("a/3")}, {2}},
         {"nothing", {}, {}},
+        {"a folder above every copy", {at("a"), at("b"), at("c")}, {0, 1, 2}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(whole_groups(groups, c.selected, gone), c.whole) << c.what;
+    for (const Case& c : cases) {
+        const dustora::scan::RemovedPaths selected(c.selected);
+        const auto removed = [&](const std::string& path) { return selected.gone(path); };
+        EXPECT_EQ(whole_groups(groups, removed, gone), c.whole) << c.what;
+    }
 }
 
 TEST(KeepRules, TheSearchKeepsWhatItsWalkSawOfEachCopy) {

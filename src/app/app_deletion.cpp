@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/flows/delete_flow.h"
 #include "app/kit/tab_view.h"
+#include "app/pages/duplicates_page.h"
 #include "scan/result_upkeep.h"
 
 namespace dustora::app {
@@ -17,15 +18,17 @@ void App::_delete_selected() {
         pages_[nb->current]->delete_own_selection()) {
         return;
     }
-    DeleteFlow::Hooks hooks{[this] { return environment_source(); },
-                            [this](const DeleteFlow::Removed& removed) {
-                                std::vector<std::string> removed_paths;
-                                for (const auto& [path, size] : removed.length)
-                                    removed_paths.push_back(path);
-                                _remove_deleted_from_views(removed_paths);
-                                _apply_removed_sizes(removed.length, removed.on_disk);
-                                _refresh_drives();
-                            }};
+    DeleteFlow::Hooks hooks{
+        [this] { return environment_source(); },
+        [this](const DeleteFlow::Removed& removed) {
+            std::vector<std::string> removed_paths;
+            for (const auto& [path, size] : removed.length)
+                removed_paths.push_back(path);
+            _remove_deleted_from_views(removed_paths);
+            _apply_removed_sizes(removed.length, removed.on_disk);
+            _refresh_drives();
+        },
+        [this](const std::vector<std::string>& paths) { return dup_page_->last_copies(paths); }};
     DeleteFlow(shell(), HAS_RECYCLE, result, size_kind, std::move(hooks)).run(std::move(batch));
 }
 

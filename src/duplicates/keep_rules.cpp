@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 #include "core/paths.h"
 #include "core/utf8.h"
@@ -80,9 +79,8 @@ KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
 }
 
 std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,
-                                      const std::vector<std::string>& selected,
+                                      const std::function<bool(const std::string&)>& removed,
                                       const std::function<bool(const std::string&)>& gone) {
-    const std::unordered_set<std::string> chosen(selected.begin(), selected.end());
     std::vector<std::size_t> whole;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         bool any = false;
@@ -90,7 +88,7 @@ std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,
         for (const std::string& path : groups[g].paths) {
             if (gone && gone(path))
                 continue;
-            if (chosen.contains(path))
+            if (removed(path))
                 any = true;
             else
                 all = false;

@@ -27,11 +27,11 @@ struct KeptMember {
 KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
                        const std::vector<std::string>& folders = {});
 
-// The groups whose every member is in `selected`, leaving out members
-// `gone` says were already removed: deleting the selection would leave no
-// copy of those files. In the order of `groups`.
+// The groups a deletion would leave without a copy: every member that is
+// not `gone` already would be `removed` (a member itself, or a folder above
+// it), and at least one would. In the order of `groups`.
 std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,
-                                      const std::vector<std::string>& selected,
+                                      const std::function<bool(const std::string&)>& removed,
                                       const std::function<bool(const std::string&)>& gone);
 
 }  // namespace dustora::duplicates

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 #include "app/app.h"
 #include "app/kit/btn.h"
@@ -170,4 +173,143 @@ TEST(DupTab, AFailureEndsInAPlainFailureText) {
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].kind, "error");
     EXPECT_EQ(w.ui->boxes[0].text, "disk vanished");
+}
+
+namespace {
+
+// Two groups: a.bin in three places, b.bin in two, each copy a day older
+// than the one before it in this list.
+void two_groups(const FixtureTree& t) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    int age = 0;
+    for (const char* name : {"copies/a.bin", "orig/a.bin", "x/y/a.bin", "orig/b.bin", "b2.bin"}) {
+        t.file(name, std::string(name).ends_with("a.bin") ? 8 * MiB : 6 * MiB);
+        std::filesystem::last_write_time(t.path(name), now - std::chrono::hours(24 * ++age));
+    }
+}
+
+QComboBox* rule_combo(App& app) {
+    for (auto* combo : app.nb->frames[2]->findChildren<QComboBox*>()) {
+        if (combo->accessibleName() == "التحديد")
+            return combo;
+    }
+    return nullptr;
+}
+
+Btn* rule_button(App& app) {
+    for (QWidget* widget : app.nb->frames[2]->findChildren<QWidget*>()) {
+        if (auto* button = dynamic_cast<Btn*>(widget); button && button->text() == "حدد الباقي")
+            return button;
+    }
+    return nullptr;
+}
+
+// The selected copies, relative to the fixture, sorted.
+std::vector<std::string> selected(App& app, const FixtureTree& t) {
+    std::vector<std::string> out;
+    for (const std::string& path : app._selected_paths()) {
+        std::string rel = path.substr(t.root().size() + 1);
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(DupTab, AKeepRuleSelectsEveryCopyButTheOneItKeeps) {
+    FixtureTree t;
+    two_groups(t);
+    Window w;
+    w.app.current_root = t.root();
+    w.app.nb->select(2);
+    w.app._start_dup_scan();
+    ASSERT_TRUE(wait_for_end(w.app));
+    ASSERT_EQ(w.app.dup_groups.size(), 2u);
+    ASSERT_NE(rule_combo(w.app), nullptr);
+    ASSERT_NE(rule_button(w.app), nullptr);
+
+    struct Case {
+        const char* what;
+        int choice;
+        std::optional<std::string> folder;
+        std::vector<std::string> want;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"the newest",
+         0,
+         std::nullopt,
+         {"b2.bin", "orig/a.bin", "x/y/a.bin"},
+         "حدد 3 نسخة في 2 مجموعة"},
+        {"the oldest",
+         1,
+         std::nullopt,
+         {"copies/a.bin", "orig/a.bin", "orig/b.bin"},
+         "حدد 3 نسخة في 2 مجموعة"},
+        {"the shortest path",
+         2,
+         std::nullopt,
+         {"copies/a.bin", "orig/a.bin", "orig/b.bin"},
+         "حدد 3 نسخة في 2 مجموعة"},
+        {"what lies in a folder",
+         3,
+         "orig",
+         {"b2.bin", "copies/a.bin", "x/y/a.bin"},
+         "حدد 3 نسخة في 2 مجموعة"},
+        {"a folder holding no copy",
+         3,
+         "nowhere",
+         {"b2.bin", "orig/a.bin", "x/y/a.bin"},
+         "حدد 3 نسخة في 2 مجموعة، و2 مجموعة لم تحسمها القاعدة فابقيت اول نسخة فيها"},
+        {"nothing", 4, std::nullopt, {}, "الغي التحديد"},
+    };
+    for (const Case& c : cases) {
+        if (c.folder)
+            w.ui->chosen_folder = QString::fromStdString(t.path(*c.folder));
+        rule_combo(w.app)->setCurrentIndex(c.choice);
+        rule_button(w.app)->click();
+        EXPECT_EQ(selected(w.app, t), c.want) << c.what;
+        EXPECT_EQ(w.app.status->text().toStdString(), c.status) << c.what;
+    }
+}
+
+TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
+    FixtureTree t;
+    two_groups(t);
+    Window w;
+    w.app.current_root = t.root();
+    w.app.nb->select(2);
+    w.app._start_dup_scan();
+    ASSERT_TRUE(wait_for_end(w.app));
+    // Both copies of b.bin by hand, and one of a.bin.
+    w.app.selection_source = [&] {
+        return std::vector<std::string>{t.path("orig/b.bin"), t.path("b2.bin"),
+                                        t.path("x/y/a.bin")};
+    };
+    w.ui->answers = {false};
+    w.app._delete_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].title, "تحذير");
+    EXPECT_TRUE(w.ui->boxes[0].text.startsWith("ستحذف كل نسخ هذا الملف: مجموعة 2 ("))
+        << w.ui->boxes[0].text.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(t.path("b2.bin")));
+
+    // Yes to both questions: all three go.
+    w.ui->boxes.clear();
+    w.ui->answers = {true, true};
+    w.app._delete_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 3u);
+    EXPECT_EQ(w.ui->boxes[1].title, "تأكيد الحذف");
+    EXPECT_FALSE(std::filesystem::exists(t.path("b2.bin")));
+
+    // The last copy of a.bin's group that is left... a.bin still has two:
+    // one of them alone asks nothing more than the usual question.
+    w.ui->boxes.clear();
+    w.ui->answers = {false};
+    w.app.selection_source = [&] { return std::vector<std::string>{t.path("orig/a.bin")}; };
+    w.app._delete_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
 }

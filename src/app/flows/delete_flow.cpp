@@ -76,6 +76,20 @@ void DeleteFlow::run(std::vector<std::string> batch) {
         return;
     }
 
+    // Never every copy of a file by mistake: asked on its own, before the
+    // batch is.
+    if (hooks_.last_copies) {
+        const QStringList whole = hooks_.last_copies(batch);
+        if (!whole.isEmpty()) {
+            QString names = whole.mid(0, listed_in_boxes).join("، ");
+            if (whole.size() > listed_in_boxes)
+                names += QString("، و%1 مجموعة اخرى").arg(whole.size() - listed_in_boxes);
+            if (!ui.ask_yes_no("تحذير", "ستحذف كل نسخ هذا الملف: " + names +
+                                            "\n\nلن تبقى منه نسخة. هل تريد المتابعة؟"))
+                return;
+        }
+    }
+
     std::uint64_t estimate = 0;
     for (const std::string& path : batch)
         estimate += sizes_of(path).by(kind_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ class DeleteFlow {
         // Told once, after the last item was tried and before the report,
         // of every removed item; also when none was.
         std::function<void(const Removed&)> removed;
+        // The groups of duplicates the batch would leave without a copy, by name.
+        std::function<QStringList(const std::vector<std::string>&)> last_copies;
     };
 
     // `result` gives folders their scanned totals; the estimate and the

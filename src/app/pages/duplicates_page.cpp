@@ -6,7 +6,9 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
+#include <unordered_set>
 
 #include "app/kit/btn.h"
 #include "app/kit/elided_label.h"
@@ -16,8 +18,12 @@
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "app/pages/duplicates_page.h"
+
+#include <unordered_set>
+
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
+#include "duplicates/keep_rules.h"
 #include "platform/files.h"
 
 namespace dustora::app {
@@ -75,6 +81,16 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     dup_summary_->setFont(ui_font(10, true));
     set_card_label_colour(dup_summary_, palette::muted);
     place(row, dup_summary_, {.left = 10, .right = 10, .stretch = 1});
+    // The keep rules, at the row's far end.
+    rule_combo_ = new LabelledCombo(bar, "التحديد");
+    rule_combo_->addItems(
+        {"ابق الاحدث", "ابق الاقدم", "ابق اقصر مسار", "ابق ما في مجلد…", "الغ التحديد"});
+    rule_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    place(row, rule_combo_, {.left = 4, .right = 4});
+    rule_btn_ = new Btn(bar, "حدد الباقي",
+                        [this] { select_by(static_cast<Selection>(rule_combo_->currentIndex())); });
+    rule_btn_->setAccessibleDescription("يحدد في كل مجموعة كل النسخ الا التي تبقيها القاعدة");
+    place(row, rule_btn_);
 
     dup_tree_ = _scrolled(frame);
     dup_tree_->setAccessibleName("الملفات المكررة");
@@ -214,6 +230,87 @@ std::optional<std::string> DuplicatesPage::details_path() const {
     // The topmost selected row in list order decides.
     QTreeWidgetItemIterator first(dup_tree_, QTreeWidgetItemIterator::Selected);
     return member_path(*first);
+}
+
+void DuplicatesPage::select_by(Selection selection, std::optional<std::string> folder) {
+    dup_tree_->clearSelection();
+    if (selection == Selection::none) {
+        shell_.set_status("الغي التحديد", Tone::ok);
+        return;
+    }
+    std::vector<std::string> folders;
+    if (selection == Selection::in_folder) {
+        if (!folder) {
+            const auto chosen = shell_.ui.choose_folder("اختر المجلد الذي تبقى نسخه", {});
+            if (!chosen)
+                return;
+            folder = path_bytes(*chosen);
+        }
+        folders = {*folder, platform::resolve_path(*folder).value_or(*folder)};
+    }
+    const duplicates::KeepRule rule =
+        selection == Selection::newest          ? duplicates::KeepRule::newest
+        : selection == Selection::oldest        ? duplicates::KeepRule::oldest
+        : selection == Selection::shortest_path ? duplicates::KeepRule::shortest_path
+                                                : duplicates::KeepRule::in_folder;
+    int selected = 0;
+    int groups = 0;
+    int undecided = 0;
+    for (int g = 0;
+         g < dup_tree_->topLevelItemCount() && g < static_cast<int>(state_.groups.size()); ++g) {
+        // The copies still listed: a deleted one is neither kept nor selected.
+        QTreeWidgetItem* head = dup_tree_->topLevelItem(g);
+        const duplicates::DuplicateGroup& all = state_.groups[static_cast<std::size_t>(g)];
+        duplicates::DuplicateGroup left{all.size, 0, {}, {}, {}};
+        std::vector<QTreeWidgetItem*> rows;
+        for (int m = 0; m < head->childCount(); ++m) {
+            const auto path = member_path(head->child(m));
+            const auto at =
+                path ? std::find(all.paths.begin(), all.paths.end(), *path) : all.paths.end();
+            if (at == all.paths.end())
+                continue;
+            const auto i = static_cast<std::size_t>(at - all.paths.begin());
+            left.paths.push_back(*path);
+            left.modified.push_back(i < all.modified.size() ? all.modified[i] : std::nullopt);
+            rows.push_back(head->child(m));
+        }
+        left.count = left.paths.size();
+        if (rows.size() < 2)
+            continue;
+        const duplicates::KeptMember kept = duplicates::kept_member(left, rule, folders);
+        ++groups;
+        if (!kept.decided)
+            ++undecided;
+        for (std::size_t m = 0; m < rows.size(); ++m) {
+            if (m != kept.index) {
+                rows[m]->setSelected(true);
+                ++selected;
+            }
+        }
+    }
+    QString text = QString("حدد %1 نسخة في %2 مجموعة").arg(selected).arg(groups);
+    if (undecided > 0)
+        text += QString("، و%1 مجموعة لم تحسمها القاعدة فابقيت اول نسخة فيها").arg(undecided);
+    shell_.set_status(text, undecided > 0 ? Tone::warn : Tone::ok);
+}
+
+QStringList DuplicatesPage::last_copies(const std::vector<std::string>& batch) const {
+    std::unordered_set<std::string> listed;
+    for (QTreeWidgetItemIterator it(dup_tree_); *it; ++it) {
+        if (auto path = member_path(*it))
+            listed.insert(std::move(*path));
+    }
+    const scan::RemovedPaths removed(batch);
+    QStringList names;
+    for (const std::size_t g : duplicates::whole_groups(
+             state_.groups, [&](const std::string& path) { return removed.gone(path); },
+             [&](const std::string& path) { return !listed.contains(path); })) {
+        names << QString("مجموعة %1 (%2)")
+                     .arg(g + 1)
+                     .arg(natural_run(display_path(
+                         paths::display_name(paths::native_style, state_.groups[g].paths[0]))));
+    }
+    return names;
 }
 
 void DuplicatesPage::prune(const scan::RemovedPaths& removed) {

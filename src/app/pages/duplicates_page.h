@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -48,6 +50,19 @@ class DuplicatesPage : public Page {
     // Member rows go; group rows stay, with their text, even when empty.
     void prune(const scan::RemovedPaths& removed) override;
 
+    // The groups deleting `batch` would leave without a copy, each named by
+    // its number and its file's name; members already deleted count as gone.
+    QStringList last_copies(const std::vector<std::string>& batch) const;
+
+    // The keep rules' choices, in the order of their drop-down.
+    enum class Selection { newest, oldest, shortest_path, in_folder, none };
+    // Selects, in every group, every copy left but the one the rule keeps
+    // (`folder` for in_folder; a chooser asks when it is not given), or
+    // nothing for Selection::none.
+    void select_by(Selection selection, std::optional<std::string> folder = std::nullopt);
+    QComboBox* rule_combo() const { return rule_combo_; }
+    Btn* rule_button() const { return rule_btn_; }
+
     QTreeWidget* view() const { return dup_tree_; }
     QComboBox* min_combo() const { return dup_min_combo_; }
     Btn* search_button() const { return dup_search_btn_; }
@@ -66,6 +81,8 @@ class DuplicatesPage : public Page {
     Btn* dup_search_btn_;
     Btn* dup_stop_btn_;
     ElidedLabel* dup_summary_;
+    QComboBox* rule_combo_;
+    Btn* rule_btn_;
 };
 
 }  // namespace dustora::app
