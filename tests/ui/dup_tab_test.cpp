@@ -258,10 +258,10 @@ TEST(DupTab, AKeepRuleSelectsEveryCopyButTheOneItKeeps) {
          "orig",
          {"b2.bin", "copies/a.bin", "x/y/a.bin"},
          "حدد 3 نسخة في 2 مجموعة"},
-        {"a folder holding no copy",
+        {"a folder holding no copy: the first of each kept",
          3,
          "nowhere",
-         {"b2.bin", "orig/a.bin", "x/y/a.bin"},
+         {"orig/a.bin", "orig/b.bin", "x/y/a.bin"},
          "حدد 3 نسخة في 2 مجموعة، و2 مجموعة لم تحسمها القاعدة فابقيت اول نسخة فيها"},
         {"nothing", 4, std::nullopt, {}, "الغي التحديد"},
     };
@@ -304,8 +304,7 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
     EXPECT_EQ(w.ui->boxes[1].title, "تأكيد الحذف");
     EXPECT_FALSE(std::filesystem::exists(t.path("b2.bin")));
 
-    // The last copy of a.bin's group that is left... a.bin still has two:
-    // one of them alone asks nothing more than the usual question.
+    // a.bin still has two copies: one of them alone is asked about as usual.
     w.ui->boxes.clear();
     w.ui->answers = {false};
     w.app.selection_source = [&] { return std::vector<std::string>{t.path("orig/a.bin")}; };
