@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -161,10 +162,18 @@ TEST(SpaceMap, TilesAreLaidAgainOnceTheSizeSettles) {
     Shown s;
     const double laid_width = s.map->tiles().front().rect.w;
     ASSERT_EQ(laid_width, s.map->width());
+    // The size stands still for as long as the test looks: a slow machine
+    // cannot make it settle early.
+    auto* settle = s.map->findChild<QTimer*>();
+    ASSERT_NE(settle, nullptr);
+    const int interval = settle->interval();
+    settle->setInterval(600000);
     s.w.app.resize(s.w.app.width() - 200, s.w.app.height());
     QCoreApplication::processEvents();
     ASSERT_NE(s.map->width(), laid_width);
     EXPECT_EQ(s.map->tiles().front().rect.w, laid_width) << "not yet";
+    settle->setInterval(interval);
+    settle->start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.map->tiles().front().rect.w == s.map->width(); }));
 }
 
