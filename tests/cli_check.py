@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import subprocess
+import time
 import sys
 import tempfile
 
@@ -175,6 +176,48 @@ def main():
             same = json.loads(subprocess.run([CLI, "dupes", root, "--readers", readers, "--min", "1000"],
                                              capture_output=True, check=True).stdout)
             check(same == small, f"dupes --readers {readers} finds the same groups")
+    # Ten groups of two to four copies, each copy a day older than the one
+    # before it in its group: keep rules in a dry run, then --trash.
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+        root = os.path.join(home, "files")
+        now = time.time()
+        groups = []
+        for g in range(10):
+            copies = [os.path.join(root, f"{'abcd'[c]}/{'x' * (c % 3)}g{g}.bin")
+                      for c in range(2 + g % 3)]
+            for age, path in enumerate(copies):
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(bytes([g]) * (1 << 20) + os.urandom(0) + str(g).encode() * 10)
+                os.utime(path, (now - 86400 * age, now - 86400 * age))
+            groups.append(copies)
+
+        def dupes(*args):
+            run = subprocess.run([CLI, "dupes", root, *args], capture_output=True, env=env)
+            return run.returncode, json.loads(run.stdout) if run.stdout else None
+
+        code, got = dupes("--keep", "oldest")
+        check(code == 0 and len(got["groups"]) == 10, f"dupes --keep finds the ten groups: {code}")
+        kept = {g["keep"] for g in got["groups"]}
+        check(kept == {c[-1] for c in groups}
+              and all(sorted(g["remove"] + [g["keep"]]) == g["paths"] for g in got["groups"]),
+              "--keep oldest keeps each group's oldest copy and removes the rest")
+        code, got = dupes("--keep", "in:" + os.path.join(root, "b"))
+        check({g["keep"] for g in got["groups"]} == {c[1] for c in groups}, "--keep in:FOLDER")
+        check(dupes("--keep", "largest")[0] == 2 and dupes("--trash")[0] == 2,
+              "an unknown rule, or --trash without --keep, is a usage error")
+        check(all(os.path.exists(p) for c in groups for p in c), "a dry run removes nothing")
+        code, got = dupes("--keep", "newest", "--trash")
+        check(code == 0 and got["skipped"] == [] and got["trash"]["refused"] == []
+              and got["trash"]["failed"] == []
+              and sorted(got["trash"]["done"]) == sorted(p for c in groups for p in c[1:]),
+              f"--trash moves every copy but the newest: {code} {got and got.get('trash')}")
+        check(all(os.path.exists(c[0]) and not any(os.path.exists(p) for p in c[1:]) for c in groups),
+              "exactly one copy of each content is left")
+        trashed = os.listdir(os.path.join(home, "data/Trash/files"))
+        check(len(trashed) == sum(len(c) - 1 for c in groups), "the rest lie in the Trash")
+
     check(subprocess.run([CLI, "dupes", "/nonexistent/x"], capture_output=True).returncode == 1,
           "dupes of a missing folder exits 1")
     check(subprocess.run([CLI, "dupes", "/tmp", "--min", "-5"], capture_output=True).returncode == 2,

@@ -153,3 +153,26 @@ TEST(KeepRules, TheSearchKeepsWhatItsWalkSawOfEachCopy) {
     EXPECT_EQ(kept_member(g, KeepRule::oldest).index, 1u);
     EXPECT_EQ(kept_member(g, KeepRule::newest).index, 0u);
 }
+
+TEST(KeepRules, ACopyReplacedSinceTheSearchIsNoLongerOne) {
+    dustora::testing::FixtureTree t;
+    dustora::testing::write_file(t.path("a.bin"), 4096, 1);
+    const auto walked = dustora::testing::as_walked(t.path("a.bin"));
+    EXPECT_TRUE(dustora::duplicates::still_as_seen(walked.path, walked.seen));
+
+    // Grown, then put back at its size as another file, then gone.
+    dustora::testing::write_file(t.path("a.bin"), 5000, 1);
+    EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "grown";
+    std::filesystem::remove(t.path("a.bin"));
+    dustora::testing::write_file(t.path("other.bin"), 4096, 1);
+    dustora::testing::write_file(t.path("a.bin"), 4096, 1);
+    if (walked.seen.id.known()) {
+        EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "replaced";
+    }
+    std::filesystem::remove(t.path("a.bin"));
+    EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "gone";
+    if (dustora::paths::native_style == dustora::paths::Style::posix) {
+        t.symlink(t.path("other.bin"), "a.bin");
+        EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "a link";
+    }
+}

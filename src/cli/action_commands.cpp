@@ -6,6 +6,7 @@
 #include "cleaner/cleaner.h"
 #include "cleaner/cleaning_jobs.h"
 #include "cleaner/junk_candidates.h"
+#include "cli/action_report.h"
 #include "cli/json_writer.h"
 #include "cli/run_to_final.h"
 #include "fileinfo/size_text.h"
@@ -16,46 +17,13 @@ namespace dustora::cli {
 
 namespace {
 
-constexpr int all_done = 0;
-constexpr int not_started = 1;
-constexpr int some_left = 3;
 constexpr const char* bin_key = "recycle-bin";
 
-// What an action verb prints: what was done, refused and failed, the bytes
-// it freed and, for the emptying verbs, how many items stayed.
-struct ActionReport {
-    std::vector<std::string> done;
-    std::vector<cleaner::ItemFailure> refused;
-    std::vector<cleaner::ItemFailure> failed;
-    std::uint64_t freed = 0;
-    std::optional<std::uint64_t> remaining;
-};
-
-void write_failures(const std::vector<cleaner::ItemFailure>& items, std::ostream& out) {
-    out << "[";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        out << (i ? ", " : "") << "{\"path\": " << json_string(items[i].path)
-            << ", \"reason\": " << json_string(items[i].reason) << "}";
-    }
-    out << "]";
-}
-
 int finish(const ActionReport& report, std::ostream& out) {
-    out << "{\"done\": [";
-    for (std::size_t i = 0; i < report.done.size(); ++i)
-        out << (i ? ", " : "") << json_string(report.done[i]);
-    out << "], \"refused\": ";
-    write_failures(report.refused, out);
-    out << ", \"failed\": ";
-    write_failures(report.failed, out);
-    out << ", \"freed\": " << report.freed;
-    if (report.remaining)
-        out << ", \"remaining\": " << *report.remaining;
-    out << "}\n";
+    write_report(report, out);
+    out << "\n";
     out.flush();
-    if (!out.good())
-        return not_started;
-    return report.refused.empty() && report.failed.empty() ? all_done : some_left;
+    return out.good() ? status_of(report) : not_started;
 }
 
 // Empties the bin into `report`, its path standing for the bin.
@@ -103,23 +71,8 @@ int items_command(const std::vector<std::string>& paths, cleaner::ItemAction act
     }
     const cleaner::ItemRules rules = cleaner::item_rules(env);
     ActionReport report;
-    for (const std::string& path : paths) {
-        const std::uint64_t size = cleaner::item_bytes(path);
-        const cleaner::ActionOutcome outcome =
-            cleaner::act_on_item(path, action, allow_system, env, rules);
-        switch (outcome.status) {
-            case cleaner::ActionStatus::done:
-                report.done.push_back(path);
-                report.freed += size;
-                break;
-            case cleaner::ActionStatus::refused:
-                report.refused.push_back({path, outcome.reason});
-                break;
-            case cleaner::ActionStatus::failed:
-                report.failed.push_back({path, outcome.reason});
-                break;
-        }
-    }
+    for (const std::string& path : paths)
+        act_into(report, path, action, allow_system, env, rules);
     return finish(report, out);
 }
 

@@ -1,15 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "duplicates/keep_rules.h"
+
 namespace dustora::cli {
 
-// `dustora-cli dupes PATH [--min BYTES] [--readers N]`: runs the duplicate
-// search (N files read at once; 0, the default, lets the device decide) and
-// writes its result as one JSON object; returns the process exit code.
+// What `--keep` chose: a rule, and for in:FOLDER its folder.
+struct KeepChoice {
+    duplicates::KeepRule rule = duplicates::KeepRule::newest;
+    std::string folder;
+};
+// `newest`, `oldest`, `shortest` or `in:FOLDER`; nothing for any other text.
+std::optional<KeepChoice> parse_keep(const std::string& text);
+
+// `dustora-cli dupes PATH [--min BYTES] [--readers N] [--keep RULE [--trash]]`:
+// runs the duplicate search (N files read at once; 0, the default, lets the
+// device decide) and writes its result as one JSON object. With `keep`, each
+// group also names the copy kept and the copies to remove; with `trash`
+// those are moved to the Recycle Bin as the trash verb moves items, each
+// checked first against what the search saw, and a group whose kept copy
+// changed since is left whole and reported. Returns the process exit code.
 int dupes_command(const std::string& target, std::uint64_t min_size, unsigned readers,
-                  std::ostream& out, std::ostream& err);
+                  const std::optional<KeepChoice>& keep, bool trash, std::ostream& out,
+                  std::ostream& err);
 
 }  // namespace dustora::cli

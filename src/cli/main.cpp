@@ -20,6 +20,7 @@ constexpr const char* usage =
     "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
     "       dustora-cli dupes PATH [--min BYTES] [--readers N]\n"
+    "                         [--keep newest|oldest|shortest|in:FOLDER [--trash]]\n"
     "       dustora-cli trash [--system] PATH...\n"
     "       dustora-cli delete --yes [--system] PATH...\n"
     "       dustora-cli empty-bin\n"
@@ -78,20 +79,31 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "explain") {
         return dustora::cli::explain_command(args[1], std::cout);
     }
-    if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == "dupes") {
+    if (args.size() >= 2 && args[0] == "dupes") {
         std::optional<std::uint64_t> min_size = default_min_dupe_size;
         std::optional<std::uint64_t> readers = 0;  // 0: the target's device decides
-        for (std::size_t i = 2; i + 1 < args.size() && min_size && readers; i += 2) {
-            if (args[i] == "--min")
-                min_size = parse_bytes(args[i + 1]);
-            else if (args[i] == "--readers")
-                readers = parse_bytes(args[i + 1]);
-            else
-                min_size.reset();
+        std::optional<dustora::cli::KeepChoice> keep;
+        bool trash = false;
+        bool known = true;
+        for (std::size_t i = 2; i < args.size() && known && min_size && readers; ++i) {
+            const bool valued = i + 1 < args.size();
+            if (args[i] == "--min" && valued) {
+                min_size = parse_bytes(args[++i]);
+            } else if (args[i] == "--readers" && valued) {
+                readers = parse_bytes(args[++i]);
+            } else if (args[i] == "--keep" && valued && !keep) {
+                keep = dustora::cli::parse_keep(args[++i]);
+                known = keep.has_value();
+            } else if (args[i] == "--trash" && !trash) {
+                trash = true;
+            } else {
+                known = false;
+            }
         }
-        if (min_size && readers && *readers <= max_readers) {
+        // --trash acts on what --keep chose, never alone.
+        if (known && min_size && readers && *readers <= max_readers && (!trash || keep)) {
             return dustora::cli::dupes_command(args[1], *min_size, static_cast<unsigned>(*readers),
-                                               std::cout, std::cerr);
+                                               keep, trash, std::cout, std::cerr);
         }
     }
     if (!args.empty() && (args[0] == "trash" || args[0] == "delete")) {

@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/utf8.h"
+#include "platform/files.h"
 
 namespace dustora::duplicates {
 
@@ -76,6 +77,15 @@ KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
         }
     }
     return {0, false};
+}
+
+bool still_as_seen(const std::string& path, const platform::SeenFile& seen) {
+    if (platform::item_kind(path) != platform::EntryKind::file)
+        return false;
+    const auto status = platform::file_status(path);
+    if (!status || status->size != seen.size)
+        return false;
+    return !seen.id.known() || platform::file_identity(path) == seen.id;
 }
 
 std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,

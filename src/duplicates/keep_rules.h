@@ -27,6 +27,11 @@ struct KeptMember {
 KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
                        const std::vector<std::string>& folders = {});
 
+// Whether the item at `path` is still the file the search saw: a file
+// itself (not a link), of the size seen, and the same file where its
+// identity was known. A copy replaced since the search is not one.
+bool still_as_seen(const std::string& path, const platform::SeenFile& seen);
+
 // The groups a deletion would leave without a copy: every member that is
 // not `gone` already would be `removed` (a member itself, or a folder above
 // it), and at least one would. In the order of `groups`.
