@@ -28,7 +28,8 @@ void App::_delete_selected() {
             _apply_removed_sizes(removed.length, removed.on_disk);
             _refresh_drives();
         },
-        [this](const std::vector<std::string>& paths) { return dup_page_->last_copies(paths); }};
+        [this](const std::vector<std::string>& paths) { return dup_page_->last_copies(paths); },
+        [this](const std::vector<std::string>& paths) { return dup_page_->changed_copies(paths); }};
     DeleteFlow(shell(), HAS_RECYCLE, result, size_kind, std::move(hooks)).run(std::move(batch));
 }
 

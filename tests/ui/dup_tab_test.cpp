@@ -312,3 +312,22 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
 }
+
+TEST(DupTab, ACopyChangedSinceTheSearchIsNotDeletedAsOne) {
+    FixtureTree t;
+    two_groups(t);
+    Window w;
+    w.app.current_root = t.root();
+    w.app.nb->select(2);
+    w.app._start_dup_scan();
+    ASSERT_TRUE(wait_for_end(w.app));
+    // Rewritten with other content after the search.
+    t.file("x/y/a.bin", 2 * MiB);
+    w.app.selection_source = [&] { return std::vector<std::string>{t.path("x/y/a.bin")}; };
+    w.ui->answer_yes = true;
+    w.app._delete_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "error");
+    EXPECT_TRUE(w.ui->boxes[0].text.startsWith("تغيرت هذه الملفات بعد البحث عن المكررات"));
+    EXPECT_TRUE(std::filesystem::exists(t.path("x/y/a.bin")));
+}

@@ -76,6 +76,19 @@ void DeleteFlow::run(std::vector<std::string> batch) {
         return;
     }
 
+    if (hooks_.changed_copies) {
+        const std::vector<std::string> changed = hooks_.changed_copies(batch);
+        if (!changed.empty()) {
+            ui.error("تغيرت ملفات", "تغيرت هذه الملفات بعد البحث عن المكررات، فلن تحذف كنسخ:\n\n" +
+                                        path_lines(changed, listed_in_boxes));
+            std::erase_if(batch, [&](const std::string& path) {
+                return std::find(changed.begin(), changed.end(), path) != changed.end();
+            });
+            if (batch.empty())
+                return;
+        }
+    }
+
     // Never every copy of a file by mistake: asked on its own, before the
     // batch is.
     if (hooks_.last_copies) {

@@ -31,6 +31,9 @@ class DeleteFlow {
         std::function<void(const Removed&)> removed;
         // The groups of duplicates the batch would leave without a copy, by name.
         std::function<QStringList(const std::vector<std::string>&)> last_copies;
+        // The copies of duplicates in the batch no longer the files the
+        // search saw: they are not deleted as copies.
+        std::function<std::vector<std::string>(const std::vector<std::string>&)> changed_copies;
     };
 
     // `result` gives folders their scanned totals; the estimate and the

@@ -294,6 +294,20 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
     shell_.set_status(text, undecided > 0 ? Tone::warn : Tone::ok);
 }
 
+std::vector<std::string> DuplicatesPage::changed_copies(
+    const std::vector<std::string>& batch) const {
+    const std::unordered_set<std::string> asked(batch.begin(), batch.end());
+    std::vector<std::string> changed;
+    for (const duplicates::DuplicateGroup& group : state_.groups) {
+        for (std::size_t i = 0; i < group.paths.size() && i < group.seen.size(); ++i) {
+            if (asked.contains(group.paths[i]) &&
+                !duplicates::still_as_seen(group.paths[i], group.seen[i]))
+                changed.push_back(group.paths[i]);
+        }
+    }
+    return changed;
+}
+
 QStringList DuplicatesPage::last_copies(const std::vector<std::string>& batch) const {
     std::unordered_set<std::string> listed;
     for (QTreeWidgetItemIterator it(dup_tree_); *it; ++it) {

@@ -53,6 +53,8 @@ class DuplicatesPage : public Page {
     // The groups deleting `batch` would leave without a copy, each named by
     // its number and its file's name; members already deleted count as gone.
     QStringList last_copies(const std::vector<std::string>& batch) const;
+    // The copies in `batch` that are no longer the files the search saw.
+    std::vector<std::string> changed_copies(const std::vector<std::string>& batch) const;
 
     // The keep rules' choices, in the order of their drop-down.
     enum class Selection { newest, oldest, shortest_path, in_folder, none };
