@@ -4,11 +4,14 @@
 //   dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]
 //   dustora-view-shots --look FOLDER OUTPUT_PREFIX
 //   dustora-view-shots --changes FOLDER OUTPUT_PREFIX
+//   dustora-view-shots --keep FOLDER OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // With --look it stops after the space map and changes nothing, so it may
 // be pointed at a real disk. With --changes it scans, adds a folder with a
 // file, grows the largest file by a tenth and removes the second, scans
-// again and pictures what changed (a copy, again).
+// again and pictures what changed (a copy, again). With --keep it searches
+// for duplicates, selects by the rule "ابق الاحدث" and pictures the tab, and
+// then the question a whole group's deletion asks (answered no).
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it,
@@ -42,6 +45,39 @@
 using dustora::app::App;
 
 namespace {
+
+// The duplicates tab with every copy but the newest selected, then the
+// question deleting a whole group asks, answered no.
+int picture_keep_rule(App& window, const QString& prefix,
+                      const std::function<void(const char*)>& save) {
+    window.nb->select(2);
+    window._start_dup_scan();
+    if (!QTest::qWaitFor([&] { return !window.dup_stop_btn->isEnabled(); }, 120000)) {
+        std::fprintf(stderr, "the duplicate search did not finish\n");
+        return 1;
+    }
+    for (QWidget* widget : window.nb->frames[2]->findChildren<QWidget*>()) {
+        if (auto* button = dynamic_cast<dustora::app::Btn*>(widget);
+            button && button->text() == "حدد الباقي")
+            button->click();
+    }
+    window.dup_tree->expandAll();
+    save("-dupes-rule");
+    if (window.dup_groups.empty())
+        return 1;
+    const std::vector<std::string> whole = window.dup_groups[0].paths;
+    window.selection_source = [whole] { return whole; };
+    QTimer::singleShot(500, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            const QString file = prefix + "-whole-group.png";
+            box->grab().save(file);
+            std::printf("%s\n", file.toLocal8Bit().constData());
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    window._delete_selected();
+    return 0;
+}
 
 // Scans again and pictures the changes tab, its second row chosen; false
 // when the scan did not end or no change was listed.
@@ -93,13 +129,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const bool look_only = !args.empty() && args[0] == "--look";
     const bool changes_only = !args.empty() && args[0] == "--changes";
-    if (look_only || changes_only)
+    const bool keep_only = !args.empty() && args[0] == "--keep";
+    if (look_only || changes_only || keep_only)
         args.erase(args.begin());
-    if (args.size() != 2 && (look_only || changes_only || args.size() != 3)) {
+    if (args.size() != 2 && (look_only || changes_only || keep_only || args.size() != 3)) {
         std::fprintf(stderr,
                      "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n"
                      "       dustora-view-shots --look FOLDER OUTPUT_PREFIX\n"
-                     "       dustora-view-shots --changes FOLDER OUTPUT_PREFIX\n");
+                     "       dustora-view-shots --changes FOLDER OUTPUT_PREFIX\n"
+                     "       dustora-view-shots --keep FOLDER OUTPUT_PREFIX\n");
         return 2;
     }
     // The speed-up below empties the temporary folder it finds, which falls
@@ -110,7 +148,7 @@ int main(int argc, char** argv) {
         dustora::paths::native_style == dustora::paths::Style::windows ? "TEMP" : "TMPDIR";
     const auto scratch = env.get(variable);
     const auto emptied = dustora::cleaner::temp_dir(env);
-    if (!look_only && !changes_only &&
+    if (!look_only && !changes_only && !keep_only &&
         (!scratch || !emptied ||
          *emptied != dustora::paths::normalise(dustora::paths::native_style, *scratch))) {
         std::fprintf(stderr,
@@ -138,6 +176,8 @@ int main(int argc, char** argv) {
     };
     if (changes_only)
         return picture_changes(window, args[0], save);
+    if (keep_only)
+        return picture_keep_rule(window, prefix, save);
     QTreeWidgetItem* root = window.tree->topLevelItem(0);
     if (root && root->childCount() > 0) {
         root->child(0)->setExpanded(true);
