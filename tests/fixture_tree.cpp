@@ -1,5 +1,8 @@
 #include "fixture_tree.h"
 
+#include "core/paths.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -22,6 +25,17 @@ FixtureTree::FixtureTree() {
     // Readable by everyone, so tests that drop privileges can still enter it.
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
+}
+
+std::string native_join(const std::string& top, const std::string& rel) {
+    std::string path = top;
+    std::size_t from = 0;
+    while (from < rel.size()) {
+        const std::size_t cut = std::min(rel.find('/', from), rel.size());
+        path = paths::native::join(path, rel.substr(from, cut - from));
+        from = cut + 1;
+    }
+    return path;
 }
 
 std::string FixtureTree::path(const std::string& rel) const {

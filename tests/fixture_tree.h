@@ -9,6 +9,11 @@ namespace dustora::testing {
 
 inline constexpr std::uint64_t MiB = 1024 * 1024;
 
+// `top` joined with a relative path written with "/", each step by the
+// native path rules (backslashes on Windows); `top` itself for "". For
+// paths that need not exist.
+std::string native_join(const std::string& top, const std::string& rel);
+
 // A scratch folder tree under the system's temporary folder, removed at the end.
 class FixtureTree {
   public:

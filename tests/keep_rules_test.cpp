@@ -23,14 +23,7 @@ const std::string top =
     dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\r" : "/r";
 
 std::string at(const std::string& rel) {
-    std::string path = top;
-    std::size_t from = 0;
-    while (from < rel.size()) {
-        const std::size_t cut = std::min(rel.find('/', from), rel.size());
-        path = dustora::paths::native::join(path, rel.substr(from, cut - from));
-        from = cut + 1;
-    }
-    return path;
+    return dustora::testing::native_join(top, rel);
 }
 
 using Times = std::vector<std::optional<std::int64_t>>;

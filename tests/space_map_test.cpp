@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/paths.h"
+#include "fixture_tree.h"
 #include "scan/space_map.h"
 
 using dustora::scan::map_space;
@@ -19,14 +20,7 @@ const std::string top =
     dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\s" : "/s";
 
 std::string at(const std::string& rel) {
-    std::string path = top;
-    std::size_t from = 0;
-    while (from <= rel.size()) {
-        const std::size_t cut = std::min(rel.find('/', from), rel.size());
-        path = dustora::paths::native::join(path, rel.substr(from, cut - from));
-        from = cut + 1;
-    }
-    return path;
+    return dustora::testing::native_join(top, rel);
 }
 
 // /s holds a (60: x 40, a big file 15, 5 of other files), b (30), an empty

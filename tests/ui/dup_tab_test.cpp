@@ -188,6 +188,15 @@ void two_groups(const FixtureTree& t) {
     }
 }
 
+// The two groups made and searched for in the duplicates tab.
+bool search_two_groups(const FixtureTree& t, App& app) {
+    two_groups(t);
+    app.current_root = t.root();
+    app.nb->select(2);
+    app._start_dup_scan();
+    return wait_for_end(app);
+}
+
 QComboBox* rule_combo(App& app) {
     for (auto* combo : app.nb->frames[2]->findChildren<QComboBox*>()) {
         if (combo->accessibleName() == "التحديد")
@@ -220,12 +229,8 @@ std::vector<std::string> selected(App& app, const FixtureTree& t) {
 
 TEST(DupTab, AKeepRuleSelectsEveryCopyButTheOneItKeeps) {
     FixtureTree t;
-    two_groups(t);
     Window w;
-    w.app.current_root = t.root();
-    w.app.nb->select(2);
-    w.app._start_dup_scan();
-    ASSERT_TRUE(wait_for_end(w.app));
+    ASSERT_TRUE(search_two_groups(t, w.app));
     ASSERT_EQ(w.app.dup_groups.size(), 2u);
     ASSERT_NE(rule_combo(w.app), nullptr);
     ASSERT_NE(rule_button(w.app), nullptr);
@@ -277,12 +282,8 @@ TEST(DupTab, AKeepRuleSelectsEveryCopyButTheOneItKeeps) {
 
 TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
     FixtureTree t;
-    two_groups(t);
     Window w;
-    w.app.current_root = t.root();
-    w.app.nb->select(2);
-    w.app._start_dup_scan();
-    ASSERT_TRUE(wait_for_end(w.app));
+    ASSERT_TRUE(search_two_groups(t, w.app));
     // Both copies of b.bin by hand, and one of a.bin.
     w.app.selection_source = [&] {
         return std::vector<std::string>{t.path("orig/b.bin"), t.path("b2.bin"),
@@ -315,12 +316,8 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
 
 TEST(DupTab, ACopyChangedSinceTheSearchIsNotDeletedAsOne) {
     FixtureTree t;
-    two_groups(t);
     Window w;
-    w.app.current_root = t.root();
-    w.app.nb->select(2);
-    w.app._start_dup_scan();
-    ASSERT_TRUE(wait_for_end(w.app));
+    ASSERT_TRUE(search_two_groups(t, w.app));
     // Rewritten with other content after the search.
     t.file("x/y/a.bin", 2 * MiB);
     w.app.selection_source = [&] { return std::vector<std::string>{t.path("x/y/a.bin")}; };
