@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "cli/dupes_command.h"
 #include "core/paths.h"
 #include "dup_search.h"
 #include "duplicates/keep_rules.h"
@@ -168,4 +169,33 @@ TEST(KeepRules, ACopyReplacedSinceTheSearchIsNoLongerOne) {
         t.symlink(t.path("other.bin"), "a.bin");
         EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "a link";
     }
+}
+
+TEST(KeepRules, AGroupWhoseKeptCopyWasSwappedSinceTheSearchIsLeftWhole) {
+    dustora::testing::FixtureTree t;
+    dustora::testing::write_file(t.path("a/copy.bin"), 8192, 3);
+    dustora::testing::write_file(t.path("b/copy.bin"), 8192, 3);
+    const auto found = dustora::testing::search(t.root(), 1024);
+    ASSERT_EQ(found.result().groups.size(), 1u);
+    const DuplicateGroup& g = found.result().groups[0];
+    // The kept copy is replaced by another file of its size.
+    std::filesystem::remove(g.paths[0]);
+    dustora::testing::write_file(t.path("c/other.bin"), 8192, 9);
+    dustora::testing::write_file(g.paths[0], 8192, 4);
+    dustora::cli::ActionReport report;
+    std::vector<dustora::cleaner::ItemFailure> skipped;
+    const dustora::Environment env;
+    dustora::cli::trash_copies(g, 0, env, dustora::cleaner::item_rules(env), report, skipped);
+    if (g.seen[0].id.known()) {
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_EQ(skipped[0].path, g.paths[0]);
+        EXPECT_TRUE(report.done.empty() && report.failed.empty());
+        EXPECT_TRUE(std::filesystem::exists(g.paths[1])) << "the other copy stays";
+    }
+    // Grown: no identity needed to tell.
+    dustora::testing::write_file(g.paths[0], 9000, 3);
+    skipped.clear();
+    dustora::cli::trash_copies(g, 0, env, dustora::cleaner::item_rules(env), report, skipped);
+    EXPECT_EQ(skipped.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(g.paths[1]));
 }

@@ -24,6 +24,27 @@ std::optional<KeepChoice> parse_keep(const std::string& text) {
     return std::nullopt;
 }
 
+void trash_copies(const duplicates::DuplicateGroup& group, std::size_t kept, const Environment& env,
+                  const cleaner::ItemRules& rules, ActionReport& report,
+                  std::vector<cleaner::ItemFailure>& skipped) {
+    // A group is never emptied: its kept copy must still be the file the
+    // search saw, and so must each copy that goes.
+    if (kept >= group.seen.size() ||
+        !duplicates::still_as_seen(group.paths[kept], group.seen[kept])) {
+        skipped.push_back({group.paths[kept], "the kept copy changed since the search"});
+        return;
+    }
+    for (std::size_t p = 0; p < group.paths.size(); ++p) {
+        if (p == kept)
+            continue;
+        if (p >= group.seen.size() || !duplicates::still_as_seen(group.paths[p], group.seen[p])) {
+            report.failed.push_back({group.paths[p], "changed since the search; not a known copy"});
+            continue;
+        }
+        act_into(report, group.paths[p], cleaner::ItemAction::to_recycle_bin, false, env, rules);
+    }
+}
+
 int dupes_command(const std::string& target, std::uint64_t min_size, unsigned readers,
                   const std::optional<KeepChoice>& keep, bool trash, std::ostream& out,
                   std::ostream& err) {
@@ -82,28 +103,8 @@ int dupes_command(const std::string& target, std::uint64_t min_size, unsigned re
                 first = false;
             }
             out << "]";
-            if (trash) {
-                // A group is never emptied: its kept copy must still be the
-                // file the search saw, and so must each copy that goes.
-                if (kept >= group.seen.size() ||
-                    !duplicates::still_as_seen(group.paths[kept], group.seen[kept])) {
-                    skipped.push_back(
-                        {group.paths[kept], "the kept copy changed since the search"});
-                } else {
-                    for (std::size_t p = 0; p < group.paths.size(); ++p) {
-                        if (p == kept)
-                            continue;
-                        if (p >= group.seen.size() ||
-                            !duplicates::still_as_seen(group.paths[p], group.seen[p])) {
-                            report.failed.push_back(
-                                {group.paths[p], "changed since the search; not a known copy"});
-                            continue;
-                        }
-                        act_into(report, group.paths[p], cleaner::ItemAction::to_recycle_bin, false,
-                                 env, rules);
-                    }
-                }
-            }
+            if (trash)
+                trash_copies(group, kept, env, rules, report, skipped);
         }
         out << "}";
     }

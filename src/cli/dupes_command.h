@@ -4,7 +4,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "cli/action_report.h"
 #include "duplicates/keep_rules.h"
 
 namespace dustora::cli {
@@ -16,6 +18,13 @@ struct KeepChoice {
 };
 // `newest`, `oldest`, `shortest` or `in:FOLDER`; nothing for any other text.
 std::optional<KeepChoice> parse_keep(const std::string& text);
+
+// Moves every copy of `group` but `kept` to the Recycle Bin, into `report`,
+// each only while it is still the file the search saw; a group whose kept
+// copy is not is left whole and added to `skipped`.
+void trash_copies(const duplicates::DuplicateGroup& group, std::size_t kept, const Environment& env,
+                  const cleaner::ItemRules& rules, ActionReport& report,
+                  std::vector<cleaner::ItemFailure>& skipped);
 
 // `dustora-cli dupes PATH [--min BYTES] [--readers N] [--keep RULE [--trash]]`:
 // runs the duplicate search (N files read at once; 0, the default, lets the
