@@ -81,16 +81,21 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     dup_summary_->setFont(ui_font(10, true));
     set_card_label_colour(dup_summary_, palette::muted);
     place(row, dup_summary_, {.left = 10, .right = 10, .stretch = 1});
-    // The keep rules, at the row's far end.
-    rule_combo_ = new LabelledCombo(bar, "التحديد");
+    // The keep rules, on a row of their own under the search, at its far
+    // end: the search's row keeps its room for the summary.
+    QWidget* rules_bar = _toolbar(frame);
+    auto* rules_row = static_cast<QHBoxLayout*>(rules_bar->layout());
+    place(rules_row, _hint(rules_bar, "حدد في كل مجموعة كل النسخ الا واحدة:"));
+    rules_row->addStretch(1);
+    rule_combo_ = new LabelledCombo(rules_bar, "التحديد");
     rule_combo_->addItems(
         {"ابق الاحدث", "ابق الاقدم", "ابق اقصر مسار", "ابق ما في مجلد…", "الغ التحديد"});
     rule_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    place(row, rule_combo_, {.left = 4, .right = 4});
-    rule_btn_ = new Btn(bar, "حدد الباقي",
+    place(rules_row, rule_combo_, {.left = 4, .right = 4});
+    rule_btn_ = new Btn(rules_bar, "حدد الباقي",
                         [this] { select_by(static_cast<Selection>(rule_combo_->currentIndex())); });
     rule_btn_->setAccessibleDescription("يحدد في كل مجموعة كل النسخ الا التي تبقيها القاعدة");
-    place(row, rule_btn_);
+    place(rules_row, rule_btn_);
 
     dup_tree_ = _scrolled(frame);
     dup_tree_->setAccessibleName("الملفات المكررة");
