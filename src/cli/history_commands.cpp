@@ -65,14 +65,8 @@ std::optional<std::int64_t> end_of_day(const std::string& text) {
     return (days_from_civil(std::stoi(text.substr(0, 4)), month, day) + 1) * 86400 - 1;
 }
 
-// The history, when there is one: reading never makes it.
 std::optional<history::HistoryStore> open_history() {
-    const std::string path = history::history_path(platform::current_environment());
-    if (path.empty() || !platform::exists(path))
-        return std::nullopt;
-    std::optional<history::HistoryStore> store;
-    store.emplace(path);
-    return store;
+    return history::existing_history(history::history_path(platform::current_environment()));
 }
 
 }  // namespace

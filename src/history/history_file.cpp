@@ -5,6 +5,7 @@
 #include "core/data_folder.h"
 #include "history/history_store.h"
 #include "history/sqlite_db.h"
+#include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/system.h"
 
@@ -55,6 +56,12 @@ std::string_view failure_sentence(SaveFailure failure) {
             return "its file is damaged and could not be moved aside";
     }
     return {};
+}
+
+std::optional<HistoryStore> existing_history(const std::string& path) {
+    if (path.empty() || !platform::exists(path))
+        return std::nullopt;
+    return std::optional<HistoryStore>(std::in_place, path);
 }
 
 SaveFailure failure_of(int code) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/environment.h"
+#include "history/history_store.h"
 #include "scan/scan_result.h"
 
 namespace dustora::history {
@@ -13,6 +14,10 @@ namespace dustora::history {
 // The history's file: history.sqlite in the program's data folder; empty
 // when no data folder is known.
 std::string history_path(const Environment& env);
+
+// The history at `path` for reading, when one is there: reading never
+// makes it. Throws DbError when it cannot be opened.
+std::optional<HistoryStore> existing_history(const std::string& path);
 
 // Why a scan was not kept.
 enum class SaveFailure {

@@ -1,20 +1,8 @@
 #include "history/history_jobs.h"
 
 #include "history/sqlite_db.h"
-#include "platform/files.h"
 
 namespace dustora::history {
-
-namespace {
-
-// The history when one is there: reading never makes it.
-std::optional<HistoryStore> existing(const std::string& path) {
-    if (path.empty() || !platform::exists(path))
-        return std::nullopt;
-    return std::optional<HistoryStore>(std::in_place, path);
-}
-
-}  // namespace
 
 void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& root,
                std::shared_ptr<const scan::ScanResult> result, std::int64_t started,
@@ -27,7 +15,7 @@ void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& 
 void list_scans(HistoryQueue& queue, const std::string& path, const std::string& root) {
     ScansListed listed;
     try {
-        if (auto store = existing(path))
+        if (auto store = existing_history(path))
             listed.scans = store->scans(root);
     } catch (const DbError&) {
         listed.readable = false;
@@ -40,7 +28,7 @@ void compare_scans(HistoryQueue& queue, const std::string& path, std::int64_t id
                    std::shared_ptr<const SavedScan> current) {
     ScansCompared compared;
     try {
-        auto store = existing(path);
+        auto store = existing_history(path);
         if (store && current_id) {
             if (auto both = store->compare(id, *current_id)) {
                 compared.from = both->from;
@@ -67,7 +55,7 @@ void compare_scans(HistoryQueue& queue, const std::string& path, std::int64_t id
 void clear_history(HistoryQueue& queue, const std::string& path) {
     HistoryCleared cleared;
     try {
-        if (auto store = existing(path))
+        if (auto store = existing_history(path))
             store->clear();
     } catch (const DbError&) {
         cleared.done = false;
