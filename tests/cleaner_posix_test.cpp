@@ -45,6 +45,21 @@ std::size_t index_of(const std::vector<WalkEntry>& entries, const std::string& p
     return entries.size();
 }
 
+// The Recycle Bin is every trash folder of the user on every mount, so as
+// root it holds what every other test (and program) running as root put in
+// the root volume's trash. A test that measures or empties the whole bin
+// runs as a user of its own instead, owning the fixture's `owned` folders
+// ("" for the whole tree).
+void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
+                  const std::function<void()>& work) {
+    if (geteuid() != 0)
+        return work();
+    const unsigned uid = dustora::testing::private_user_id();
+    for (const std::string& rel : owned)
+        dustora::testing::give_to(t.path(rel), uid);
+    dustora::testing::run_as(uid, work);
+}
+
 }  // namespace
 
 TEST(CleanerWalk, FilesAndLinksFirstThenFoldersChildrenFirst) {
@@ -286,16 +301,18 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
     const Environment env(Variables{{"XDG_DATA_HOME", t.root()}});
 
     using Usage = std::pair<std::uint64_t, std::uint64_t>;
-    EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
-    const EmptyResult emptied = empty_recycle_bin(env);
-    EXPECT_TRUE(emptied.all_gone());
-    EXPECT_EQ(emptied.freed, 8u)
-        << "the files inside a trashed folder count, the link's target not";
+    with_own_bin(t, {"Trash"}, [&] {
+        EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
+        const EmptyResult emptied = empty_recycle_bin(env);
+        EXPECT_TRUE(emptied.all_gone());
+        EXPECT_EQ(emptied.freed, 8u)
+            << "the files inside a trashed folder count, the link's target not";
+        EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));
+    });
     EXPECT_TRUE(fs::is_empty(t.path("Trash/files")));
     EXPECT_TRUE(fs::is_empty(t.path("Trash/info")));
     EXPECT_FALSE(fs::exists(t.path("Trash/directorysizes")));
     EXPECT_TRUE(fs::exists(t.path("elsewhere/keep.txt")));
-    EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));
 }
 
 TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
@@ -303,13 +320,17 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     t.file("docs/report 1.txt", 11);
     t.file("other/report 1.txt", 22);
     t.file("folder/inner/a.bin", 33);
+    t.folder("data");
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/report 1.txt"), env),
-              std::nullopt);
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("other/report 1.txt"), env),
-              std::nullopt);
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("folder"), env), std::nullopt);
+    using Usage = std::pair<std::uint64_t, std::uint64_t>;
+    with_own_bin(t, {""}, [&] {
+        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/report 1.txt"), env),
+                  std::nullopt);
+        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("other/report 1.txt"), env),
+                  std::nullopt);
+        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("folder"), env), std::nullopt);
+        EXPECT_EQ(recycle_bin_info(env), Usage(66, 3));
+    });
     EXPECT_FALSE(fs::exists(t.path("docs/report 1.txt")));
     EXPECT_FALSE(fs::exists(t.path("folder")));
     EXPECT_EQ(fs::file_size(t.path("data/Trash/files/report 1.txt")), 11u);
@@ -323,10 +344,11 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     EXPECT_EQ(header, "[Trash Info]");
     EXPECT_EQ(path_line, "Path=" + t.path("docs") + "/report%201.txt");
     EXPECT_TRUE(date_line.starts_with("DeletionDate=")) << date_line;
-    EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(66, 3)));
 
     EXPECT_TRUE(dustora::platform::move_to_recycle_bin(t.path("missing"), env).has_value());
     EXPECT_TRUE(dustora::platform::move_to_recycle_bin("relative/path", env).has_value());
-    EXPECT_TRUE(empty_recycle_bin(env).all_gone());
-    EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(0, 0)));
+    with_own_bin(t, {}, [&] {
+        EXPECT_TRUE(empty_recycle_bin(env).all_gone());
+        EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));
+    });
 }

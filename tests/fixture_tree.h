@@ -80,4 +80,14 @@ void run_unprivileged(const std::function<void()>& work);
 // POSIX only, as root: makes `path` and everything below it belong to that user.
 void give_to_unprivileged(const std::string& path);
 
+// POSIX only: a user id that no other process of the machine runs as, made of
+// this process's id. Every trash folder of a user on every mount counts in
+// that user's Recycle Bin, so a test that measures or empties the whole bin
+// as root would share it with every other test (and program) running as root.
+unsigned private_user_id();
+// POSIX only: runs `work` on a thread whose own credentials are those of `uid`.
+void run_as(unsigned uid, const std::function<void()>& work);
+// POSIX only, as root: makes `path` and everything below it belong to `uid`.
+void give_to(const std::string& path, unsigned uid);
+
 }  // namespace dustora::testing

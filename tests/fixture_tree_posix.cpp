@@ -88,22 +88,36 @@ namespace {
 constexpr long nobody = 65534;
 }  // namespace
 
-void run_unprivileged(const std::function<void()>& work) {
-    std::thread worker([&work] {
+void run_as(unsigned uid, const std::function<void()>& work) {
+    std::thread worker([&work, uid] {
         // The raw system call changes this thread only (glibc's wrapper would
         // change every thread of the process).
-        syscall(SYS_setresuid, -1L, nobody, -1L);
+        syscall(SYS_setresuid, -1L, static_cast<long>(uid), -1L);
         work();
     });
     worker.join();
 }
 
-void give_to_unprivileged(const std::string& path) {
-    ASSERT_EQ(lchown(path.c_str(), nobody, nobody), 0) << path;
+void run_unprivileged(const std::function<void()>& work) {
+    run_as(nobody, work);
+}
+
+unsigned private_user_id() {
+    // Far above the ids of real and system users; process ids are unique
+    // among the processes alive at one time.
+    return 0x40000000u + static_cast<unsigned>(getpid());
+}
+
+void give_to(const std::string& path, unsigned uid) {
+    ASSERT_EQ(lchown(path.c_str(), uid, uid), 0) << path;
     if (!std::filesystem::is_symlink(path) && std::filesystem::is_directory(path)) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(path))
-            ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0) << e.path();
+            ASSERT_EQ(lchown(e.path().c_str(), uid, uid), 0) << e.path();
     }
+}
+
+void give_to_unprivileged(const std::string& path) {
+    give_to(path, nobody);
 }
 
 }  // namespace dustora::testing

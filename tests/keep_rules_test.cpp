@@ -178,13 +178,17 @@ TEST(KeepRules, AGroupWhoseKeptCopyWasSwappedSinceTheSearchIsLeftWhole) {
     const auto found = dustora::testing::search(t.root(), 1024);
     ASSERT_EQ(found.result().groups.size(), 1u);
     const DuplicateGroup& g = found.result().groups[0];
-    // The kept copy is replaced by another file of its size.
-    std::filesystem::remove(g.paths[0]);
-    dustora::testing::write_file(t.path("c/other.bin"), 8192, 9);
+    // The kept copy is replaced by another file of its size. The old one is
+    // moved aside, not removed, so the new file cannot be given its freed
+    // identity (which files made by tests running beside this one make likely).
+    std::filesystem::create_directories(t.path("c"));
+    std::filesystem::rename(g.paths[0], t.path("c/old.bin"));
     dustora::testing::write_file(g.paths[0], 8192, 4);
     dustora::cli::ActionReport report;
     std::vector<dustora::cleaner::ItemFailure> skipped;
-    const dustora::Environment env;
+    // A trash of the fixture's own: were a copy moved, it would not land in
+    // the volume's trash that every other test running as this user shares.
+    const dustora::Environment env({{"XDG_DATA_HOME", t.path("data")}});
     dustora::cli::trash_copies(g, 0, env, dustora::cleaner::item_rules(env), report, skipped);
     if (g.seen[0].id.known()) {
         ASSERT_EQ(skipped.size(), 1u);
