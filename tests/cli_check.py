@@ -4,7 +4,9 @@ explain prints the item record, the action verbs do what they report, and all
 keep the contract of their exit codes."""
 import json
 import os
+import resource
 import shutil
+import sqlite3
 import subprocess
 import time
 import sys
@@ -47,6 +49,16 @@ def make_tree(root):
     with open(odd, "wb") as f:
         f.truncate(BIG * 2)
     return odd
+
+
+def without_threads():
+    """In the child, before the program starts: a user of its own that may
+    start no thread or process at all (root ignores the limit)."""
+    uid = 0x40000000 + os.getpid()
+    os.setgroups([])
+    os.setgid(uid)
+    os.setuid(uid)
+    resource.setrlimit(resource.RLIMIT_NPROC, (0, 0))
 
 
 def main():
@@ -98,6 +110,17 @@ def main():
         for readers in ("1", "3"):
             same = subprocess.run([CLI, "scan", root, "--readers", readers], capture_output=True)
             check(same.stdout == out.stdout, f"scan --readers {readers} prints the same result")
+        if os.geteuid() == 0:
+            # No thread to be had: the same result, worked out on the main thread.
+            os.chmod(root, 0o755)
+            # The leak check of a sanitizer build would need a thread of its own.
+            quiet = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+            for verb in (["scan", root], ["dupes", root]):
+                alone = subprocess.run([CLI, *verb], capture_output=True, env=quiet,
+                                       preexec_fn=without_threads)
+                normal = subprocess.run([CLI, *verb], capture_output=True)
+                check(alone.returncode == 0 and alone.stdout == normal.stdout,
+                      f"{verb[0]} without a thread to start: {alone.returncode} {alone.stderr[-300:]}")
         for readers in ("0", "65", "x"):
             bad = subprocess.run([CLI, "scan", root, "--readers", readers], capture_output=True)
             check(bad.returncode == 2, f"scan --readers {readers} is a usage error")
@@ -307,6 +330,14 @@ def main():
               "diff --since a day before every scan exits 1")
         check(cli("diff").returncode == 2 and cli("history", "a", "b").returncode == 2,
               "history usage errors exit 2")
+        # A damaged history whose folder id asks for a table of 2^31 folders.
+        db = sqlite3.connect(os.path.join(home, "data/dustora/history.sqlite"))
+        db.execute("UPDATE folders SET id = 2147483648 WHERE id = (SELECT max(id) FROM folders)")
+        db.commit()
+        db.close()
+        damaged = cli("diff", root)
+        check(damaged.returncode == 1 and damaged.stdout == b"" and damaged.stderr.count(b"\n") == 1,
+              f"diff of a damaged history exits 1 with a sentence: {damaged.returncode} {damaged.stderr}")
 
     for f in failures:
         print("FAIL:", f)

@@ -115,6 +115,75 @@ TEST(ScanDiff, PairsOfResultsGiveTheirChangesLargestFirst) {
     }
 }
 
+TEST(ScanDiff, ABigFileIsGoneOnlyWhenTheLaterScanProvesIt) {
+    // A full list: the kept number of files in "a", the smallest "a/f999"
+    // of 1000 + 1 bytes; "b/small" in "b" is smallest of all.
+    const auto full = [](std::uint64_t a_total, bool with_b, std::uint64_t pushing) {
+        std::vector<std::pair<std::string, std::uint64_t>> files;
+        for (std::size_t i = 0; i + 1 < dustora::scan::BIG_FILES_KEPT; ++i)
+            files.emplace_back("a/f" + std::to_string(i), 2000 - i);
+        if (pushing)
+            files.emplace_back("c/big", pushing);
+        else
+            files.emplace_back("b/small", 1000);
+        std::sort(files.begin(), files.end(),
+                  [](const auto& x, const auto& y) { return x.second > y.second; });
+        std::vector<std::pair<std::string, std::uint64_t>> folders = {{"", 0}, {"a", a_total}};
+        if (with_b)
+            folders.emplace_back("b", 1000);
+        if (pushing)
+            folders.emplace_back("c", pushing);
+        return result_of(folders, files);
+    };
+    const ScanResult before = full(2000000, true, 0);
+    struct Case {
+        const char* what;
+        ScanResult after;
+        std::string want;  // the big files' changes
+    };
+    const Case cases[] = {
+        {"pushed off by a larger new file, its folder as it was", full(2000000, true, 5000),
+         "new file c/big 0>5000\n"},
+        {"pushed off, and its folder gone", full(2000000, false, 5000),
+         "new file c/big 0>5000\n"
+         "gone file b/small 1000>0\n"},
+        {"pushed off, and its folder now smaller than the file",
+         [&] {
+             ScanResult r = full(2000000, true, 5000);
+             r.dir_sizes[at("b")] = 999;
+             return r;
+         }(),
+         "new file c/big 0>5000\n"
+         "gone file b/small 1000>0\n"},
+        {"off a list that is not full, which lists every big file",
+         [&] {
+             ScanResult r = full(2000000, true, 0);
+             r.big_files.pop_back();
+             return r;
+         }(),
+         "gone file b/small 1000>0\n"},
+    };
+    for (const Case& c : cases) {
+        std::string files;
+        const std::string all =
+            rows(compare(as_saved(top, before, 1, 2), as_saved(top, c.after, 3, 4)));
+        for (std::size_t from = 0; from < all.size();) {
+            const std::size_t end = all.find('\n', from) + 1;
+            const std::string row = all.substr(from, end - from);
+            if (row.find(" file ") != std::string::npos)
+                files += row;
+            from = end;
+        }
+        EXPECT_EQ(files, c.want) << c.what;
+        // The history compares kept scans by their ids the same way.
+        dustora::testing::FixtureTree t;
+        HistoryStore store(t.path("history.sqlite"));
+        const std::int64_t one = store.save(top, before, 1, 2);
+        const std::int64_t two = store.save(top, c.after, 3, 4);
+        EXPECT_EQ(rows(store.compare(one, two)->changes), all) << c.what;
+    }
+}
+
 TEST(HistoryStore, KeepsScansWholeNewestFirstPrunesAndClears) {
     dustora::testing::FixtureTree t;
     const std::string file = t.path("history.sqlite");

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/action_commands.h"
@@ -38,10 +40,7 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
     return std::stoull(text);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string>& args) {
     if (args.size() >= 2 && args[0] == "scan") {
         std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
         bool detail = false;
@@ -141,4 +140,21 @@ int main(int argc, char** argv) {
     }
     std::cerr << usage;
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever the system refuses on the way (memory, a thread) ends the run
+    // with a sentence and the status of a failed command, never an abort.
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::cerr << "dustora-cli: out of memory\n";
+    } catch (const std::system_error& error) {
+        std::cerr << "dustora-cli: the system refused: " << error.code().message() << "\n";
+    } catch (const std::exception& error) {
+        std::cerr << "dustora-cli: " << error.what() << "\n";
+    }
+    return 1;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -57,8 +58,14 @@ class BucketPool {
   public:
     BucketPool(std::vector<BucketSearch>& buckets, unsigned threads, ReadPlan plan)
         : buckets_(buckets), plan_(plan), finished_(buckets.size()) {
-        for (unsigned i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { work(); });
+        // With fewer threads than asked for (none, at worst: no memory left
+        // for a stack) the waiter computes what no thread takes: slower,
+        // never different, and never a thread left unjoined.
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
     }
 
     ~BucketPool() {
@@ -69,6 +76,8 @@ class BucketPool {
 
     // Waits for bucket i; rethrows what failed in it.
     void wait(std::size_t i) {
+        while (threads_.empty() && next_.load() <= i && compute_next()) {
+        }
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return finished_[i].has_value(); });
         if (*finished_[i])
@@ -77,23 +86,28 @@ class BucketPool {
 
   private:
     void work() {
-        for (;;) {
-            const std::size_t i = next_.fetch_add(1);
-            // The stop flag is the caller's to test: a bucket it waits for is always computed.
-            if (i >= buckets_.size() || abandoned_)
-                return;
-            std::exception_ptr failure;
-            try {
-                buckets_[i].finish(plan_);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            {
-                std::lock_guard lock(mutex_);
-                finished_[i] = failure;
-            }
-            ready_.notify_all();
+        while (compute_next()) {
         }
+    }
+
+    // Computes the next bucket no one has taken; false when none is left.
+    bool compute_next() {
+        const std::size_t i = next_.fetch_add(1);
+        // The stop flag is the caller's to test: a bucket it waits for is always computed.
+        if (i >= buckets_.size() || abandoned_)
+            return false;
+        std::exception_ptr failure;
+        try {
+            buckets_[i].finish(plan_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            finished_[i] = failure;
+        }
+        ready_.notify_all();
+        return true;
     }
 
     std::vector<BucketSearch>& buckets_;

@@ -1,8 +1,13 @@
 #include "history/history_jobs.h"
 
+#include <exception>
+
 #include "history/sqlite_db.h"
 
 namespace dustora::history {
+
+// Each job reports any failure (a damaged file, memory its sizes asked for)
+// in its message: on a worker thread an exception would end the program.
 
 void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& root,
                std::shared_ptr<const scan::ScanResult> result, std::int64_t started,
@@ -17,7 +22,7 @@ void list_scans(HistoryQueue& queue, const std::string& path, const std::string&
     try {
         if (auto store = existing_history(path))
             listed.scans = store->scans(root);
-    } catch (const DbError&) {
+    } catch (const std::exception&) {
         listed.readable = false;
     }
     queue.post(std::move(listed));
@@ -46,7 +51,7 @@ void compare_scans(HistoryQueue& queue, const std::string& path, std::int64_t id
         } else {
             compared.readable = false;
         }
-    } catch (const DbError&) {
+    } catch (const std::exception&) {
         compared.readable = false;
     }
     queue.post(std::move(compared));
@@ -57,7 +62,7 @@ void clear_history(HistoryQueue& queue, const std::string& path) {
     try {
         if (auto store = existing_history(path))
             store->clear();
-    } catch (const DbError&) {
+    } catch (const std::exception&) {
         cleared.done = false;
     }
     queue.post(cleared);

@@ -333,20 +333,20 @@ std::optional<Head> head_of(const Db& db, std::int64_t id) {
 }
 
 // The paths of a root's folders, each made from its parent's when first
-// asked for, the root's entry being the root. Ids are small whole numbers
-// given one after another, so the folders sit in a list by id.
+// asked for, the root's entry being the root. The folders sit in a list by
+// id; ids are given one after another from 1, so a folder is found at its id
+// at once, and any other id the file holds is searched for: no id read from
+// the file decides how much memory is taken.
 class FolderPaths {
   public:
     FolderPaths(const Db& db, std::int64_t root_key, std::string root) : root_(std::move(root)) {
-        Statement rows(db, "SELECT id, parent, name FROM folders WHERE root = ?");
+        Statement rows(db, "SELECT id, parent, name FROM folders WHERE root = ? ORDER BY id");
         rows.bind(1, root_key);
         while (rows.step()) {
             const std::int64_t folder = rows.integer(0);
             if (folder < 1 || folder > MAX_FOLDER_ID)
                 throw DbError(SQLITE_CORRUPT, "a folder's id is out of range");
-            if (static_cast<std::size_t>(folder) >= folders_.size())
-                folders_.resize(static_cast<std::size_t>(folder) + 1);
-            folders_[static_cast<std::size_t>(folder)] = {rows.integer(1), rows.blob(2), {}, false};
+            folders_.push_back({folder, rows.integer(1), rows.blob(2), {}, false});
         }
     }
 
@@ -355,13 +355,13 @@ class FolderPaths {
         // from the top down. A missing parent or a loop is a damaged file.
         std::vector<std::size_t> chain;
         for (std::int64_t at = folder;;) {
-            if (at < 1 || static_cast<std::size_t>(at) >= folders_.size() ||
-                folders_[static_cast<std::size_t>(at)].parent < 0 || chain.size() > folders_.size())
+            const auto index = index_of(at);
+            if (!index || chain.size() > folders_.size())
                 throw DbError(SQLITE_CORRUPT, "a folder the history names is not in it");
-            const Entry& entry = folders_[static_cast<std::size_t>(at)];
+            const Entry& entry = folders_[*index];
             if (entry.known)
                 break;
-            chain.push_back(static_cast<std::size_t>(at));
+            chain.push_back(*index);
             if (entry.parent == NO_FOLDER)
                 break;
             at = entry.parent;
@@ -371,22 +371,37 @@ class FolderPaths {
             entry.path =
                 entry.parent == NO_FOLDER
                     ? root_
-                    : paths::native::join(folders_[static_cast<std::size_t>(entry.parent)].path,
-                                          entry.name);
+                    : paths::native::join(folders_[*index_of(entry.parent)].path, entry.name);
             entry.known = true;
         }
-        return folders_[static_cast<std::size_t>(folder)].path;
+        return folders_[*index_of(folder)].path;
     }
 
   private:
     struct Entry {
-        std::int64_t parent = -1;  // -1: no such folder
+        std::int64_t id = 0;
+        std::int64_t parent = 0;
         std::string name;
         std::string path;
         bool known = false;
     };
+
+    std::optional<std::size_t> index_of(std::int64_t folder) const {
+        if (folder < 1)
+            return std::nullopt;
+        const auto at = static_cast<std::uint64_t>(folder - 1);
+        if (at < folders_.size() && folders_[at].id == folder)
+            return static_cast<std::size_t>(at);
+        const auto found =
+            std::lower_bound(folders_.begin(), folders_.end(), folder,
+                             [](const Entry& entry, std::int64_t id) { return entry.id < id; });
+        if (found == folders_.end() || found->id != folder)
+            return std::nullopt;
+        return static_cast<std::size_t>(found - folders_.begin());
+    }
+
     std::string root_;
-    std::vector<Entry> folders_;
+    std::vector<Entry> folders_;  // in rising id order
 };
 
 // A kept scan's big files: their folder's id and name, and their size.
@@ -403,6 +418,17 @@ std::vector<KeptFile> big_files_of(const Db& db, std::int64_t id) {
     while (files.step())
         found.push_back({files.integer(0), files.blob(1), as_count(files.integer(2))});
     return found;
+}
+
+// A folder's total among a scan's sizes (kept in rising id order); nothing
+// when the scan has none for it, as for a folder that was not there.
+std::optional<std::uint64_t> total_of(const std::vector<PackedSize>& sizes, std::int64_t folder) {
+    const auto at =
+        std::lower_bound(sizes.begin(), sizes.end(), folder,
+                         [](const PackedSize& size, std::int64_t id) { return size.folder < id; });
+    if (at == sizes.end() || at->folder != folder)
+        return std::nullopt;
+    return at->size.bytes;
 }
 
 }  // namespace
@@ -458,15 +484,32 @@ std::optional<ScanComparison> HistoryStore::compare(std::int64_t from, std::int6
             ++b;
         }
     }
-    SavedScan files_before;
-    SavedScan files_after;
-    for (const KeptFile& file : big_files_of(*db_, from))
-        files_before.big_files.emplace_back(paths::native::join(paths.of(file.folder), file.name),
-                                            file.bytes);
-    for (const KeptFile& file : big_files_of(*db_, to))
-        files_after.big_files.emplace_back(paths::native::join(paths.of(file.folder), file.name),
-                                           file.bytes);
-    std::vector<Change> files = history::compare(files_before, files_after);
+    // The totals, on each side, of the folders that hold a big file on
+    // either side: the ids are the root's, shared by both scans.
+    std::vector<scan::SizedPath> files_before;
+    std::vector<scan::SizedPath> files_after;
+    std::unordered_map<std::string, std::uint64_t> totals_before;
+    std::unordered_map<std::string, std::uint64_t> totals_after;
+    const auto side = [&](std::int64_t scan, std::vector<scan::SizedPath>& files) {
+        for (const KeptFile& file : big_files_of(*db_, scan)) {
+            const std::string& folder = paths.of(file.folder);
+            if (const auto total = total_of(before->sizes, file.folder))
+                totals_before.emplace(folder, *total);
+            if (const auto total = total_of(after->sizes, file.folder))
+                totals_after.emplace(folder, *total);
+            files.emplace_back(paths::native::join(folder, file.name), file.bytes);
+        }
+    };
+    side(from, files_before);
+    side(to, files_after);
+    const auto lookup = [](const std::unordered_map<std::string, std::uint64_t>& totals) {
+        return [&totals](const std::string& folder) -> std::optional<std::uint64_t> {
+            const auto found = totals.find(folder);
+            return found == totals.end() ? std::nullopt : std::optional(found->second);
+        };
+    };
+    std::vector<Change> files = compare_big_files({files_before, lookup(totals_before)},
+                                                  {files_after, lookup(totals_after)});
     compared.changes.insert(compared.changes.end(), std::make_move_iterator(files.begin()),
                             std::make_move_iterator(files.end()));
     sort_changes(compared.changes);

@@ -1,10 +1,12 @@
 #include "history/scan_diff.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/paths.h"
 #include "scan/size_kind.h"
 
 namespace dustora::history {
@@ -45,6 +47,36 @@ void changes_of(const std::vector<Entry>& before, const std::vector<Entry>& afte
     }
 }
 
+// Whether a scan could hold a file of `bytes` at `path` that its list of big
+// files leaves out.
+bool may_hold_unlisted(const BigFileSide& side, const std::string& path, std::uint64_t bytes) {
+    if (side.files.size() < scan::BIG_FILES_KEPT)
+        return false;
+    const auto smallest = std::min_element(
+        side.files.begin(), side.files.end(),
+        [](const scan::SizedPath& a, const scan::SizedPath& b) { return a.second < b.second; });
+    if (bytes > smallest->second)
+        return false;
+    const auto total = side.folder_total(paths::native::parent(path));
+    return total && *total >= bytes;
+}
+
+// The totals of a kept scan's folders by path, read only when a full list
+// asks for them.
+std::function<std::optional<std::uint64_t>(const std::string&)> folder_totals(
+    const SavedScan& scan) {
+    auto totals = std::make_shared<std::unordered_map<std::string_view, std::uint64_t>>();
+    return [&scan, totals](const std::string& folder) -> std::optional<std::uint64_t> {
+        if (totals->empty()) {
+            totals->reserve(scan.folders.size());
+            for (const auto& [path, size] : scan.folders)
+                totals->emplace(path, size.bytes);
+        }
+        const auto found = totals->find(folder);
+        return found == totals->end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
 }  // namespace
 
 std::string_view change_name(ChangeKind kind) {
@@ -66,10 +98,23 @@ std::vector<Change> compare(const SavedScan& before, const SavedScan& after) {
     changes_of(
         before.folders, after.folders, [](const auto& e) { return e.second.bytes; },
         ChangedItem::folder, changes);
-    changes_of(
-        before.big_files, after.big_files, [](const auto& e) { return e.second; },
-        ChangedItem::big_file, changes);
+    std::vector<Change> files = compare_big_files({before.big_files, folder_totals(before)},
+                                                  {after.big_files, folder_totals(after)});
+    changes.insert(changes.end(), std::make_move_iterator(files.begin()),
+                   std::make_move_iterator(files.end()));
     sort_changes(changes);
+    return changes;
+}
+
+std::vector<Change> compare_big_files(const BigFileSide& before, const BigFileSide& after) {
+    std::vector<Change> changes;
+    changes_of(
+        before.files, after.files, [](const auto& e) { return e.second; }, ChangedItem::big_file,
+        changes);
+    std::erase_if(changes, [&](const Change& c) {
+        return (c.kind == ChangeKind::gone && may_hold_unlisted(after, c.path, c.before)) ||
+               (c.kind == ChangeKind::added && may_hold_unlisted(before, c.path, c.after));
+    });
     return changes;
 }
 

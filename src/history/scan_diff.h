@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,21 @@ std::string_view change_name(ChangeKind kind);
 // file that appeared, went or changed size; the largest change in bytes
 // first, equal ones by path. Identical scans give nothing.
 std::vector<Change> compare(const SavedScan& before, const SavedScan& after);
+
+// One side of a comparison of big files: the list its scan kept (the
+// largest, cut at scan::BIG_FILES_KEPT) and the total its scan gives a folder
+// (nothing for a folder it does not hold).
+struct BigFileSide {
+    const std::vector<scan::SizedPath>& files;
+    std::function<std::optional<std::uint64_t>(const std::string& folder)> folder_total;
+};
+
+// What changed among the big files. A file missing from one side's list
+// counts as gone (or, from the other side, as new) only when that side's scan
+// proves it is not there at its size: a full list may leave it out for larger
+// files, so it stays unreported while it is no larger than the smallest
+// listed file and its folder on that side holds at least its size.
+std::vector<Change> compare_big_files(const BigFileSide& before, const BigFileSide& after);
 
 // Orders changes as compare() gives them: the largest change in bytes
 // first, equal ones by path, a folder before a file of the same path.

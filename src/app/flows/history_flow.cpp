@@ -2,9 +2,9 @@
 
 #include <QWidget>
 #include <ctime>
-#include <thread>
 
 #include "app/shell/poll.h"
+#include "core/worker_control.h"
 
 namespace dustora::app {
 
@@ -57,8 +57,11 @@ void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
     auto queue = std::make_shared<history::HistoryQueue>();
     slot = queue;
     const std::string path = hooks_.history_file();
-    // Never joined, as the scan's worker: it shares only its queue.
-    std::thread([queue, path, job = std::move(job)] { job(*queue, path); }).detach();
+    // Never joined, as the scan's worker: it shares only its queue. Without
+    // a thread to be had, the job (one read or write of the history) runs
+    // here and its message is handled as it would be.
+    if (!start_detached([queue, path, job] { job(*queue, path); }))
+        job(*queue, path);
     poll(context_, queue, history_poll,
          Overloaded{
              [this](const history::ScanKept& kept) {

@@ -3,11 +3,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <thread>
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
+#include "core/worker_control.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
 #include "platform/files.h"
@@ -64,10 +64,11 @@ void ScanFlow::start() {
 
     // Never joined: the thread owns its engine and shares only the queue and
     // the flag, so closing the window may end the program under it.
-    std::thread([engine = std::make_unique<scan::ScanEngine>(path, state_.queue, state_.stop,
-                                                             scan::DEFAULT_READERS)] {
-        engine->run();
-    }).detach();
+    if (!start_detached(
+            [engine = std::make_unique<scan::ScanEngine>(
+                 path, state_.queue, state_.stop, scan::DEFAULT_READERS)] { engine->run(); })) {
+        state_.queue->post(scan::ScanError{NO_WORKER_TEXT});
+    }
     QTimer::singleShot(scan_poll, context_, [this, scan = state_.stop] {
         if (scan == state_.stop)
             poll();

@@ -7,7 +7,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <thread>
 #include <unordered_set>
 
 #include "app/kit/btn.h"
@@ -23,6 +22,7 @@
 
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
+#include "core/worker_control.h"
 #include "duplicates/keep_rules.h"
 #include "platform/files.h"
 
@@ -141,10 +141,11 @@ void DuplicatesPage::start_search() {
 
     // Never joined, as the scan's worker: it owns its engine and shares only
     // the queue and the flag.
-    std::thread([engine = std::make_unique<duplicates::DuplicateEngine>(
-                     target, min_bytes(dup_min_combo_->currentText()), state_.queue, state_.stop)] {
-        engine->run();
-    }).detach();
+    if (!start_detached([engine = std::make_unique<duplicates::DuplicateEngine>(
+                             target, min_bytes(dup_min_combo_->currentText()), state_.queue,
+                             state_.stop)] { engine->run(); })) {
+        state_.queue->post(duplicates::DupError{NO_WORKER_TEXT});
+    }
     QTimer::singleShot(dup_poll, dup_tree_, [this, q = state_.queue] {
         if (q == state_.queue)
             poll_search();
