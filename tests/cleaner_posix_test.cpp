@@ -315,6 +315,29 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
     EXPECT_TRUE(fs::exists(t.path("elsewhere/keep.txt")));
 }
 
+TEST(RecycleBin, WhatStaysKeepsItsLineOfTheFolderSizes) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "an item that stays needs another user's folder";
+    FixtureTree t;
+    t.file("Trash/files/gone/a.txt", 3);
+    t.file("Trash/files/kept dir/b.txt", 5);
+    t.file("Trash/info/gone.trashinfo", 40);
+    t.file("Trash/info/kept dir.trashinfo", 40);
+    std::ofstream(t.path("Trash/directorysizes"))
+        << "3 1700000000 gone\n5 1700000001 kept%20dir\n7 1700000002 never%20there\n";
+    const unsigned uid = dustora::testing::private_user_id();
+    dustora::testing::give_to(t.path("Trash"), uid);
+    // Root's own folder inside: the user cannot empty it, so it stays.
+    ASSERT_EQ(lchown(t.path("Trash/files/kept dir").c_str(), 0, 0), 0);
+    const Environment env(Variables{{"XDG_DATA_HOME", t.root()}});
+
+    with_own_bin(t, {}, [&] { EXPECT_EQ(empty_recycle_bin(env).remaining, 1u); });
+    EXPECT_FALSE(fs::exists(t.path("Trash/files/gone")));
+    std::ifstream sizes(t.path("Trash/directorysizes"));
+    const std::string kept{std::istreambuf_iterator<char>(sizes), {}};
+    EXPECT_EQ(kept, "5 1700000001 kept%20dir\n");
+}
+
 TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     FixtureTree t;
     t.file("docs/report 1.txt", 11);

@@ -202,8 +202,7 @@ void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
             !trash.files.item(entry.name.substr(0, entry.name.size() - info_suffix.size())))
             trash.info.remove(entry.name);
     }
-    if (trash.folder.item("directorysizes"))
-        trash.folder.remove("directorysizes");
+    platform::trim_directory_sizes(trash);
 }
 
 }  // namespace

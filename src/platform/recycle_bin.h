@@ -39,6 +39,9 @@ struct TrashFolder {
 // that exist and are the user's own (no link, no folder of another user or
 // writable by others; a shared .Trash owned by root with the sticky bit).
 std::vector<TrashFolder> trash_folders(const Environment& env);
+// After emptying a trash folder: its cache of folder sizes (directorysizes)
+// keeps the lines of the items still in its files/, and goes when none is.
+void trim_directory_sizes(const TrashFolder& trash);
 
 // True when deleted items can go to the Recycle Bin: the shell's on Windows;
 // on POSIX the user's home Trash, created when missing, must be usable (a

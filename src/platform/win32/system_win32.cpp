@@ -182,4 +182,6 @@ std::vector<TrashFolder> trash_folders(const Environment&) {
     return {};
 }
 
+void trim_directory_sizes(const TrashFolder&) {}
+
 }  // namespace dustora::platform
