@@ -1,5 +1,6 @@
 #include "fileinfo/linux_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -183,13 +184,51 @@ bool is_system_item(std::string_view path, const Environment& env) {
     return is_system_area(path, env) && !is_junk_location(path, env);
 }
 
+// The installed program a path under /opt or /usr/share belongs to. Many
+// folders of /usr/share are shared by every program (manuals, translations,
+// icons, ...) and name none; in doc and licenses each package has a folder.
+std::optional<std::string> installed_program(const std::string& path) {
+    if (auto program = child_of(path, "/opt"))
+        return program;
+    auto area = child_of(path, "/usr/share");
+    if (!area)
+        return std::nullopt;
+    if (*area == "doc" || *area == "licenses")
+        return child_of(path, p::join("/usr/share", *area));
+    static constexpr std::array<std::string_view, 24> shared{"applications",
+                                                             "backgrounds",
+                                                             "bash-completion",
+                                                             "common-licenses",
+                                                             "dbus-1",
+                                                             "desktop-directories",
+                                                             "fonts",
+                                                             "glib-2.0",
+                                                             "gtk-doc",
+                                                             "help",
+                                                             "icons",
+                                                             "info",
+                                                             "lintian",
+                                                             "locale",
+                                                             "man",
+                                                             "menu",
+                                                             "metainfo",
+                                                             "mime",
+                                                             "pixmaps",
+                                                             "polkit-1",
+                                                             "sounds",
+                                                             "themes",
+                                                             "xml",
+                                                             "zoneinfo"};
+    if (std::find(shared.begin(), shared.end(), *area) != shared.end())
+        return std::nullopt;
+    return area;
+}
+
 Owner owner(std::string_view path, const Environment& env) {
     const std::string norm = p::normalise(path);
-    for (std::string_view folder : {"/opt", "/usr/share"}) {
-        if (const auto program = child_of(norm, folder)) {
-            return owner_pair("برنامج مثبت: " + *program,
-                              "ملف تابع لبرنامج مثبت، احذفه من خلال ازالة البرامج وليس يدويا.");
-        }
+    if (const auto program = installed_program(norm)) {
+        return owner_pair("برنامج مثبت: " + *program,
+                          "ملف تابع لبرنامج مثبت، احذفه من خلال ازالة البرامج وليس يدويا.");
     }
     bool system = in_lib_folder(norm);
     for (std::string_view folder : {"/usr", "/bin", "/sbin", "/boot", "/etc"})
