@@ -133,7 +133,7 @@ def main():
 
     exe = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "pe", "versioned.exe")
     record = json.loads(subprocess.run([CLI, "explain", exe], capture_output=True, check=True).stdout)
-    fields = ["name", "path", "exists", "is_dir", "size", "modified", "created", "ext", "type_desc",
+    fields = ["name", "path", "exists", "is_dir", "is_link", "size", "modified", "created", "ext", "type_desc",
               "category", "category_label", "owner", "owner_note", "publisher", "product",
               "description", "version", "safe", "safe_text", "protected", "system_item"]
     check(list(record) == fields, "explain prints the item record's fields in order")

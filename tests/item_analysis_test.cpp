@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "fileinfo/item_analysis.h"
 #include "fixture_tree.h"
@@ -179,4 +180,88 @@ TEST(Analyze, PublisherBecomesTheOwnerWhenNoRuleApplies) {
     const ItemInfo nameless = analyze(t.path("nameless.exe"), Environment());
     EXPECT_EQ(nameless.product, "Nameless");
     EXPECT_EQ(nameless.owner, "غير معروف");
+}
+
+namespace {
+
+// An ELF header of `type` (2: executable, 3: shared object), 64-bit little
+// endian, with one program header of `segment` (3: the loader's name).
+std::string elf(std::uint16_t type, std::uint32_t segment) {
+    std::string bytes(64 + 56, '\0');
+    bytes.replace(0, 4,
+                  "\x7f"
+                  "ELF");
+    bytes[4] = 2;  // 64-bit
+    bytes[5] = 1;  // little endian
+    bytes[6] = 1;
+    bytes[16] = static_cast<char>(type);
+    bytes[32] = 64;  // program headers right after this header
+    bytes[54] = 56;
+    bytes[56] = 1;
+    bytes[64] = static_cast<char>(segment);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(Analyze, ProgramsAndLibrariesWithoutAnExtensionAreKnownByTheirHeader) {
+    FixtureTree t;
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(t.path(name), std::ios::binary) << bytes;
+    };
+    put("tool", elf(2, 1));
+    put("pie-tool", elf(3, 3));
+    put("plugin", elf(3, 1));
+    put("libc.so.6", "not even ELF");
+    put("libz.so.1.2.13", "");
+    put("libgl.so", "");
+    put("notes", "plain words");
+    put("dump.6", elf(2, 1).substr(0, 20));  // cut short
+    put("bad.so.x", "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"tool", "exec"},        {"pie-tool", "exec"},         {"plugin", "system"},
+        {"libc.so.6", "system"}, {"libz.so.1.2.13", "system"}, {"libgl.so", "system"},
+        {"notes", "other"},      {"dump.6", "other"},          {"bad.so.x", "other"},
+    };
+    for (const auto& [name, category] : cases) {
+        const ItemInfo info = analyze(t.path(name), Environment());
+        EXPECT_EQ(info.category, category) << name;
+        const char* want = std::string(category) == "exec"     ? "برنامج تنفيذي"
+                           : std::string(category) == "system" ? "مكتبة نظام او برنامج"
+                           : info.ext.empty()                  ? "ملف بدون امتداد"
+                                                               : "";
+        if (*want != '\0')
+            EXPECT_EQ(info.type_desc, want) << name;
+        else
+            EXPECT_EQ(info.type_desc, "ملف " + info.ext) << name;
+    }
+}
+
+TEST(Analyze, ALinkSaysItIsOneAndThatOnlyTheLinkGoes) {
+    if (dustora::paths::native_style != Style::posix)
+        GTEST_SKIP() << "links are made with POSIX calls";
+    FixtureTree t;
+    t.file("real/movie.mkv", 2048);
+    t.symlink(t.path("real"), "to-folder");
+    t.symlink(t.path("real/movie.mkv"), "to-movie");
+    t.symlink(t.path("missing"), "broken");
+    const ItemInfo folder = analyze(t.path("to-folder"), Environment());
+    EXPECT_TRUE(folder.is_link);
+    EXPECT_EQ(folder.type_desc, "رابط الى مجلد");
+    EXPECT_NE(folder.safe_text.find("هذا رابط الى " + t.path("real") +
+                                    "، حذفه يزيل الرابط وحده ويبقى ما يشير اليه."),
+              std::string::npos)
+        << folder.safe_text;
+    const ItemInfo movie = analyze(t.path("to-movie"), Environment());
+    EXPECT_TRUE(movie.is_link);
+    EXPECT_EQ(movie.type_desc, "رابط الى فيديو");
+    EXPECT_EQ(movie.category, "media");
+    const ItemInfo broken = analyze(t.path("broken"), Environment());
+    EXPECT_TRUE(broken.is_link);
+    EXPECT_FALSE(broken.exists);
+    EXPECT_EQ(broken.type_desc, "رابط معطل");
+    EXPECT_EQ(broken.safe_text, "هذا رابط لا يشير الى شيء موجود، حذفه يزيل الرابط وحده.");
+    // Neither the real file nor a folder reached through a link is a link.
+    EXPECT_FALSE(analyze(t.path("real/movie.mkv"), Environment()).is_link);
+    EXPECT_FALSE(analyze(t.path("to-folder/movie.mkv"), Environment()).is_link);
 }

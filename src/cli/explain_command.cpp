@@ -14,9 +14,10 @@ int explain_command(const std::string& path, std::ostream& out) {
     const auto flag = [](bool b) { return b ? "true" : "false"; };
     out << "{\"name\": " << text(i.name) << ", \"path\": " << text(i.path)
         << ", \"exists\": " << flag(i.exists) << ", \"is_dir\": " << flag(i.is_dir)
-        << ", \"size\": " << i.size << ", \"modified\": " << text(i.modified)
-        << ", \"created\": " << text(i.created) << ", \"ext\": " << text(i.ext)
-        << ", \"type_desc\": " << text(i.type_desc) << ", \"category\": " << text(i.category)
+        << ", \"is_link\": " << flag(i.is_link) << ", \"size\": " << i.size
+        << ", \"modified\": " << text(i.modified) << ", \"created\": " << text(i.created)
+        << ", \"ext\": " << text(i.ext) << ", \"type_desc\": " << text(i.type_desc)
+        << ", \"category\": " << text(i.category)
         << ", \"category_label\": " << text(i.category_label) << ", \"owner\": " << text(i.owner)
         << ", \"owner_note\": " << text(i.owner_note) << ", \"publisher\": " << text(i.publisher)
         << ", \"product\": " << text(i.product) << ", \"description\": " << text(i.description)

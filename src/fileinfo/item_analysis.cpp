@@ -7,6 +7,7 @@
 #include "core/case_fold.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/linux_rules.h"
+#include "fileinfo/program_files.h"
 #include "fileinfo/publisher_info.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -63,6 +64,45 @@ bool contains(const std::string& text, std::string_view part) {
 
 std::string system_root(const Environment& env) {
     return env.get("SystemRoot").value_or(default_system_root);
+}
+
+// The type of a program or library whose name has no extension of the
+// table (Linux names them so: "bash", "libc.so.6"), as the table types the
+// Windows ones; nothing for any other file. A file kept in the cloud is
+// never opened.
+std::optional<FileType> binary_type(const std::string& name, const std::string& path,
+                                    bool in_cloud) {
+    const auto& table = EXT_MAP();
+    if (is_shared_library_name(name))
+        return table.at("dll");
+    switch (in_cloud ? BinaryKind::none : binary_kind(path)) {
+        case BinaryKind::program:
+            return table.at("exe");
+        case BinaryKind::library:
+            return table.at("dll");
+        case BinaryKind::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+// True for a link of its own, not a mount point (which item_kind counts as
+// a link too): what it leads to is not where it stands.
+bool is_link_itself(const std::string& path, paths::Style style) {
+    if (style != paths::native_style || platform::item_kind(path) != platform::EntryKind::link)
+        return false;
+    const auto place = paths::item_place(style, path);
+    const auto folder = place ? platform::resolve_path(place->folder) : std::nullopt;
+    const auto target = platform::resolve_path(path);
+    return !folder || !target || *target != paths::native::join(*folder, place->name);
+}
+
+// What a link is and what deleting it does; `target` is nothing for a link
+// that leads nowhere.
+std::string link_note(const std::optional<std::string>& target) {
+    if (!target)
+        return "هذا رابط لا يشير الى شيء موجود، حذفه يزيل الرابط وحده.";
+    return "هذا رابط الى " + *target + "، حذفه يزيل الرابط وحده ويبقى ما يشير اليه.";
 }
 
 }  // namespace
@@ -183,8 +223,11 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
     info.name = paths::display_name(style, path);
     info.exists = platform::exists(path);
     info.is_dir = platform::is_directory(path);
+    info.is_link = is_link_itself(path, style);
     if (!info.exists) {
-        info.type_desc = "غير موجود ربما حذف";
+        info.type_desc = info.is_link ? "رابط معطل" : "غير موجود ربما حذف";
+        if (info.is_link)
+            info.safe_text = link_note(std::nullopt);
         return info;
     }
     if (const auto status = platform::file_status(path)) {
@@ -200,11 +243,17 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
         info.category = "folder";
         info.category_label = "مجلد";
     } else {
-        info.ext = paths::extension(style, path);
+        // A link is typed by the file it leads to, whose bytes are read there.
+        const std::string file = info.is_link ? platform::resolve_path(path).value_or(path) : path;
+        info.ext = paths::extension(style, file);
         const auto& table = EXT_MAP();
         if (const auto it = table.find(info.ext); it != table.end()) {
             info.type_desc = it->second.description;
             info.category = it->second.category;
+        } else if (const auto binary =
+                       binary_type(paths::display_name(style, file), file, info.in_cloud)) {
+            info.type_desc = binary->description;
+            info.category = binary->category;
         } else {
             info.type_desc = info.ext.empty() ? "ملف بدون امتداد" : "ملف " + info.ext;
             info.category = "other";
@@ -213,7 +262,7 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
         for (const char* ext : publisher_extensions) {
             if (info.ext != ext || info.in_cloud)
                 continue;
-            auto record = get_publisher_info(path);
+            auto record = get_publisher_info(file);
             info.publisher = record["CompanyName"];
             info.product = record["ProductName"];
             info.description = record["FileDescription"];
@@ -228,6 +277,10 @@ ItemInfo analyze(const std::string& path, const Environment& env, paths::Style s
     }
 
     std::tie(info.safe, info.safe_text) = safety_verdict(path, info.category, env, style);
+    if (info.is_link) {
+        info.type_desc = "رابط الى " + info.type_desc;
+        info.safe_text += ". " + link_note(platform::resolve_path(path));
+    }
     return info;
 }
 

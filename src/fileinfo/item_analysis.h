@@ -23,6 +23,9 @@ struct ItemInfo {
     std::string path;
     bool exists = false;
     bool is_dir = false;
+    // A symbolic link (or junction) itself: the other fields describe what
+    // it leads to, and deleting it removes the link alone.
+    bool is_link = false;
     std::uint64_t size = 0;
     std::uint64_t disk_size = 0;  // the space a file takes on disk
     std::string modified = "-";
