@@ -48,6 +48,6 @@ TEST(PermanentDelete, StopsAtTheFirstFailureWithItsText) {
     std::optional<std::string> failure;
     dustora::testing::run_unprivileged([&] { failure = delete_permanently(t.path("tree")); });
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "Permission denied");
+    EXPECT_EQ(*failure, "لا تملك صلاحية الوصول الى هذا العنصر");
     EXPECT_TRUE(fs::exists(t.path("tree/locked/held.txt")));
 }

@@ -18,6 +18,7 @@
 #include "platform/drives.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
+#include "platform/system_errors.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
 
@@ -134,7 +135,7 @@ void DuplicateEngine::run() {
     try {
         _find();
     } catch (const std::exception& e) {
-        q->post(DupError{e.what()});
+        q->post(DupError{platform::exception_text(e)});
     } catch (...) {
         q->post(DupError{UNKNOWN_FAILURE});
     }

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
+#include "platform/system_errors.h"
 #include "platform/windows_attributes.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
@@ -236,7 +237,7 @@ void ScanEngine::run() {
         result.cloud_folders = std::move(cloud_folders);
         q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
-        q->post(ScanError{e.what()});
+        q->post(ScanError{platform::exception_text(e)});
     } catch (...) {
         q->post(ScanError{UNKNOWN_FAILURE});
     }

@@ -5,7 +5,6 @@
 // descriptor is open at any depth, and nothing is reopened from the top, so
 // a tree of any depth costs time in proportion to its entries.
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "core/paths.h"
@@ -15,6 +14,7 @@
 #include "platform/listing.h"
 #include "platform/opened_folder.h"
 #include "platform/posix/opened_folder_impl.h"
+#include "platform/system_errors.h"
 
 namespace dustora::platform {
 
@@ -51,7 +51,7 @@ Entered enter(int parent, const posix::ListedFolder& above, const DirEntry& entr
     struct statx st {};
     if (!in.fd.valid() || !posix::stat_at(in.fd.get(), "", AT_EMPTY_PATH, st)) {
         in.failure = Removal::not_listed;
-        in.text = std::strerror(errno);
+        in.text = system_error_text(errno);
         return in;
     }
     if (posix::file_id(st) != entry.id || posix::file_id(st).volume != above.id.volume ||
@@ -64,7 +64,7 @@ Entered enter(int parent, const posix::ListedFolder& above, const DirEntry& entr
         in.entries = std::move(*entries);
     } else {
         in.failure = Removal::not_listed;
-        in.text = std::strerror(errno);
+        in.text = system_error_text(errno);
     }
     return in;
 }
@@ -116,9 +116,10 @@ Descent descend(posix::Fd top, std::vector<DirEntry> listing, const posix::Liste
                 continue;
             }
             const bool gone = unlinkat(current.get(), e.name.c_str(), 0) == 0;
-            const char* failure = gone                                ? ""
-                                  : errno == EISDIR || errno == EBUSY ? mount_point
-                                                                      : std::strerror(errno);
+            const std::string failure = gone ? ""
+                                        : errno == EISDIR || errno == EBUSY
+                                            ? mount_point
+                                            : system_error_text(errno);
             if (!hear(rules, path, e, gone ? Removal::removed : Removal::failed, failure))
                 return Descent::stopped;
             continue;
@@ -143,7 +144,7 @@ Descent descend(posix::Fd top, std::vector<DirEntry> listing, const posix::Liste
         const Removal outcome = gone                                    ? Removal::removed
                                 : errno == ENOTEMPTY || errno == EEXIST ? Removal::not_empty
                                                                         : Removal::failed;
-        if (!hear(rules, path, done.entry, outcome, gone ? "" : std::strerror(errno)))
+        if (!hear(rules, path, done.entry, outcome, gone ? "" : system_error_text(errno)))
             return Descent::stopped;
     }
 }
@@ -274,7 +275,7 @@ bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) co
     const bool mounted = entry->kind == EntryKind::link && (code == EISDIR || code == EBUSY);
     hear(rules, path, *entry,
          code == ENOTEMPTY || code == EEXIST ? Removal::not_empty : Removal::failed,
-         mounted ? mount_point : std::strerror(code));
+         mounted ? mount_point : system_error_text(code));
     return false;
 }
 

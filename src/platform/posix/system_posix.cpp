@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "core/paths.h"
@@ -15,6 +14,7 @@
 #include "platform/recycle_bin.h"
 #include "platform/shell.h"
 #include "platform/system.h"
+#include "platform/system_errors.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ std::optional<std::string> run_and_wait(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        return args[0] + ": " + std::strerror(rc);
+        return args[0] + ": " + system_error_text(rc);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -7,7 +7,6 @@
 // moves never take the same name.
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <variant>
@@ -20,6 +19,7 @@
 #include "platform/posix/opened_folder_impl.h"
 #include "platform/posix/trash_folder.h"
 #include "platform/recycle_bin.h"
+#include "platform/system_errors.h"
 
 namespace dustora::platform {
 
@@ -30,7 +30,7 @@ using posix::stat_at;
 std::string error_text(int code) {
     if (code == ENOSPC || code == EDQUOT)
         return "القرص ممتلئ، فلم ينقل العنصر الى سلة المهملات";
-    return std::strerror(code);
+    return system_error_text(code);
 }
 
 // The name an item takes in files/ at the n-th try: its own, or with ".n"

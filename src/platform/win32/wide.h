@@ -18,7 +18,7 @@ std::wstring wide_text(const std::string& text);
 // A wide text from the API as WTF-8, so an unpaired surrogate survives.
 std::string from_wide(const wchar_t* text, std::size_t length);
 std::string from_wide(const wchar_t* text);
-// The text of a Win32 error code.
+// The Arabic sentence for a Win32 error code (platform/system_errors.h).
 std::string error_text(DWORD code);
 
 }  // namespace dustora::platform::win32

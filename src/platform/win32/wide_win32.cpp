@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/utf16.h"
+#include "platform/system_errors.h"
 #include "platform/win32/wide.h"
 
 namespace dustora::platform::win32 {
@@ -54,15 +55,9 @@ std::string from_wide(const wchar_t* text) {
 }
 
 std::string error_text(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = n ? from_wide(buffer, n) : "error " + std::to_string(code);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
+    // The system's own text is in the language of its installation; the
+    // program's sentence for the code is always Arabic, as on POSIX.
+    return system_error_text(static_cast<long>(code));
 }
 
 }  // namespace dustora::platform::win32
