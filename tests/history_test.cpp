@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "fixture_tree.h"
 #include "history/history_file.h"
+#include "history/history_jobs.h"
 #include "history/history_store.h"
 #include "history/scan_diff.h"
 #include "history/sqlite_db.h"
@@ -256,6 +257,34 @@ TEST(HistoryStore, ComparingTwoKeptScansGivesWhatComparingThemWholeGives) {
     const std::string across = rows(store.compare(one, other)->changes);
     EXPECT_EQ(across.substr(0, across.find('\n')), "gone folder  100>0");
     EXPECT_EQ(store.compare(one, 999), std::nullopt);
+}
+
+TEST(HistoryJobs, ADamagedHistoryIsReportedAsUnreadable) {
+    dustora::testing::FixtureTree t;
+    const std::string file = t.path("history.sqlite");
+    std::int64_t one = 0;
+    std::int64_t two = 0;
+    {
+        HistoryStore store(file);
+        one = store.save(top, result_of({{"", 100}, {"a", 60}}), 1, 2);
+        two = store.save(top, result_of({{"", 130}, {"a", 90}, {"b", 40}}), 3, 4);
+    }
+    // The id of "a", kept in both scans, made one that would ask for a table
+    // of 2^31 folders.
+    dustora::history::Db(file, false, 5000)
+        .exec("UPDATE folders SET id = 2147483648 WHERE name = x'61'");
+    const auto current =
+        std::make_shared<const SavedScan>(as_saved(top, result_of({{"", 130}, {"a", 90}}), 5, 6));
+    for (const std::optional<std::int64_t> kept :
+         {std::optional(two), std::optional<std::int64_t>()}) {
+        dustora::history::HistoryQueue queue;
+        dustora::history::compare_scans(queue, file, one, kept, current);
+        const auto message = queue.take();
+        ASSERT_TRUE(message.has_value());
+        const auto* compared = std::get_if<dustora::history::ScansCompared>(&*message);
+        ASSERT_NE(compared, nullptr);
+        EXPECT_FALSE(compared->readable) << (kept ? "by ids" : "against the current scan");
+    }
 }
 
 TEST(HistoryStore, AVersionOneHistoryIsBroughtUpToDate) {
