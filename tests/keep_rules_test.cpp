@@ -157,8 +157,9 @@ TEST(KeepRules, ACopyReplacedSinceTheSearchIsNoLongerOne) {
     // Grown, then put back at its size as another file, then gone.
     dustora::testing::write_file(t.path("a.bin"), 5000, 1);
     EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "grown";
-    std::filesystem::remove(t.path("a.bin"));
-    dustora::testing::write_file(t.path("other.bin"), 4096, 1);
+    // Moved aside, not removed, so the new file cannot be given its freed
+    // identity (which files made by tests running beside this one make likely).
+    std::filesystem::rename(t.path("a.bin"), t.path("other.bin"));
     dustora::testing::write_file(t.path("a.bin"), 4096, 1);
     if (walked.seen.id.known()) {
         EXPECT_FALSE(dustora::duplicates::still_as_seen(walked.path, walked.seen)) << "replaced";

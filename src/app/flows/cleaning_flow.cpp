@@ -2,12 +2,12 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <thread>
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
 #include "cleaner/cleaner.h"
+#include "core/worker_control.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {
@@ -56,9 +56,9 @@ void CleaningFlow::speed_up() {
     shell_.busy(true);
     shell_.set_status("جاري حساب حجم الملفات المؤقتة وسلة المهملات", Tone::busy);
     // Never joined: the worker shares only its queue with the window.
-    std::thread([q = queue_, root = *root, env] {
-        cleaner::measure_speed_up(root, env, *q);
-    }).detach();
+    // Without a thread to be had, each of these jobs runs here instead:
+    // slower, and the window waits for it, but never different.
+    run_job([q = queue_, root = *root, env] { cleaner::measure_speed_up(root, env, *q); });
     schedule_poll();
 }
 
@@ -117,9 +117,9 @@ void CleaningFlow::clear(const std::string& root, std::uint64_t count, std::uint
                          std::uint64_t rb_items) {
     shell_.busy(true);
     shell_.set_status("جاري التنظيف", Tone::busy);
-    std::thread([q = queue_, root, count, rb_size, rb_items, env = hooks_.environment()] {
+    run_job([q = queue_, root, count, rb_size, rb_items, env = hooks_.environment()] {
         cleaner::clear_speed_up(root, count, rb_size, rb_items, env, *q);
-    }).detach();
+    });
     schedule_poll();
 }
 
@@ -173,7 +173,7 @@ void CleaningFlow::empty_bin() {
     shell_.busy(true);
     shell_.set_status("جاري تفريغ سلة المهملات", Tone::busy);
     auto q = std::make_shared<cleaner::BinQueue>();
-    std::thread([q, env] { cleaner::empty_bin(env, *q); }).detach();
+    run_job([q, env] { cleaner::empty_bin(env, *q); });
     poll(context_, q, bin_poll, Overloaded{[this, size](const cleaner::BinEmptied& emptied) {
              shell_.busy(false);
              hooks_.emptying_bin(false);

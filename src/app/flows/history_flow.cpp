@@ -58,10 +58,8 @@ void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
     slot = queue;
     const std::string path = hooks_.history_file();
     // Never joined, as the scan's worker: it shares only its queue. Without
-    // a thread to be had, the job (one read or write of the history) runs
-    // here and its message is handled as it would be.
-    if (!start_detached([queue, path, job] { job(*queue, path); }))
-        job(*queue, path);
+    // a thread to be had, the job (one read or write of the history) runs here.
+    run_job([queue, path, job] { job(*queue, path); });
     poll(context_, queue, history_poll,
          Overloaded{
              [this](const history::ScanKept& kept) {

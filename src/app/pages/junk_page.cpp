@@ -4,7 +4,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <thread>
 
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
@@ -18,6 +17,7 @@
 #include "cleaner/cleaning_jobs.h"
 #include "cleaner/junk_finder.h"
 #include "core/paths.h"
+#include "core/worker_control.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {
@@ -95,9 +95,9 @@ void JunkPage::scan() {
     shell_.set_status("جاري فحص المخلفات", Tone::busy);
     auto q = std::make_shared<cleaner::JunkScanQueue>();
     // Never joined; it reads only the list it was handed.
-    std::thread([q, candidates = candidates(), env = hooks_.environment()] {
+    run_job([q, candidates = candidates(), env = hooks_.environment()] {
         cleaner::scan_junk(candidates, env, *q);
-    }).detach();
+    });
     poll(junk_tree_, q, junk_poll,
          Overloaded{
              [this](const cleaner::JunkRowFound& found) {
@@ -248,7 +248,7 @@ void JunkPage::clean_rows(const std::vector<int>& ids) {
     junk_scan_btn_->configure(Btn::State::disabled);
     shell_.set_status("جاري تنظيف المخلفات", Tone::busy);
     auto q = std::make_shared<cleaner::JunkCleanQueue>();
-    std::thread([q, targets] { cleaner::clean_junk(targets, *q); }).detach();
+    run_job([q, targets] { cleaner::clean_junk(targets, *q); });
     poll(junk_tree_, q, junk_poll,
          Overloaded{
              [this](const cleaner::JunkRowCleaned& cleaned) {

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
-#include <thread>
 
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
@@ -16,6 +15,7 @@
 #include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
 #include "app/shell/program.h"
+#include "core/worker_control.h"
 
 namespace dustora::app {
 
@@ -256,9 +256,10 @@ void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
     button->configure(Btn::State::disabled);
     show_result_text(result_area, "جاري الفحص", palette::blue);
     auto q = std::make_shared<MessageQueue<updater::CheckOutcome>>();
-    std::thread([q, fetch = hooks_.fetch()] {
-        q->post(updater::check(APP_VERSION, fetch));
-    }).detach();
+    // Without a thread to check on, the check ends as one that reached no one.
+    if (!start_detached(
+            [q, fetch = hooks_.fetch()] { q->post(updater::check(APP_VERSION, fetch)); }))
+        q->post(updater::CheckOutcome{});
     // The dialog is the poll's context: once it is gone the outcome is dropped.
     poll(this, q, manual_poll, [this, button, result_area](const updater::CheckOutcome& outcome) {
         button->configure(Btn::State::normal);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <thread>
 
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
@@ -10,6 +9,7 @@
 #include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
 #include "core/build_settings.h"
+#include "core/worker_control.h"
 
 namespace dustora::app {
 
@@ -34,7 +34,9 @@ void ReleaseBadge::check(const updater::Fetch& fetch) {
     // One value on its own queue; the worker is never joined and outlives
     // nothing but its queue if the window closes first.
     auto q = std::make_shared<MessageQueue<NewerRelease>>();
-    std::thread([q, fetch] { q->post(updater::newer_release(APP_VERSION, fetch)); }).detach();
+    // Without a thread to check on, no newer release is known.
+    if (!start_detached([q, fetch] { q->post(updater::newer_release(APP_VERSION, fetch)); }))
+        q->post(NewerRelease{});
     poll(this, q, startup_poll, [this](const NewerRelease& found) {
         if (found)
             show_release(found->first, found->second);

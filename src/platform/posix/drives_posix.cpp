@@ -4,8 +4,8 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <thread>
 
+#include "core/worker_control.h"
 #include "platform/drives.h"
 #include "platform/mount_table.h"
 #include "platform/posix/mount_info.h"
@@ -29,7 +29,8 @@ std::optional<Usage> query_usage(const std::string& mount_point,
                                  std::chrono::steady_clock::time_point deadline) {
     auto promise = std::make_shared<std::promise<std::optional<Usage>>>();
     auto answer = promise->get_future();
-    std::thread([promise, mount_point] {
+    // Without a thread to ask on, the drive is left out as one that does not answer.
+    const bool asked = start_detached([promise, mount_point] {
         struct statvfs st {};
         if (statvfs(mount_point.c_str(), &st) != 0) {
             promise->set_value(std::nullopt);
@@ -37,8 +38,8 @@ std::optional<Usage> query_usage(const std::string& mount_point,
         }
         promise->set_value(Usage{static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize,
                                  static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize});
-    }).detach();
-    if (answer.wait_until(deadline) != std::future_status::ready)
+    });
+    if (!asked || answer.wait_until(deadline) != std::future_status::ready)
         return std::nullopt;
     return answer.get();
 }
