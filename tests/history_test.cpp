@@ -260,30 +260,38 @@ TEST(HistoryStore, ComparingTwoKeptScansGivesWhatComparingThemWholeGives) {
 }
 
 TEST(HistoryJobs, ADamagedHistoryIsReportedAsUnreadable) {
-    dustora::testing::FixtureTree t;
-    const std::string file = t.path("history.sqlite");
-    std::int64_t one = 0;
-    std::int64_t two = 0;
-    {
-        HistoryStore store(file);
-        one = store.save(top, result_of({{"", 100}, {"a", 60}}), 1, 2);
-        two = store.save(top, result_of({{"", 130}, {"a", 90}, {"b", 40}}), 3, 4);
-    }
-    // The id of "a", kept in both scans, made one that would ask for a table
-    // of 2^31 folders.
-    dustora::history::Db(file, false, 5000)
-        .exec("UPDATE folders SET id = 2147483648 WHERE name = x'61'");
-    const auto current =
-        std::make_shared<const SavedScan>(as_saved(top, result_of({{"", 130}, {"a", 90}}), 5, 6));
-    for (const std::optional<std::int64_t> kept :
-         {std::optional(two), std::optional<std::int64_t>()}) {
-        dustora::history::HistoryQueue queue;
-        dustora::history::compare_scans(queue, file, one, kept, current);
-        const auto message = queue.take();
-        ASSERT_TRUE(message.has_value());
-        const auto* compared = std::get_if<dustora::history::ScansCompared>(&*message);
-        ASSERT_NE(compared, nullptr);
-        EXPECT_FALSE(compared->readable) << (kept ? "by ids" : "against the current scan");
+    const char* const damages[] = {
+        // The id of "a", kept in both scans, made one that would ask for a
+        // table of 2^31 folders.
+        "UPDATE folders SET id = 2147483648 WHERE name = x'61'",
+        // The first scan's packed sizes: one step of 2^63 - 1 past the last id.
+        "UPDATE scans SET folder_sizes = folder_sizes || x'FFFFFFFFFFFFFFFF7F0000'"
+        " WHERE id = (SELECT min(id) FROM scans)",
+    };
+    for (const char* damage : damages) {
+        dustora::testing::FixtureTree t;
+        const std::string file = t.path("history.sqlite");
+        std::int64_t one = 0;
+        std::int64_t two = 0;
+        {
+            HistoryStore store(file);
+            one = store.save(top, result_of({{"", 100}, {"a", 60}}), 1, 2);
+            two = store.save(top, result_of({{"", 130}, {"a", 90}, {"b", 40}}), 3, 4);
+        }
+        dustora::history::Db(file, false, 5000).exec(damage);
+        const auto current = std::make_shared<const SavedScan>(
+            as_saved(top, result_of({{"", 130}, {"a", 90}}), 5, 6));
+        for (const std::optional<std::int64_t> kept :
+             {std::optional(two), std::optional<std::int64_t>()}) {
+            dustora::history::HistoryQueue queue;
+            dustora::history::compare_scans(queue, file, one, kept, current);
+            const auto message = queue.take();
+            ASSERT_TRUE(message.has_value());
+            const auto* compared = std::get_if<dustora::history::ScansCompared>(&*message);
+            ASSERT_NE(compared, nullptr);
+            EXPECT_FALSE(compared->readable)
+                << damage << (kept ? ", by ids" : ", against the current scan");
+        }
     }
 }
 

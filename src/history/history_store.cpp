@@ -72,6 +72,9 @@ std::vector<PackedSize> unpack(std::string_view in) {
         const auto disk = take_number(in);
         if (!step || !bytes || !disk)
             throw DbError(SQLITE_CORRUPT, "a scan's folder sizes are cut short");
+        // Checked before it is added, so a damaged step cannot overflow.
+        if (*step > static_cast<std::uint64_t>(MAX_FOLDER_ID - folder))
+            throw DbError(SQLITE_CORRUPT, "a folder's id is out of range");
         folder += static_cast<std::int64_t>(*step);
         sizes.push_back({folder, {*bytes, *disk ? std::optional(*disk - 1) : std::nullopt}});
     }
