@@ -212,6 +212,10 @@ TEST(NtfsVolume, RefusesBadImagesWithAReason) {
                  byte = static_cast<std::uint8_t>(random());
          },
          VolumeFailure::not_ntfs},
+        {"a cluster of 2^114 sectors", [](Bytes& b) { b[0x0D] = 0x8E; }, VolumeFailure::not_ntfs},
+        {"a record of 2^100 bytes", [](Bytes& b) { b[0x40] = 0x9C; }, VolumeFailure::not_ntfs},
+        {"the table past the volume's end", [](Bytes& b) { b[0x30] = 0xFF; },
+         VolumeFailure::not_ntfs},
         {"an image cut inside the table", [](Bytes& b) { b.resize(50 * 4096); },
          VolumeFailure::unexpected_layout},
         {"a table record that is not used",

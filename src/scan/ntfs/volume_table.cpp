@@ -271,9 +271,11 @@ std::optional<BootSector> parse_boot_sector(std::span<const std::uint8_t> sector
     if (boot.sector_size < 256 || boot.sector_size > 4096 || !std::has_single_bit(boot.sector_size))
         return std::nullopt;
     // Above 128 the field is a negative power of two.
-    const std::uint64_t sectors =
-        per_cluster > 0x80 ? std::uint64_t{1} << (256 - per_cluster) : per_cluster;
-    if (sectors == 0 || !std::has_single_bit(sectors) || sectors > (std::uint64_t{2} << 20) / 256)
+    const unsigned exponent = per_cluster > 0x80 ? 256U - per_cluster : 0;
+    if (exponent > 13)
+        return std::nullopt;
+    const std::uint64_t sectors = exponent != 0 ? std::uint64_t{1} << exponent : per_cluster;
+    if (sectors == 0 || !std::has_single_bit(sectors))
         return std::nullopt;
     const std::uint64_t cluster = sectors * boot.sector_size;
     if (cluster > (std::uint64_t{2} << 20))
