@@ -170,6 +170,21 @@ def check_image(work, cluster):
     dos = ntfsinfo(image, "/dos/A long file name.txt")
     assert "DOS" in dos and "Win32" in dos, dos
     assert mine["dir_sizes"]["ROOT/dos"] == 2000
+
+    # fsntfsinfo's hierarchy holds every name but the volume's own files and
+    # the streams: our folders, the junction, and one entry a counted file.
+    # (Its 2020 release lists no folder whose index blocks span clusters
+    # smaller than themselves, so only the 4 KiB image is asked.)
+    if cluster < 4096:
+        return image
+    listed = subprocess.run(["fsntfsinfo", "-H", image], capture_output=True, text=True,
+                            check=True).stdout.splitlines()
+    listed = {line for line in listed if line.startswith("\\") and not line.startswith("\\$")
+              and ":" not in line}
+    folders = {"\\" + p[len("ROOT/"):].replace("/", "\\") for p in mine["dir_sizes"]
+               if p != "ROOT"} | {"\\cloud"}
+    assert folders <= listed and "\\junction" in listed, folders - listed
+    assert len(listed - folders - {"\\junction"}) == ours["file_count"], sorted(listed)[:40]
     return image
 
 
