@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-CLI = os.environ["DUSTORA_CLI"]
+CLI = os.environ.get("DUSTORA_CLI", "")
 SKIP = 77
 LINKS = 122  # enough names to spill into extension records
 CLOUD_BYTES = 50000

@@ -4,6 +4,7 @@
 #include <random>
 #include <variant>
 
+#include "core/paths.h"
 #include "fileinfo/file_types.h"
 #include "ntfs_builder.h"
 #include "scan/ntfs/volume_table.h"
@@ -20,6 +21,11 @@ using ntfs_test::VolumeBuilder;
 constexpr std::uint32_t DIRECTORY = 0x10;
 constexpr FileReference ROOT{5, 5};
 constexpr FileReference DOCS{32, 32};
+
+// A path under the root "R", joined as the running system joins.
+std::string under_root(std::string_view name) {
+    return paths::native::join("R", name);
+}
 
 std::variant<VolumeTable, VolumeFailure> read(const Bytes& image) {
     ntfs_test::MemoryVolume source(image);
@@ -121,15 +127,16 @@ VolumeBuilder sample_volume() {
 TEST(NtfsVolume, BuildsTheTreeAWalkOfTheVolumeWould) {
     const VolumeScanResult scanned = scan(sample_volume().image());
     const ScanResult& r = scanned.result;
-    EXPECT_EQ(r.dir_sizes, (std::unordered_map<std::string, std::uint64_t>{
-                               {"R", 6045110}, {"R/Docs", 10100}, {"R/مجلد", 10}}));
+    EXPECT_EQ(r.dir_sizes,
+              (std::unordered_map<std::string, std::uint64_t>{
+                  {"R", 6045110}, {under_root("Docs"), 10100}, {under_root("مجلد"), 10}}));
     EXPECT_EQ(r.total_bytes, 6045110U);
     EXPECT_EQ(r.file_count, 7U);
     // Index blocks of the root and Docs, the stored clusters of big.bin and
     // Long Name.txt, and the hard-linked file's data and stream once.
     EXPECT_EQ(r.total_disk_bytes, 4096U + 8192 + 8192 + 12288 + 4096 + 4096);
-    EXPECT_EQ(r.dir_disk_sizes.at("R/Docs"), 4096U);
-    EXPECT_EQ(r.big_files, (std::vector<SizedPath>{{"R/big.bin", 6000000}}));
+    EXPECT_EQ(r.dir_disk_sizes.at(under_root("Docs")), 4096U);
+    EXPECT_EQ(r.big_files, (std::vector<SizedPath>{{under_root("big.bin"), 6000000}}));
     EXPECT_EQ(r.big_disk_bytes, (std::vector<std::uint64_t>{8192}));
     EXPECT_TRUE(r.cloud_folders.empty());
     // Walk order: the root's files in index order, then the folder pushed

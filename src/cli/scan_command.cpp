@@ -101,6 +101,8 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     const scan::ScanMessage message = run_to_final<scan::ScanProgress>(
         [&engine] { engine.run(); }, *queue,
         [&](const scan::ScanProgress& p) {
+            if (!p.note.empty())
+                err << "dustora-cli: " << p.note << "\n";
             if (!show_progress)
                 return;
             err << "\r" << fileinfo::with_commas(p.file_count) << " files, "

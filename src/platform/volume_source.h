@@ -27,4 +27,22 @@ class VolumeSource {
 // only; nothing when it cannot be opened or its length cannot be told.
 std::unique_ptr<VolumeSource> open_volume_source(const std::string& path);
 
+// Why the root of a local volume is not read as a volume.
+enum class VolumeRefusal {
+    none,
+    not_volume_root,  // not the root of a local drive, or the platform walks every folder
+    not_ntfs,
+    cannot_open,     // opening the volume for reading was refused (not an administrator)
+    no_volume_data,  // the file system did not confirm its layout
+};
+struct LocalVolume {
+    std::unique_ptr<VolumeSource> source;  // when refusal is none
+    VolumeRefusal refusal = VolumeRefusal::not_volume_root;
+};
+// For the root folder of a local NTFS drive ("C:\"), its volume opened for
+// reading once the file system confirmed its NTFS layout; else why not.
+// On POSIX a folder is always walked: an image or an unmounted partition is
+// named to open_volume_source instead.
+LocalVolume open_local_ntfs_root(const std::string& root);
+
 }  // namespace dustora::platform

@@ -54,4 +54,8 @@ std::unique_ptr<VolumeSource> open_volume_source(const std::string& path) {
     return std::make_unique<PosixVolume>(std::move(fd), static_cast<std::uint64_t>(end));
 }
 
+LocalVolume open_local_ntfs_root(const std::string&) {
+    return {};
+}
+
 }  // namespace dustora::platform

@@ -1,5 +1,9 @@
+// windows.h first: winioctl.h builds on its types.
+#include <windows.h>
+
 #include <winioctl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -95,6 +99,47 @@ std::unique_ptr<VolumeSource> open_volume_source(const std::string& path) {
         return nullptr;
     }
     return std::make_unique<Win32Volume>(handle, size);
+}
+
+// Only a drive letter's root ("C:\\") of a fixed or removable drive names a
+// volume of its own; Wine and any system refusing FSCTL_GET_NTFS_VOLUME_DATA
+// leave it to the walk.
+LocalVolume open_local_ntfs_root(const std::string& root) {
+    LocalVolume local;
+    if (root.size() != 3 || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':' ||
+        (root[2] != '\\' && root[2] != '/'))
+        return local;
+    const std::wstring drive = win32::wide_text(root.substr(0, 2) + "\\");
+    const UINT type = GetDriveTypeW(drive.c_str());
+    if (type != DRIVE_FIXED && type != DRIVE_REMOVABLE)
+        return local;
+    wchar_t file_system[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(drive.c_str(), nullptr, 0, nullptr, nullptr, nullptr, file_system,
+                               MAX_PATH + 1) ||
+        std::wstring(file_system) != L"NTFS") {
+        local.refusal = VolumeRefusal::not_ntfs;
+        return local;
+    }
+    const std::wstring device = win32::wide_text("\\\\.\\" + root.substr(0, 2));
+    HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        local.refusal = VolumeRefusal::cannot_open;
+        return local;
+    }
+    NTFS_VOLUME_DATA_BUFFER data{};
+    DWORD returned = 0;
+    if (!DeviceIoControl(handle, FSCTL_GET_NTFS_VOLUME_DATA, nullptr, 0, &data, sizeof data,
+                         &returned, nullptr) ||
+        data.BytesPerSector == 0) {
+        CloseHandle(handle);
+        local.refusal = VolumeRefusal::no_volume_data;
+        return local;
+    }
+    const auto size = static_cast<std::uint64_t>(data.NumberSectors.QuadPart) * data.BytesPerSector;
+    local.source = std::make_unique<Win32Volume>(handle, size);
+    local.refusal = VolumeRefusal::none;
+    return local;
 }
 
 }  // namespace dustora::platform

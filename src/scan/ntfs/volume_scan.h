@@ -11,17 +11,22 @@
 
 namespace dustora::scan::ntfs {
 
-// A scan that reads an NTFS volume's table instead of walking its folders:
-// the image or device `volume`, read only, its root folder named `root` in
-// the result. It posts the messages a walk posts: progress after folders,
-// at most every 0.15 s, then exactly one of done, cancelled and error; a
-// volume it cannot read ends in an error with the sentence of `failure`.
+// A scan that reads an NTFS volume's table instead of walking its folders,
+// its root folder named `root` in the result. It posts the messages a walk
+// posts: progress after folders, at most every 0.15 s, then one of done,
+// cancelled and error.
 class VolumeScan : public WorkerControl {
   public:
     VolumeScan(std::string volume, std::string root, std::shared_ptr<ScanQueue> q,
                std::shared_ptr<StopFlag> stop);
 
+    // Opens the image or device `volume`, read only; a volume it cannot
+    // read ends in an error with the sentence of `failure`.
     void run();
+    // Reads `source`. When its table cannot be read, posts nothing and
+    // returns why, so the caller may walk instead; a stop and any other
+    // failure end with their message as run()'s do.
+    std::optional<VolumeFailure> read(platform::VolumeSource& source);
 
     std::string volume;
     std::string root;
@@ -32,5 +37,11 @@ class VolumeScan : public WorkerControl {
     OrphanBucket orphans;
     std::uint64_t damaged_records = 0;
 };
+
+// The scan engine's way to a local NTFS drive: when `engine`'s root is one
+// and its volume opens, reads the table and posts the engine's messages,
+// returning true. Otherwise returns false for the engine to walk, having
+// posted a progress note that says why, unless the root is no NTFS drive's.
+bool read_drive_instead_of_walking(ScanEngine& engine);
 
 }  // namespace dustora::scan::ntfs
