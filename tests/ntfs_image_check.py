@@ -6,6 +6,7 @@ mount can see the same thing. ntfsinfo confirms what each fixture record
 really holds, so a fixture that stopped exercising its case fails too.
 Corrupt images end in exit 1 with a sentence, never a crash."""
 import json
+import lzma
 import os
 import random
 import shutil
@@ -209,6 +210,33 @@ def check_corrupt(work, image):
     assert r.returncode == 1 and "تعذر فتح القرص" in r.stderr, r.stderr
 
 
+SAMPLE = "/usr/share/forensics-samples/fs.ntfs.xz"
+
+
+def check_sample(work):
+    """Debian's forensics sample, a disk whose first partition is NTFS, made
+    elsewhere, its deleted folders among its records: the partition read as
+    a volume and walked mounted give the same folders, files and spaces."""
+    disk = lzma.open(SAMPLE).read()
+    start, sectors = struct.unpack_from("<II", disk, 0x1BE + 8)
+    image = os.path.join(work, "sample.ntfs")
+    with open(image, "wb") as f:
+        f.write(disk[start * 512:(start + sectors) * 512])
+    ours = json.loads(run(CLI, "scan", "--ntfs", image, text=True).stdout)
+    mount = os.path.join(work, "sample")
+    os.makedirs(mount)
+    run("ntfs-3g", "-o", "ro", image, mount)
+    try:
+        walked = json.loads(run(CLI, "scan", mount, text=True).stdout)
+    finally:
+        run("umount", mount)
+    mine, theirs = rebased(ours, image), rebased(walked, mount)
+    assert mine == theirs, (mine, theirs)
+    assert ours["file_count"] == walked["file_count"] > 10
+    assert ours["cat_bytes"] == walked["cat_bytes"]
+    assert ours["damaged_records"] == 0
+
+
 def main():
     if not os.path.exists("/dev/fuse"):
         print("SKIP: /dev/fuse is missing, so no image can be filled through ntfs-3g")
@@ -218,6 +246,7 @@ def main():
         image = check_image(work, 4096)
         check_image(work, 512)
         check_corrupt(work, image)
+        check_sample(work)
     finally:
         shutil.rmtree(work)
     print("ok")
