@@ -140,6 +140,13 @@ TEST(NtfsRecord, TakesSizesFromTheUnnamedDataAndMarksWhatIsMalformed) {
              .resident(0x80, u"small", Bytes(9, 1))
              .bytes(),
          {RecordState::in_use, 0, true, 5, 0, 8192}},
+        {"a compacted system file: its stream holds what the data spans",
+         RecordBuilder()
+             .resident(0xC0, u"", ntfs_test::u32_bytes(0x80000017))
+             .non_resident(0x80, u"", 0, 9, {{0, 0, 10, true}}, 40000, 0x8000, 0)
+             .non_resident(0x80, u"WofCompressedData", 0, 2, {{0, 40, 3}}, 11000)
+             .bytes(),
+         {RecordState::in_use, 0, true, 40000, 0, 12288}},
         {"a later piece of the data tells no sizes",
          RecordBuilder().non_resident(0x80, u"", 4, 5, {{4, 20, 2}}, 0).bytes(),
          {RecordState::in_use, 0, false, 0, 0, 0}},
