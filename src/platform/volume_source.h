@@ -21,6 +21,9 @@ class VolumeSource {
     // Fills `buffer` with `length` bytes from `offset`; false when any of
     // them cannot be read (past the end included).
     virtual bool read_at(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) = 0;
+    // Tells the source these bytes are read next, so that it may fetch them
+    // while the caller works; returns at once. By default it does nothing.
+    virtual void will_read(std::uint64_t /*offset*/, std::size_t /*length*/) {}
 };
 
 // Opens an image file or a device (on Windows also "\\.\C:") for reading

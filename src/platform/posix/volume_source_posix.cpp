@@ -33,6 +33,11 @@ class PosixVolume final : public VolumeSource {
         return true;
     }
 
+    void will_read(std::uint64_t offset, std::size_t length) override {
+        posix_fadvise(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                      POSIX_FADV_WILLNEED);
+    }
+
   private:
     posix::Fd fd_;
     std::uint64_t size_;

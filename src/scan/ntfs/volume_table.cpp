@@ -92,30 +92,26 @@ class Reader {
     // holes as zeros; false when a run is missing or a read fails.
     bool read_stream(const Stream& stream, std::uint64_t offset, std::uint8_t* out,
                      std::size_t length) {
-        const std::uint64_t cs = boot_.cluster_size;
-        auto run =
-            std::upper_bound(stream.runs.begin(), stream.runs.end(), offset / cs,
-                             [](std::uint64_t vcn, const ClusterRun& r) { return vcn < r.vcn; });
-        if (run == stream.runs.begin())
-            return false;
-        --run;
-        while (length > 0) {
-            if (run == stream.runs.end() || offset < run->vcn * cs ||
-                offset >= (run->vcn + run->length) * cs)
-                return false;
-            const std::uint64_t inside = offset - run->vcn * cs;
-            const auto part = static_cast<std::size_t>(
-                std::min<std::uint64_t>(length, run->length * cs - inside));
-            if (run->sparse)
-                std::memset(out, 0, part);
-            else if (!read(run->lcn * cs + inside, out, part))
-                return false;
-            out += part;
-            offset += part;
-            length -= part;
-            ++run;
-        }
-        return true;
+        return each_piece(stream, offset, length,
+                          [&](const ClusterRun& run, std::uint64_t at, std::size_t part) {
+                              if (run.sparse)
+                                  std::memset(out, 0, part);
+                              else if (!read(at, out, part))
+                                  return false;
+                              out += part;
+                              return true;
+                          });
+    }
+
+    // Tells the source these bytes of a stream are read next, so a disk
+    // fetches them while the ones before are parsed.
+    void will_read_stream(const Stream& stream, std::uint64_t offset, std::size_t length) {
+        each_piece(stream, offset, length,
+                   [&](const ClusterRun& run, std::uint64_t at, std::size_t part) {
+                       if (!run.sparse)
+                           source_.will_read(at, part);
+                       return true;
+                   });
     }
 
     // A stream's first `length` bytes, which must lie within its length.
@@ -130,6 +126,34 @@ class Reader {
     }
 
   private:
+    // Calls `piece(run, volume offset, length)` for each run's part of bytes
+    // [offset, offset + length) of a stream, in order; false when a run is
+    // missing or `piece` says so.
+    template <typename Piece>
+    bool each_piece(const Stream& stream, std::uint64_t offset, std::size_t length, Piece piece) {
+        const std::uint64_t cs = boot_.cluster_size;
+        auto run =
+            std::upper_bound(stream.runs.begin(), stream.runs.end(), offset / cs,
+                             [](std::uint64_t vcn, const ClusterRun& r) { return vcn < r.vcn; });
+        if (run == stream.runs.begin())
+            return false;
+        --run;
+        while (length > 0) {
+            if (run == stream.runs.end() || offset < run->vcn * cs ||
+                offset >= (run->vcn + run->length) * cs)
+                return false;
+            const std::uint64_t inside = offset - run->vcn * cs;
+            const auto part = static_cast<std::size_t>(
+                std::min<std::uint64_t>(length, run->length * cs - inside));
+            if (!piece(*run, run->lcn * cs + inside, part))
+                return false;
+            offset += part;
+            length -= part;
+            ++run;
+        }
+        return true;
+    }
+
     platform::VolumeSource& source_;
     const BootSector& boot_;
     std::vector<std::uint8_t> bounce_;
@@ -361,6 +385,12 @@ std::variant<VolumeTable, VolumeFailure> read_volume_table(platform::VolumeSourc
         const std::size_t length = in_chunk * table.boot.record_size;
         if (!reader.read_stream(*mft, start * table.boot.record_size, chunk.data(), length))
             return VolumeFailure::read_failed;
+        if (start + per_chunk < count) {
+            const std::uint64_t following =
+                std::min<std::uint64_t>(per_chunk, count - start - per_chunk);
+            reader.will_read_stream(*mft, (start + per_chunk) * table.boot.record_size,
+                                    static_cast<std::size_t>(following * table.boot.record_size));
+        }
         for (std::size_t i = 0; i < in_chunk; ++i) {
             const std::uint64_t number = start + i;
             if (!bit_set(bitmap, number))
