@@ -205,6 +205,9 @@ def check_corrupt(work, image):
                            timeout=60)
         assert r.returncode == 1, (name, r.returncode, r.stderr)
         assert r.stderr.startswith("dustora-cli: ") and len(r.stderr.strip()) > 20, r.stderr
+    for usage in (["--ntfs"], ["--ntfs", image, "--readers", "2"]):
+        r = subprocess.run([CLI, "scan"] + usage, capture_output=True, text=True)
+        assert r.returncode == 2 and r.stderr.startswith("usage:"), (usage, r.returncode)
     r = subprocess.run([CLI, "scan", "--ntfs", os.path.join(work, "missing.img")],
                        capture_output=True, text=True)
     assert r.returncode == 1 and "تعذر فتح القرص" in r.stderr, r.stderr

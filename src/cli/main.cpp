@@ -44,11 +44,10 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 3 && args[0] == "scan" && args[1] == "--ntfs" &&
-        (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))) {
-        return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
-    }
-    if (args.size() >= 2 && args[0] == "scan") {
+    if (args.size() >= 2 && args[0] == "scan" && args[1] == "--ntfs") {
+        if (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))
+            return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
+    } else if (args.size() >= 2 && args[0] == "scan") {
         std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
         bool detail = false;
         bool save = false;
