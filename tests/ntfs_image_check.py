@@ -241,6 +241,16 @@ def check_sample(work):
 
 
 def main():
+    # The mounts are made in a mount namespace of their own, so that tests
+    # running beside this one that read the mount table never see them come
+    # and go.
+    if os.environ.get("DUSTORA_NTFS_PRIVATE_MOUNTS") != "1" and shutil.which("unshare"):
+        env = dict(os.environ, DUSTORA_NTFS_PRIVATE_MOUNTS="1")
+        probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                               capture_output=True)
+        if probe.returncode == 0:
+            return subprocess.run(["unshare", "-m", "--propagation", "private", sys.executable,
+                                   os.path.abspath(__file__)], env=env).returncode
     if not os.path.exists("/dev/fuse"):
         print("SKIP: /dev/fuse is missing, so no image can be filled through ntfs-3g")
         return SKIP
