@@ -108,6 +108,8 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci --target dustora-cli >/dev/null
 python3 "$root/tests/compare_cli_builds.py" "$root/build-ci/src/dustora-cli" \
     "$out/build/src/dustora-cli.exe" "$WINEPREFIX/drive_c/dustora-compare" 'C:\dustora-compare'
+python3 "$root/tests/compare_ntfs_builds.py" "$root/build-ci/src/dustora-cli" \
+    "$out/build/src/dustora-cli.exe" "$WINEPREFIX/drive_c/dustora-ntfs" 'C:\dustora-ntfs'
 
 echo "== Windows tests under Wine"
 # Two at a time: the wine server then stays up between tests instead of

@@ -11,6 +11,7 @@
 #include "cli/dupes_command.h"
 #include "cli/explain_command.h"
 #include "cli/history_commands.h"
+#include "cli/ntfs_command.h"
 #include "cli/scan_command.h"
 #include "scan/scan_engine.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: dustora-cli scan PATH [--readers N] [--detail] [--save]\n"
+    "       dustora-cli scan --ntfs IMAGE_OR_DEVICE [--detail]\n"
     "       dustora-cli history [ROOT]\n"
     "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
@@ -41,7 +43,10 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 }
 
 int run(const std::vector<std::string>& args) {
-    if (args.size() >= 2 && args[0] == "scan") {
+    if (args.size() >= 2 && args[0] == "scan" && args[1] == "--ntfs") {
+        if (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))
+            return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
+    } else if (args.size() >= 2 && args[0] == "scan") {
         std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
         bool detail = false;
         bool save = false;

@@ -59,8 +59,10 @@ void write_big_files(const scan::ScanResult& r, bool detail, std::ostream& out) 
     out << "]";
 }
 
+}  // namespace
+
 void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
-                  std::ostream& out) {
+                  std::ostream& out, std::string_view extra_fields) {
     out << "{\"root\": " << json_string(root) << ", \"total_bytes\": " << r.total_bytes
         << ", \"total_disk_bytes\": " << r.total_disk_bytes << ", \"file_count\": " << r.file_count
         << ", \"cat_bytes\": ";
@@ -78,10 +80,8 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
         out << (i ? ", " : "") << "{\"path\": " << json_string(r.unreadable[i].path)
             << ", \"reason\": " << json_string(scan::failure_text(r.unreadable[i].reason)) << "}";
     }
-    out << "]}\n";
+    out << "]" << extra_fields << "}\n";
 }
-
-}  // namespace
 
 int scan_command(const std::string& given, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err) {
@@ -101,6 +101,8 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     const scan::ScanMessage message = run_to_final<scan::ScanProgress>(
         [&engine] { engine.run(); }, *queue,
         [&](const scan::ScanProgress& p) {
+            if (!p.note.empty())
+                err << "dustora-cli: " << p.note << "\n";
             if (!show_progress)
                 return;
             err << "\r" << fileinfo::with_commas(p.file_count) << " files, "
@@ -109,7 +111,7 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     if (show_progress)
         err << "\n";
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
-        write_result(target, done->result, detail, out);
+        write_result(target, done->result, detail, out, "");
         out.flush();
         if (!out.good())
             return 1;

@@ -2,6 +2,9 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "scan/scan_result.h"
 
 namespace dustora::cli {
 
@@ -11,6 +14,11 @@ namespace dustora::cli {
 // on disk); with `save`, scans the folder's real path and keeps the result
 // in the history as the window does, exit code 1 with a sentence when it
 // could not. Returns the process exit code.
+// Writes a scan's result as the one JSON object `scan` prints, with
+// `extra_fields` (each led by ", ") before its closing brace.
+void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
+                  std::ostream& out, std::string_view extra_fields);
+
 int scan_command(const std::string& target, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err);
 

@@ -15,6 +15,7 @@
 #include "platform/windows_attributes.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
+#include "scan/ntfs/volume_scan.h"
 
 namespace dustora::scan {
 
@@ -200,6 +201,8 @@ void ScanEngine::_scan(const std::string& path) {
 // end the program.
 void ScanEngine::run() {
     try {
+        if (ntfs::read_drive_instead_of_walking(*this))
+            return;
         _scan(root_path);
         if (stopped()) {
             q->post(ScanCancelled{});

@@ -53,6 +53,9 @@ struct ScanProgress {
     std::string current;
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
+    // A sentence for the status line, when the scan changed its way: why a
+    // drive is walked instead of read from its file table.
+    std::string note = {};
 };
 // Then exactly one of these three.
 struct ScanDone {

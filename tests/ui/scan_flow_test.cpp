@@ -118,6 +118,25 @@ TEST(ScanFlow, ProgressAndErrorMessagesFromTheQueue) {
     EXPECT_FALSE(w.app.result.has_value());
 }
 
+// A drive walked instead of read from its table: the note shows until the
+// walk's progress replaces it, and ends the summary.
+TEST(ScanFlow, AWalkNoteShowsAndEndsTheSummary) {
+    Window w;
+    w.app.scan_btn->configure(Btn::State::disabled);
+    const std::string note = "فحص بالمرور على المجلدات: لم يعط النظام بيانات القرص";
+    w.app.progress_q->post(dustora::scan::ScanProgress{"C:\\", 0, 0, note});
+    w.app._poll_queue();
+    EXPECT_EQ(w.app.status->text(), QString::fromStdString(note));
+    EXPECT_EQ(status_colour(w.app), palette::amber);
+    w.app.progress_q->post(dustora::scan::ScanProgress{"/x", 0, 3});
+    ScanResult done;
+    done.file_count = 3;
+    w.app.progress_q->post(dustora::scan::ScanDone{done});
+    w.app._poll_queue();
+    EXPECT_TRUE(w.app.status->text().endsWith(QString::fromStdString("، " + note)))
+        << w.app.status->text().toStdString();
+}
+
 TEST(ScanFlow, SummaryTopCategory) {
     Window w;
     ScanResult tie;

@@ -56,6 +56,7 @@ void ScanFlow::start() {
     state_.stop = std::make_shared<scan::StopFlag>(false);
     state_.queue = std::make_shared<scan::ScanQueue>();
     state_.result.reset();
+    walk_note_.clear();
     hooks_.cleared();
 
     hooks_.scanning(true);
@@ -85,6 +86,11 @@ void ScanFlow::poll() {
     poll_now(context_, q, scan_poll,
              Overloaded{
                  [this](const scan::ScanProgress& p) {
+                     if (!p.note.empty()) {
+                         walk_note_ = QString::fromStdString(p.note);
+                         shell_.set_status(walk_note_, Tone::warn);
+                         return Polling::go_on;
+                     }
                      shell_.set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +
                                            ar_size_text(p.total_bytes),
                                        Tone::busy);
@@ -127,6 +133,8 @@ void ScanFlow::done(scan::ScanResult scan_result) {
                    ar_size_text(top->second);
     }
     summary += summary_notes(result);
+    if (!walk_note_.isEmpty())
+        summary += "، " + walk_note_;
     finish(summary, Tone::ok);
     hooks_.result_ready();
 }

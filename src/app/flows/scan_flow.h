@@ -50,6 +50,8 @@ class ScanFlow {
     Shell shell_;
     State state_;
     Hooks hooks_;
+    // Why this scan walks a drive it could have read whole, told at its end.
+    QString walk_note_;
 };
 
 }  // namespace dustora::app
