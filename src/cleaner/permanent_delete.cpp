@@ -1,5 +1,6 @@
 #include "cleaner/permanent_delete.h"
 
+#include "cleaner/freed_bytes.h"
 #include "core/paths.h"
 
 namespace dustora::cleaner {
@@ -11,13 +12,16 @@ const char* const missing = "العنصر غير موجود";
 }  // namespace
 
 std::optional<std::string> delete_permanently(const platform::OpenedFolder& folder,
-                                              const std::string& name) {
+                                              const std::string& name, FreedBytes* freed) {
     std::optional<std::string> failure;
     platform::RemovalRules rules;
-    rules.heard = [&](const std::string&, const platform::DirEntry&, platform::Removal outcome,
-                      const std::string& text) {
-        if (outcome == platform::Removal::removed)
+    rules.heard = [&](const std::string&, const platform::DirEntry& entry,
+                      platform::Removal outcome, const std::string& text) {
+        if (outcome == platform::Removal::removed) {
+            if (freed)
+                freed->removed(entry);
             return true;
+        }
         failure = text;
         return false;
     };
