@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "cleaner/freed_bytes.h"
+#include "cleaner/gate.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
 #include "platform/files.h"
@@ -27,6 +29,9 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
     std::set<std::string> skipped;
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
+    // Where the walk's folders really lie: the root's real location and
+    // their place below it.
+    const std::string real_root = platform::resolve_path(root).value_or(root);
     scan::FolderWalk walk(root);
     std::vector<std::string> found;
     while (const auto folder = walk.next()) {
@@ -41,6 +46,8 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
             if (scan::is_link(e)) {
                 yield({"link", std::move(path), 0, e.id});
             } else if (e.kind == platform::EntryKind::folder) {
+                if (kept_inside(real_root + path.substr(root.size())))
+                    continue;
                 walk.enter(path, e);
                 found.push_back(std::move(path));
             } else if (e.kind == platform::EntryKind::file) {
@@ -78,6 +85,12 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
     const std::set<platform::FileId> in_use = platform::files_held_open();
+    // Where an entry really lies: the opened root's real location and the
+    // entry's place below it.
+    const auto real_of = [&folder](const std::string& path) {
+        return folder.real_path() + path.substr(folder.path().size());
+    };
+    FreedBytes freed;
     platform::RemovalRules rules;
     rules.clear_readonly = true;
     rules.take = [&](const std::string& path, const platform::DirEntry& e) {
@@ -89,6 +102,12 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
             return false;
         if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
             return false;
+        if (e.kind == EntryKind::folder) {
+            if (auto reason = kept_inside(real_of(path))) {
+                result.kept.push_back({path, std::move(*reason)});
+                return false;
+            }
+        }
         if (e.kind == EntryKind::file && e.id.known() && in_use.count(e.id)) {
             ++result.skipped;
             return false;
@@ -98,7 +117,8 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
     rules.heard = [&](const std::string&, const platform::DirEntry& e, Removal outcome,
                       const std::string&) {
         if (e.kind == EntryKind::file && outcome == Removal::removed) {
-            result.freed += e.size;
+            freed.removed(e);
+            result.freed = freed.total();
             ++result.deleted;
             if (progress && result.deleted % progress_every == 0)
                 progress(result.deleted, result.freed);
@@ -173,8 +193,8 @@ namespace {
 
 // Empties one trash folder through its open folders: an item's info file
 // goes only once the item itself is gone, so what stays can still be restored.
-// Freed counts the files that went, as the removal hears of them.
-void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
+// Freed counts the files whose last name went, as the removal hears of them.
+void empty_trash(const platform::TrashFolder& trash, EmptyResult& result, FreedBytes& freed) {
     const std::string info_suffix = ".trashinfo";
     for (const platform::DirEntry& entry :
          trash.files.entries().value_or(std::vector<platform::DirEntry>{})) {
@@ -182,8 +202,8 @@ void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
         platform::RemovalRules rules;
         rules.heard = [&](const std::string&, const platform::DirEntry& gone,
                           platform::Removal outcome, const std::string& text) {
-            if (outcome == platform::Removal::removed && gone.kind == platform::EntryKind::file)
-                result.freed += gone.size;
+            if (outcome == platform::Removal::removed)
+                freed.removed(gone);
             if (outcome != platform::Removal::removed && failure.empty())
                 failure = text;
             return true;
@@ -219,8 +239,10 @@ EmptyResult empty_recycle_bin(const Environment& env) {
             result.remaining = 1;
         return result;
     }
+    FreedBytes freed;
     for (const platform::TrashFolder& trash : platform::trash_folders(env))
-        empty_trash(trash, result);
+        empty_trash(trash, result, freed);
+    result.freed = freed.total();
     return result;
 }
 

@@ -30,7 +30,8 @@ struct WalkEntry {
 
 // Everything inside `root` that belongs to this user, never following a link
 // and never entering a folder of the skip list or a folder others share (as
-// the sockets folders of /tmp): files and links first, folders listed depth first
+// the sockets folders of /tmp), nor a protected folder or one holding a
+// protected folder (a home inside /tmp): files and links first, folders listed depth first
 // (the last found next), then every folder, children before parents. The
 // root itself is never yielded. Entries go to `yield` as they are found.
 // Sockets, pipes and devices are passed over: a program is using them.
@@ -41,16 +42,27 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
 std::pair<std::uint64_t, std::uint64_t> measure(const std::string& root,
                                                 const std::vector<std::string>& skip = {});
 
+// An item an action left where it was, and why.
+struct ItemFailure {
+    std::string path;
+    std::string reason;
+};
+
 struct ClearResult {
     std::uint64_t freed = 0;
     std::uint64_t deleted = 0;
     std::uint64_t skipped = 0;
+    // The folders left whole because they are protected or hold a protected
+    // folder (the user's home directly inside a shared temporary folder).
+    std::vector<ItemFailure> kept;
 };
 using ClearProgress = std::function<void(std::uint64_t deleted, std::uint64_t freed)>;
 
 // Deletes everything inside `root` that can go, never following a link (a
 // root that is a link is left alone); the root itself stays, and so does
 // every file a process holds open and every folder above a file that stays.
+// A folder inside that is protected, or holds a protected folder, is never
+// entered: it is kept whole and listed in `kept` with the reason.
 // Skipped counts the files that stayed and the folders that could not be
 // listed or removed for a reason of their own. Progress is reported after
 // every 250 deleted files.
@@ -69,11 +81,6 @@ std::optional<std::string> temp_dir(const Environment& env);
 // (bytes, items) in the Recycle Bin of all drives; (0, 0) when it cannot be queried.
 std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env);
 
-// An item an action left where it was, and why.
-struct ItemFailure {
-    std::string path;
-    std::string reason;
-};
 // What emptying the Recycle Bin did: the bytes it freed and the items that
 // stayed (each with its path and reason where the platform tells them).
 struct EmptyResult {

@@ -4,16 +4,12 @@ namespace dustora::cleaner {
 
 namespace {
 
-// The gate's refusal of the item `path` names, when it would refuse it.
-std::optional<ActionStatus> refusal(const std::string& path, bool allow_system,
-                                    const ItemRules& rules) {
+// The gate's refusal of the item `path` names by `rules`, when it would
+// refuse it.
+bool refused(const std::string& path, bool allow_system, const ItemRules& rules) {
     const Opening opening = open_item(path);
     const auto* item = std::get_if<OpenedItem>(&opening);
-    if (!item)
-        return std::nullopt;
-    if (const auto judged = judge_item(*item, allow_system, rules))
-        return judged->status;
-    return std::nullopt;
+    return item && judge_item(*item, allow_system, rules).has_value();
 }
 
 }  // namespace
@@ -26,14 +22,14 @@ std::optional<std::string> real_item_path(const std::string& path) {
 }
 
 bool protected_item(const std::string& path, const ItemRules& rules) {
-    // Protection outranks the system rule: with system items allowed, what
-    // is still refused is protected. A root is protected by its text alone,
-    // as it is never opened as an item.
-    return rules.is_protected(path) || refusal(path, true, rules).has_value();
+    // With system items allowed, what is still refused is protected. A root
+    // is protected by its text alone, as it is never opened as an item.
+    return rules.is_protected(path) || refused(path, true, rules);
 }
 
 bool system_item(const std::string& path, const ItemRules& rules) {
-    return !protected_item(path, rules) && refusal(path, false, rules).has_value();
+    const ItemRules system_only{[](std::string_view) { return false; }, rules.is_system};
+    return refused(path, false, system_only);
 }
 
 }  // namespace dustora::cleaner
