@@ -16,6 +16,7 @@
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
+#include "gate_paths.h"
 #include "platform/files.h"
 #include "platform/listing.h"
 #include "platform/opened_folder.h"
@@ -305,11 +306,9 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     t.file("folder/inner/a.bin", 33);
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
 
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/report 1.txt"), env),
-              std::nullopt);
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("other/report 1.txt"), env),
-              std::nullopt);
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("folder"), env), std::nullopt);
+    EXPECT_EQ(dustora::testing::trash_path(t.path("docs/report 1.txt"), env), std::nullopt);
+    EXPECT_EQ(dustora::testing::trash_path(t.path("other/report 1.txt"), env), std::nullopt);
+    EXPECT_EQ(dustora::testing::trash_path(t.path("folder"), env), std::nullopt);
     EXPECT_FALSE(fs::exists(t.path("docs/report 1.txt")));
     EXPECT_FALSE(fs::exists(t.path("folder")));
     EXPECT_EQ(fs::file_size(t.path("data/Trash/files/report 1.txt")), 11u);
@@ -325,8 +324,8 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     EXPECT_TRUE(date_line.starts_with("DeletionDate=")) << date_line;
     EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(66, 3)));
 
-    EXPECT_TRUE(dustora::platform::move_to_recycle_bin(t.path("missing"), env).has_value());
-    EXPECT_TRUE(dustora::platform::move_to_recycle_bin("relative/path", env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path(t.path("missing"), env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path("relative/path", env).has_value());
     EXPECT_TRUE(empty_recycle_bin(env).all_gone());
     EXPECT_EQ(recycle_bin_info(env), (std::pair<std::uint64_t, std::uint64_t>(0, 0)));
 }

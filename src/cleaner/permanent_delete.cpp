@@ -1,7 +1,6 @@
 #include "cleaner/permanent_delete.h"
 
 #include "cleaner/freed_bytes.h"
-#include "core/paths.h"
 
 namespace dustora::cleaner {
 
@@ -28,16 +27,6 @@ std::optional<std::string> delete_permanently(const platform::OpenedFolder& fold
     if (folder.remove(name, rules))
         return std::nullopt;
     return failure.value_or(missing);
-}
-
-std::optional<std::string> delete_permanently(const std::string& path) {
-    const auto place = paths::item_place(paths::native_style, path);
-    if (!place)
-        return std::string(missing);
-    const platform::OpenedFolder folder(place->folder, true);
-    if (!folder.is_open())
-        return std::string(missing);
-    return delete_permanently(folder, place->name);
 }
 
 }  // namespace dustora::cleaner

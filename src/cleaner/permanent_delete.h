@@ -18,8 +18,5 @@ class FreedBytes;
 // every entry that went.
 std::optional<std::string> delete_permanently(const platform::OpenedFolder& folder,
                                               const std::string& name, FreedBytes* freed = nullptr);
-// The same for the item a path names, its folder opened once (links above
-// the item followed, the item itself never).
-std::optional<std::string> delete_permanently(const std::string& path);
 
 }  // namespace dustora::cleaner
