@@ -22,6 +22,16 @@ namespace {
 
 constexpr std::uint64_t progress_every = 250;
 
+// Where `path`, found below the folder `root` (the text it was reached by),
+// really lies when that folder really is `real_root`.
+std::string real_below(const std::string& real_root, const std::string& root,
+                       const std::string& path) {
+    std::size_t start = root.size();
+    while (start < path.size() && paths::is_separator(paths::native_style, path[start]))
+        ++start;
+    return paths::native::join(real_root, path.substr(start));
+}
+
 }  // namespace
 
 void _walk(const std::string& root, const std::vector<std::string>& skip,
@@ -29,8 +39,6 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
     std::set<std::string> skipped;
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
-    // Where the walk's folders really lie: the root's real location and
-    // their place below it.
     const std::string real_root = platform::resolve_path(root).value_or(root);
     scan::FolderWalk walk(root);
     std::vector<std::string> found;
@@ -46,7 +54,7 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
             if (scan::is_link(e)) {
                 yield({"link", std::move(path), 0, e.id});
             } else if (e.kind == platform::EntryKind::folder) {
-                if (kept_inside(real_root + path.substr(root.size())))
+                if (kept_inside(real_below(real_root, root, path)))
                     continue;
                 walk.enter(path, e);
                 found.push_back(std::move(path));
@@ -85,11 +93,6 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
     const std::set<platform::FileId> in_use = platform::files_held_open();
-    // Where an entry really lies: the opened root's real location and the
-    // entry's place below it.
-    const auto real_of = [&folder](const std::string& path) {
-        return folder.real_path() + path.substr(folder.path().size());
-    };
     FreedBytes freed;
     platform::RemovalRules rules;
     rules.clear_readonly = true;
@@ -103,7 +106,7 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
         if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
             return false;
         if (e.kind == EntryKind::folder) {
-            if (auto reason = kept_inside(real_of(path))) {
+            if (auto reason = kept_inside(real_below(folder.real_path(), root, path))) {
                 result.kept.push_back({path, std::move(*reason)});
                 return false;
             }
