@@ -101,6 +101,9 @@ def home_in_tmp(root):
         check(got.get("safe") == safe, f"explain {path} in a home inside /tmp: {got.get('safe')}")
     rows = [row["key"] for row in guest(["junk"])[1].get("rows", [])]
     check("/tmp" in rows, f"the temporary row is /tmp: {rows}")
+    # A home that is /tmp itself is never offered as a temporary folder.
+    rows = [row["key"] for row in run(["junk"], "/tmp", root=root, cli="/dustora-cli")[1]["rows"]]
+    check("/tmp" not in rows, f"a home at /tmp is no temporary row: {rows}")
     status, report = guest(["junk", "--clean"])
     for kept in ("Documents/report.txt", ".ssh/id_rsa", "notes.txt"):
         check(os.path.exists(f"{root}{home}/{kept}"), f"cleaning /tmp kept the home's {kept}")

@@ -7,6 +7,7 @@
 #include "cleaner/gate.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
+#include "fileinfo/linux_rules.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
@@ -163,12 +164,15 @@ std::optional<std::string> temp_dir(const Environment& env) {
         // TMPDIR only when it is the user's own: a folder others write into
         // would let them choose what is cleared. /tmp is shared, but
         // clearing keeps other users' files.
+        // A temporary folder that is the home itself (HOME=/tmp) is the home.
+        const auto home = fileinfo::linux_rules::home(env);
         if (const auto own = env.get("TMPDIR")) {
             if (auto candidate = checked_temp_dir(*own);
-                candidate && platform::is_private_folder(*candidate))
+                candidate && candidate != home && platform::is_private_folder(*candidate))
                 return candidate;
         }
-        return checked_temp_dir(platform::default_temp_dir());
+        auto candidate = checked_temp_dir(platform::default_temp_dir());
+        return candidate == home ? std::nullopt : candidate;
     }
     std::string value = env.get("TEMP").value_or("");
     if (value.empty())
