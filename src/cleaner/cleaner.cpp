@@ -161,11 +161,11 @@ std::optional<std::string> checked_temp_dir(const std::string& value) {
 
 std::optional<std::string> temp_dir(const Environment& env) {
     if (paths::native_style == paths::Style::posix) {
+        // A temporary folder that is the home itself (HOME=/tmp) is the home.
+        const auto home = fileinfo::linux_rules::home(env);
         // TMPDIR only when it is the user's own: a folder others write into
         // would let them choose what is cleared. /tmp is shared, but
         // clearing keeps other users' files.
-        // A temporary folder that is the home itself (HOME=/tmp) is the home.
-        const auto home = fileinfo::linux_rules::home(env);
         if (const auto own = env.get("TMPDIR")) {
             if (auto candidate = checked_temp_dir(*own);
                 candidate && candidate != home && platform::is_private_folder(*candidate))

@@ -29,11 +29,12 @@ struct WalkEntry {
 };
 
 // Everything inside `root` that belongs to this user, never following a link
-// and never entering a folder of the skip list or a folder others share (as
-// the sockets folders of /tmp), nor a protected folder or one holding a
-// protected folder (a home inside /tmp): files and links first, folders listed depth first
-// (the last found next), then every folder, children before parents. The
-// root itself is never yielded. Entries go to `yield` as they are found.
+// and never entering a folder of the skip list, a folder others share (as
+// the sockets folders of /tmp), or a protected folder or one holding a
+// protected folder (a home inside /tmp): files and links first, folders
+// listed depth first (the last found next), then every folder, children
+// before parents. The root itself is never yielded. Entries go to `yield`
+// as they are found.
 // Sockets, pipes and devices are passed over: a program is using them.
 void _walk(const std::string& root, const std::vector<std::string>& skip,
            const std::function<void(const WalkEntry&)>& yield);
@@ -81,8 +82,9 @@ std::optional<std::string> temp_dir(const Environment& env);
 // (bytes, items) in the Recycle Bin of all drives; (0, 0) when it cannot be queried.
 std::pair<std::uint64_t, std::uint64_t> recycle_bin_info(const Environment& env);
 
-// What emptying the Recycle Bin did: the bytes it freed and the items that
-// stayed (each with its path and reason where the platform tells them).
+// What emptying the Recycle Bin did: the bytes it freed (a file's only once
+// its last name went) and the items that stayed (each with its path and
+// reason where the platform tells them).
 struct EmptyResult {
     std::uint64_t freed = 0;
     std::uint64_t remaining = 0;
