@@ -1,6 +1,6 @@
 // The gate resolves a path once as the kernel does, takes the entry through
 // the folder it opened, judges where that entry really is, and acts only on
-// the entry it judged.
+// the entry it judged; clearing keeps a protected folder whole.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "cleaner/cleaner.h"
 #include "cleaner/freed_bytes.h"
 #include "cleaner/gate.h"
 #include "fileinfo/protection.h"
@@ -172,4 +173,32 @@ TEST(FreedBytes, AFileCountsOnlyWhenItsLastNameGoes) {
     both_names.removed(single);
     both_names.removed(shared);
     EXPECT_EQ(both_names.total(), 200u);
+}
+
+TEST(CleanerClear, AProtectedFolderInsideIsKeptWholeAndNamed) {
+    // A guest's home directly in the folder being cleared: protected itself,
+    // or only its Documents, it stays whole either way.
+    for (const char* guarded_rel : {"tmp/guest", "tmp/guest/Documents"}) {
+        FixtureTree t;
+        t.file("tmp/guest/Documents/report.txt", 10);
+        t.file("tmp/guest/.ssh/id_rsa", 5);
+        t.file("tmp/old/obj/a.o", 20);
+        t.file("tmp/leftover.log", 30);
+        const std::set<std::string> guarded{*dustora::platform::resolve_path(t.path(guarded_rel))};
+        const auto keep = [&guarded](const std::string& real) -> std::optional<std::string> {
+            if (dustora::fileinfo::is_protected(real, guarded))
+                return "kept";
+            return std::nullopt;
+        };
+        const auto result = dustora::cleaner::clear(t.path("tmp"), {}, {}, keep);
+        ASSERT_EQ(result.kept.size(), 1u) << guarded_rel;
+        EXPECT_EQ(result.kept[0].path, t.path("tmp/guest")) << guarded_rel;
+        EXPECT_EQ(result.kept[0].reason, "kept");
+        EXPECT_TRUE(fs::exists(t.path("tmp/guest/Documents/report.txt"))) << guarded_rel;
+        EXPECT_TRUE(fs::exists(t.path("tmp/guest/.ssh/id_rsa"))) << guarded_rel;
+        EXPECT_FALSE(fs::exists(t.path("tmp/old"))) << guarded_rel;
+        EXPECT_FALSE(fs::exists(t.path("tmp/leftover.log"))) << guarded_rel;
+        EXPECT_EQ(result.freed, 50u) << guarded_rel;
+        EXPECT_EQ(result.deleted, 2u) << guarded_rel;
+    }
 }

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "cleaner/freed_bytes.h"
-#include "cleaner/gate.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
 #include "fileinfo/linux_rules.h"
@@ -82,7 +81,7 @@ std::pair<std::uint64_t, std::uint64_t> measure(const std::string& root,
 }
 
 ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
-                  const ClearProgress& progress) {
+                  const ClearProgress& progress, const KeepWhole& keep) {
     using platform::EntryKind;
     using platform::Removal;
     ClearResult result;
@@ -107,7 +106,7 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
         if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
             return false;
         if (e.kind == EntryKind::folder) {
-            if (auto reason = kept_inside(real_below(folder.real_path(), root, path))) {
+            if (auto reason = keep(real_below(folder.real_path(), root, path))) {
                 result.kept.push_back({path, std::move(*reason)});
                 return false;
             }

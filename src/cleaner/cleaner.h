@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cleaner/gate.h"
 #include "core/environment.h"
 #include "core/paths.h"
 #include "core/temp_folder.h"
@@ -58,17 +59,21 @@ struct ClearResult {
     std::vector<ItemFailure> kept;
 };
 using ClearProgress = std::function<void(std::uint64_t deleted, std::uint64_t freed)>;
+// Why a folder met while clearing, at its real location, must stay whole;
+// nothing when it may go. Clearing asks the gate's kept_inside.
+using KeepWhole = std::function<std::optional<std::string>(const std::string& real_path)>;
 
 // Deletes everything inside `root` that can go, never following a link (a
 // root that is a link is left alone); the root itself stays, and so does
 // every file a process holds open and every folder above a file that stays.
-// A folder inside that is protected, or holds a protected folder, is never
-// entered: it is kept whole and listed in `kept` with the reason.
+// A folder inside that is protected, or holds a protected folder (as `keep`
+// says), is never entered: it is kept whole and listed in `kept` with the
+// reason.
 // Skipped counts the files that stayed and the folders that could not be
 // listed or removed for a reason of their own. Progress is reported after
 // every 250 deleted files.
 ClearResult clear(const std::string& root, const std::vector<std::string>& skip = {},
-                  const ClearProgress& progress = {});
+                  const ClearProgress& progress = {}, const KeepWhole& keep = kept_inside);
 
 // The folders cleaning must leave alone. This program has no self-extracting
 // bundle, so the list is empty.
