@@ -49,6 +49,16 @@ Placing posix_place(const std::string& path) {
 // Windows reads ".." and "." out of a path's text itself before it opens
 // anything, so the normalised text is what the system opens.
 Placing windows_place(const std::string& path) {
+    // "." or ".." as the last name is refused before normalising would
+    // take it for the folder it names.
+    const std::size_t end = path.find_last_not_of("\\/");
+    if (end != std::string::npos) {
+        const std::size_t slash = path.find_last_of("\\/", end);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        const std::string last = path.substr(begin, end + 1 - begin);
+        if (last == "." || last == "..")
+            return ActionOutcome{ActionStatus::refused, dot_name};
+    }
     const auto place = paths::item_place(paths::Style::windows, path);
     if (!place)
         return ActionOutcome{ActionStatus::failed, no_place};
