@@ -16,6 +16,7 @@
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
+#include "gate_paths.h"
 #include "platform/files.h"
 #include "platform/listing.h"
 #include "platform/opened_folder.h"
@@ -347,11 +348,9 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
     using Usage = std::pair<std::uint64_t, std::uint64_t>;
     with_own_bin(t, {""}, [&] {
-        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/report 1.txt"), env),
-                  std::nullopt);
-        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("other/report 1.txt"), env),
-                  std::nullopt);
-        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("folder"), env), std::nullopt);
+        EXPECT_EQ(dustora::testing::trash_path(t.path("docs/report 1.txt"), env), std::nullopt);
+        EXPECT_EQ(dustora::testing::trash_path(t.path("other/report 1.txt"), env), std::nullopt);
+        EXPECT_EQ(dustora::testing::trash_path(t.path("folder"), env), std::nullopt);
         EXPECT_EQ(recycle_bin_info(env), Usage(66, 3));
     });
     EXPECT_FALSE(fs::exists(t.path("docs/report 1.txt")));
@@ -368,8 +367,8 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     EXPECT_EQ(path_line, "Path=" + t.path("docs") + "/report%201.txt");
     EXPECT_TRUE(date_line.starts_with("DeletionDate=")) << date_line;
 
-    EXPECT_TRUE(dustora::platform::move_to_recycle_bin(t.path("missing"), env).has_value());
-    EXPECT_TRUE(dustora::platform::move_to_recycle_bin("relative/path", env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path(t.path("missing"), env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path("relative/path", env).has_value());
     with_own_bin(t, {}, [&] {
         EXPECT_TRUE(empty_recycle_bin(env).all_gone());
         EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));

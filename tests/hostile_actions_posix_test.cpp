@@ -20,6 +20,7 @@
 #include "cleaner/permanent_delete.h"
 #include "fileinfo/protection.h"
 #include "fixture_tree.h"
+#include "gate_paths.h"
 #include "platform/recycle_bin.h"
 
 using dustora::Environment;
@@ -275,13 +276,13 @@ TEST(HostileTrash, AFolderHoldingAMountIsNotMovedToTheBin) {
         if (!c.mount(t))
             GTEST_SKIP() << "mounting needs root and the right to mount";
         const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-        const auto refusal = dustora::platform::move_to_recycle_bin(t.path("project"), env);
+        const auto refusal = dustora::testing::trash_path(t.path("project"), env);
         EXPECT_EQ(
             refusal,
             "في هذا المجلد نقطة تركيب لقرص او مجلد، فلا ينقل الى سلة المهملات ومعه ما ركب فيه")
             << c.what;
         EXPECT_TRUE(fs::exists(t.path("project/own.txt"))) << c.what;
-        EXPECT_TRUE(dustora::cleaner::delete_permanently(t.path("project")).has_value()) << c.what;
+        EXPECT_TRUE(dustora::testing::delete_path(t.path("project")).has_value()) << c.what;
         EXPECT_TRUE(fs::exists(t.path("outside/secret.bin"))) << c.what;
         binds.clear();
         tmpfs.clear();
@@ -296,8 +297,7 @@ TEST(HostileTrash, ATrashOnATmpfsIsMeasuredAndEmptied) {
         GTEST_SKIP() << "mounting needs root and the right to mount";
     t.file("vol/docs/item.txt", 9);
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-    ASSERT_EQ(dustora::platform::move_to_recycle_bin(t.path("vol/docs/item.txt"), env),
-              std::nullopt);
+    ASSERT_EQ(dustora::testing::trash_path(t.path("vol/docs/item.txt"), env), std::nullopt);
     EXPECT_TRUE(fs::exists(t.path("vol/.Trash-" + uid + "/files/item.txt")));
     EXPECT_EQ(dustora::cleaner::recycle_bin_info(env),
               (std::pair<std::uint64_t, std::uint64_t>(9, 1)));
@@ -310,7 +310,7 @@ TEST(HostileTrash, ALongNameIsStoredShortenedAndAFullDiskSaysSo) {
     const std::string name = std::string(246, 'n') + "\xd9\x85\xd9\x84.txt";  // 254 bytes
     t.file("docs/" + name, 4);
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-    ASSERT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/" + name), env), std::nullopt);
+    ASSERT_EQ(dustora::testing::trash_path(t.path("docs/" + name), env), std::nullopt);
     std::vector<std::string> stored;
     for (const auto& e : fs::directory_iterator(t.path("data/Trash/files")))
         stored.push_back(e.path().filename().string());
@@ -333,7 +333,7 @@ TEST(HostileTrash, ALongNameIsStoredShortenedAndAFullDiskSaysSo) {
     while (filler.write(block.data(), block.size()))
         ;
     filler.close();
-    EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("full/item.txt"), env),
+    EXPECT_EQ(dustora::testing::trash_path(t.path("full/item.txt"), env),
               "القرص ممتلئ، فلم ينقل العنصر الى سلة المهملات");
     EXPECT_TRUE(fs::exists(t.path("full/item.txt")));
 }
@@ -362,13 +362,13 @@ TEST(DeepTrees, AChain5000FoldersDeepIsDeletedClearedAndEmptied) {
         fs::rename(t.path("d"), t.path(std::string(top) + "/d"));
     }
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-    EXPECT_EQ(dustora::cleaner::delete_permanently(t.path("doomed/d")), std::nullopt);
+    EXPECT_EQ(dustora::testing::delete_path(t.path("doomed/d")), std::nullopt);
     EXPECT_FALSE(fs::exists(t.path("doomed/d")));
     const auto cleared = dustora::cleaner::clear(t.path("cleared"));
     EXPECT_EQ(cleared.deleted, 1u);
     EXPECT_EQ(cleared.skipped, 0u);
     EXPECT_TRUE(fs::is_empty(t.path("cleared")));
-    ASSERT_EQ(dustora::platform::move_to_recycle_bin(t.path("trashed/d"), env), std::nullopt);
+    ASSERT_EQ(dustora::testing::trash_path(t.path("trashed/d"), env), std::nullopt);
     EXPECT_EQ(dustora::cleaner::recycle_bin_info(env),
               (std::pair<std::uint64_t, std::uint64_t>(1, 1)));
     EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());

@@ -9,6 +9,7 @@
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/protection.h"
 #include "fixture_tree.h"
+#include "gate_paths.h"
 #include "list_folder.h"
 #include "platform/identity.h"
 #include "platform/opened_folder.h"
@@ -92,11 +93,11 @@ TEST(MountPoints, AMountPointIsNotMovedToTheTrash) {
     const Environment env(
         std::vector<std::pair<std::string, std::string>>{{"XDG_DATA_HOME", t.path("data")}});
 
-    const auto refusal = dustora::platform::move_to_recycle_bin(t.path("target/inner"), env);
+    const auto refusal = dustora::testing::trash_path(t.path("target/inner"), env);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(*refusal, "هذا العنصر نقطة تركيب لقرص او مجلد، فلا يمكن نقله الى سلة المهملات");
     EXPECT_TRUE(fs::exists(t.path("target/inner/secret.bin")));
-    EXPECT_TRUE(dustora::platform::move_to_recycle_bin("/", env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path("/", env).has_value());
 }
 
 TEST(MountPoints, AMountedFolderAndTheFoldersAboveItAreProtected) {
@@ -123,8 +124,8 @@ TEST(MountPoints, APermanentDeletionStopsAtAMountPoint) {
     const BindMount mount(t.path("outside"), t.path("tree/inner"));
     if (!mount.mounted())
         GTEST_SKIP() << "bind mounts need root and the right to mount";
-    EXPECT_TRUE(dustora::cleaner::delete_permanently(t.path("tree")).has_value());
-    EXPECT_TRUE(dustora::cleaner::delete_permanently(t.path("tree/inner")).has_value());
+    EXPECT_TRUE(dustora::testing::delete_path(t.path("tree")).has_value());
+    EXPECT_TRUE(dustora::testing::delete_path(t.path("tree/inner")).has_value());
     EXPECT_TRUE(fs::exists(t.path("tree/inner/secret.bin")));
     EXPECT_TRUE(fs::exists(t.path("outside/secret.bin")));
 }

@@ -11,6 +11,7 @@
 
 #include "cleaner/cleaner.h"
 #include "fixture_tree.h"
+#include "gate_paths.h"
 #include "platform/recycle_bin.h"
 
 using dustora::Environment;
@@ -66,8 +67,7 @@ TEST(TrashOwnership, AHomeTrashThatIsNotTheUsersOwnIsNeitherFilledNorEmptied) {
         c.spoil(t);
         const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
 
-        EXPECT_EQ(dustora::platform::move_to_recycle_bin(t.path("docs/item.txt"), env), refusal)
-            << c.what;
+        EXPECT_EQ(dustora::testing::trash_path(t.path("docs/item.txt"), env), refusal) << c.what;
         EXPECT_TRUE(fs::exists(t.path("docs/item.txt"))) << c.what;
         EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).first, 0u) << c.what;
         dustora::cleaner::empty_recycle_bin(env);
@@ -129,8 +129,7 @@ TEST(TrashOwnership, AVolumeTrashIsChosenInTheFreedesktopOrder) {
         c.prepare(t);
         const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
 
-        const auto outcome =
-            dustora::platform::move_to_recycle_bin(t.path("vol/docs/item.txt"), env);
+        const auto outcome = dustora::testing::trash_path(t.path("vol/docs/item.txt"), env);
         if (c.lands_in.empty()) {
             EXPECT_EQ(outcome, refusal) << c.what;
             EXPECT_TRUE(fs::exists(t.path("vol/docs/item.txt"))) << c.what;

@@ -13,6 +13,7 @@
 #include "core/paths.h"
 #include "fileinfo/publisher_info.h"
 #include "fixture_tree.h"
+#include "gate_paths.h"
 #include "list_folder.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
@@ -194,7 +195,7 @@ TEST(Win32Platform, NamesEndingInADotOrASpaceAreDeletedAsThemselves) {
     ASSERT_TRUE(make("y ", false));
     ASSERT_TRUE(make("d.", true));
     for (const char* rel : {"x.", "y ", "d."})
-        EXPECT_EQ(dustora::cleaner::delete_permanently(t.path(rel)), std::nullopt) << rel;
+        EXPECT_EQ(dustora::testing::delete_path(t.path(rel)), std::nullopt) << rel;
     const auto left = list_folder(t.root());
     EXPECT_EQ(left.size(), 3u);
     for (const char* kept : {"x", "y", "d"})
@@ -213,21 +214,21 @@ TEST(Win32Platform, RecycleBinRoundTrip) {
     const dustora::Environment env;
     ASSERT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
     const auto before = dustora::cleaner::recycle_bin_info(env);
-    EXPECT_EQ(move_to_recycle_bin(t.path("doomed.txt"), env), std::nullopt);
+    EXPECT_EQ(dustora::testing::trash_path(t.path("doomed.txt"), env), std::nullopt);
     EXPECT_FALSE(exists(t.path("doomed.txt")));
     const auto after = dustora::cleaner::recycle_bin_info(env);
     EXPECT_EQ(after.second, before.second + 1);
     EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
     EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).second, 0u);
 
-    EXPECT_TRUE(move_to_recycle_bin("relative\\name.txt", env).has_value());
-    EXPECT_TRUE(move_to_recycle_bin(t.path("missing.txt"), env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path("relative\\name.txt", env).has_value());
+    EXPECT_TRUE(dustora::testing::trash_path(t.path("missing.txt"), env).has_value());
 
     // Names Windows opens as another item never reach the shell.
     t.file("kept.txt", 10);
     for (const char* rewritten : {".", " ", ". .", "..."}) {
         const std::string path = t.path("kept.txt") + rewritten;
-        EXPECT_TRUE(move_to_recycle_bin(path, env).has_value()) << path;
+        EXPECT_TRUE(dustora::testing::trash_path(path, env).has_value()) << path;
     }
     EXPECT_TRUE(exists(t.path("kept.txt")));
     EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).second, 0u);

@@ -103,7 +103,8 @@ void App::_on_boost_done(std::uint64_t freed, std::uint64_t deleted, std::uint64
                                    .skipped = skipped,
                                    .bin_freed = bin_freed,
                                    .bin_ok = bin_ok,
-                                   .bin = bin});
+                                   .bin = bin,
+                                   .kept = {}});
 }
 
 void App::_clean_recycle_bin() {

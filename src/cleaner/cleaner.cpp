@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "cleaner/freed_bytes.h"
 #include "core/case_fold.h"
 #include "core/paths.h"
+#include "fileinfo/linux_rules.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
@@ -20,6 +22,16 @@ namespace {
 
 constexpr std::uint64_t progress_every = 250;
 
+// Where `path`, found below the folder `root` (the text it was reached by),
+// really lies when that folder really is `real_root`.
+std::string real_below(const std::string& real_root, const std::string& root,
+                       const std::string& path) {
+    std::size_t start = root.size();
+    while (start < path.size() && paths::is_separator(paths::native_style, path[start]))
+        ++start;
+    return paths::native::join(real_root, path.substr(start));
+}
+
 }  // namespace
 
 void _walk(const std::string& root, const std::vector<std::string>& skip,
@@ -27,6 +39,7 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
     std::set<std::string> skipped;
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
+    const std::string real_root = platform::resolve_path(root).value_or(root);
     scan::FolderWalk walk(root);
     std::vector<std::string> found;
     while (const auto folder = walk.next()) {
@@ -41,6 +54,8 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
             if (scan::is_link(e)) {
                 yield({"link", std::move(path), 0, e.id});
             } else if (e.kind == platform::EntryKind::folder) {
+                if (kept_inside(real_below(real_root, root, path)))
+                    continue;
                 walk.enter(path, e);
                 found.push_back(std::move(path));
             } else if (e.kind == platform::EntryKind::file) {
@@ -66,7 +81,7 @@ std::pair<std::uint64_t, std::uint64_t> measure(const std::string& root,
 }
 
 ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
-                  const ClearProgress& progress) {
+                  const ClearProgress& progress, const KeepWhole& keep) {
     using platform::EntryKind;
     using platform::Removal;
     ClearResult result;
@@ -78,6 +93,7 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
     for (const std::string& s : skip)
         skipped.insert(paths::native::case_fold(s));
     const std::set<platform::FileId> in_use = platform::files_held_open();
+    FreedBytes freed;
     platform::RemovalRules rules;
     rules.clear_readonly = true;
     rules.take = [&](const std::string& path, const platform::DirEntry& e) {
@@ -89,6 +105,12 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
             return false;
         if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
             return false;
+        if (e.kind == EntryKind::folder) {
+            if (auto reason = keep(real_below(folder.real_path(), root, path))) {
+                result.kept.push_back({path, std::move(*reason)});
+                return false;
+            }
+        }
         if (e.kind == EntryKind::file && e.id.known() && in_use.count(e.id)) {
             ++result.skipped;
             return false;
@@ -98,7 +120,8 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
     rules.heard = [&](const std::string&, const platform::DirEntry& e, Removal outcome,
                       const std::string&) {
         if (e.kind == EntryKind::file && outcome == Removal::removed) {
-            result.freed += e.size;
+            freed.removed(e);
+            result.freed = freed.total();
             ++result.deleted;
             if (progress && result.deleted % progress_every == 0)
                 progress(result.deleted, result.freed);
@@ -137,15 +160,18 @@ std::optional<std::string> checked_temp_dir(const std::string& value) {
 
 std::optional<std::string> temp_dir(const Environment& env) {
     if (paths::native_style == paths::Style::posix) {
+        // A temporary folder that is the home itself (HOME=/tmp) is the home.
+        const auto home = fileinfo::linux_rules::home(env);
         // TMPDIR only when it is the user's own: a folder others write into
         // would let them choose what is cleared. /tmp is shared, but
         // clearing keeps other users' files.
         if (const auto own = env.get("TMPDIR")) {
             if (auto candidate = checked_temp_dir(*own);
-                candidate && platform::is_private_folder(*candidate))
+                candidate && candidate != home && platform::is_private_folder(*candidate))
                 return candidate;
         }
-        return checked_temp_dir(platform::default_temp_dir());
+        auto candidate = checked_temp_dir(platform::default_temp_dir());
+        return candidate == home ? std::nullopt : candidate;
     }
     std::string value = env.get("TEMP").value_or("");
     if (value.empty())
@@ -173,8 +199,8 @@ namespace {
 
 // Empties one trash folder through its open folders: an item's info file
 // goes only once the item itself is gone, so what stays can still be restored.
-// Freed counts the files that went, as the removal hears of them.
-void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
+// Freed counts the files whose last name went, as the removal hears of them.
+void empty_trash(const platform::TrashFolder& trash, EmptyResult& result, FreedBytes& freed) {
     const std::string info_suffix = ".trashinfo";
     for (const platform::DirEntry& entry :
          trash.files.entries().value_or(std::vector<platform::DirEntry>{})) {
@@ -182,8 +208,8 @@ void empty_trash(const platform::TrashFolder& trash, EmptyResult& result) {
         platform::RemovalRules rules;
         rules.heard = [&](const std::string&, const platform::DirEntry& gone,
                           platform::Removal outcome, const std::string& text) {
-            if (outcome == platform::Removal::removed && gone.kind == platform::EntryKind::file)
-                result.freed += gone.size;
+            if (outcome == platform::Removal::removed)
+                freed.removed(gone);
             if (outcome != platform::Removal::removed && failure.empty())
                 failure = text;
             return true;
@@ -218,8 +244,10 @@ EmptyResult empty_recycle_bin(const Environment& env) {
             result.remaining = 1;
         return result;
     }
+    FreedBytes freed;
     for (const platform::TrashFolder& trash : platform::trash_folders(env))
-        empty_trash(trash, result);
+        empty_trash(trash, result, freed);
+    result.freed = freed.total();
     return result;
 }
 

@@ -26,7 +26,7 @@ void clear_speed_up(const std::string& root, std::uint64_t count, std::uint64_t 
         bin_freed = rb_size > left ? rb_size - left : 0;
     }
     q.post(BoostCleared{cleared.freed, cleared.deleted, cleared.skipped, bin_freed, bin.all_gone(),
-                        std::move(bin)});
+                        std::move(bin), std::move(cleared.kept)});
 }
 
 void empty_bin(const Environment& env, BinQueue& q) {
@@ -44,13 +44,16 @@ void scan_junk(const std::vector<JunkCandidate>& candidates, const Environment& 
 void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQueue& q) {
     std::uint64_t freed = 0;
     std::uint64_t skipped = 0;
+    std::vector<ItemFailure> kept;
     for (const auto& [row, path] : rows) {
-        const ClearResult result = clear(path, default_skip());
+        ClearResult result = clear(path, default_skip());
         freed += result.freed;
         skipped += result.skipped;
-        q.post(JunkRowCleaned{row, measure(path).first, result.freed, result.skipped});
+        kept.insert(kept.end(), result.kept.begin(), result.kept.end());
+        q.post(JunkRowCleaned{row, measure(path).first, result.freed, result.skipped,
+                              std::move(result.kept)});
     }
-    q.post(JunkCleanDone{freed, skipped});
+    q.post(JunkCleanDone{freed, skipped, std::move(kept)});
 }
 
 }  // namespace dustora::cleaner

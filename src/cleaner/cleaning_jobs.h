@@ -37,7 +37,8 @@ struct BoostCleared {
     std::uint64_t skipped = 0;
     std::uint64_t bin_freed = 0;
     bool bin_ok = true;
-    EmptyResult bin;  // what stayed in the bin, when it was emptied
+    EmptyResult bin;                // what stayed in the bin, when it was emptied
+    std::vector<ItemFailure> kept;  // folders the clearing kept whole, and why
 };
 using BoostMessage = std::variant<BoostMeasured, BoostProgress, BoostCleared>;
 using BoostQueue = MessageQueue<BoostMessage>;
@@ -66,14 +67,16 @@ using JunkScanQueue = MessageQueue<std::variant<JunkRowFound, JunkScanDone>>;
 struct JunkRowCleaned {
     static constexpr std::string_view kind = "row";
     int row = 0;
-    std::uint64_t size = 0;     // what the folder still holds
-    std::uint64_t freed = 0;    // what its cleaning freed
-    std::uint64_t skipped = 0;  // the items it left, in use or not ours to delete
+    std::uint64_t size = 0;         // what the folder still holds
+    std::uint64_t freed = 0;        // what its cleaning freed
+    std::uint64_t skipped = 0;      // the items it left, in use or not ours to delete
+    std::vector<ItemFailure> kept;  // the folders it kept whole, and why
 };
 struct JunkCleanDone {
     static constexpr std::string_view kind = "done";
     std::uint64_t freed = 0;
     std::uint64_t skipped = 0;
+    std::vector<ItemFailure> kept;
 };
 using JunkCleanQueue = MessageQueue<std::variant<JunkRowCleaned, JunkCleanDone>>;
 
@@ -93,7 +96,7 @@ void scan_junk(const std::vector<JunkCandidate>& candidates, const Environment& 
                JunkScanQueue& q);
 // Clears each (row, folder) in turn, the folders themselves staying; posts
 // the size left in each as JunkRowCleaned, then one JunkCleanDone with the
-// bytes freed and the files that stayed.
+// bytes freed, the files that stayed and the folders kept whole.
 void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQueue& q);
 
 }  // namespace dustora::cleaner

@@ -68,10 +68,14 @@ std::vector<JunkCandidate> linux_candidates(const Environment& env) {
     std::string temp = p::normalise(env.get("TMPDIR").value_or(""));
     if (!temp.starts_with('/') || !looks_like_temp_dir(temp, paths::Style::posix))
         temp = "/tmp";
-    std::vector<JunkCandidate> out{{temp, "ملفات مؤقتة للمستخدم", JunkKind::clean}};
-    if (temp != "/var/tmp")
-        out.push_back({"/var/tmp", "ملفات مؤقتة للنظام", JunkKind::clean});
+    // A temporary folder that is the home itself (HOME=/tmp) is the home:
+    // never offered for emptying.
     const auto home = fileinfo::linux_rules::home(env);
+    std::vector<JunkCandidate> out;
+    if (temp != home)
+        out.push_back({temp, "ملفات مؤقتة للمستخدم", JunkKind::clean});
+    if (temp != "/var/tmp" && home != "/var/tmp")
+        out.push_back({"/var/tmp", "ملفات مؤقتة للنظام", JunkKind::clean});
     if (home) {
         const std::pair<const char*, const char*> rows[] = {
             {".cache/thumbnails", "الصور المصغرة"},

@@ -147,13 +147,16 @@ int junk_command(bool clean, const std::vector<std::string>& keys, std::ostream&
             continue;
         }
         report.freed += cleaned[i].freed;
-        *report.remaining += cleaned[i].skipped;
-        if (cleaned[i].skipped == 0) {
-            report.done.push_back(chosen[i]->path);
-        } else {
+        *report.remaining += cleaned[i].skipped + cleaned[i].kept.size();
+        // What the clearing kept whole is refused, with its reason: the row
+        // is not done.
+        report.refused.insert(report.refused.end(), cleaned[i].kept.begin(), cleaned[i].kept.end());
+        if (cleaned[i].skipped > 0) {
             report.failed.push_back(
                 {chosen[i]->path, "بقي " + fileinfo::with_commas(cleaned[i].skipped) +
                                       " عنصر لانه مستخدم حاليا او يحتاج صلاحيات مدير"});
+        } else if (cleaned[i].kept.empty()) {
+            report.done.push_back(chosen[i]->path);
         }
     }
     return finish(report, out);

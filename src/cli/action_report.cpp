@@ -19,13 +19,12 @@ void write_failures(const std::vector<cleaner::ItemFailure>& items, std::ostream
 
 void act_into(ActionReport& report, const std::string& path, cleaner::ItemAction action,
               bool allow_system, const Environment& env, const cleaner::ItemRules& rules) {
-    const std::uint64_t size = cleaner::item_bytes(path);
     const cleaner::ActionOutcome outcome =
         cleaner::act_on_item(path, action, allow_system, env, rules);
     switch (outcome.status) {
         case cleaner::ActionStatus::done:
             report.done.push_back(path);
-            report.freed += size;
+            report.freed += outcome.freed;
             break;
         case cleaner::ActionStatus::refused:
             report.refused.push_back({path, outcome.reason});

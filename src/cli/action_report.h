@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cleaner/cleaner.h"
-#include "cleaner/item_action.h"
+#include "cleaner/gate.h"
 
 namespace dustora::cli {
 

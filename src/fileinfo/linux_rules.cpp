@@ -41,6 +41,8 @@ constexpr std::array<std::string_view, 8> system_areas{
     "/usr", "/etc", "/opt", "/boot", "/bin", "/sbin", "/var/lib", "/snap",
 };
 constexpr std::array<std::string_view, 2> key_folders{".ssh", ".gnupg"};
+// Everything inside these is the kernel's: devices and its own views.
+constexpr std::array<std::string_view, 3> kernel_folders{"/dev", "/proc", "/sys"};
 
 // Everything inside these is re-created or left behind by programs.
 constexpr std::array<std::string_view, 3> junk_roots{"/tmp", "/var/tmp", "/var/crash"};
@@ -148,19 +150,22 @@ std::set<std::string> protected_paths(const Environment& env) {
 
 bool is_junk_location(std::string_view path, const Environment& env) {
     const std::string norm = p::normalise(path);
-    for (std::string_view root : junk_roots) {
-        if (p::inside(norm, root))
-            return true;
-    }
-    if (const auto temp = temp_variable(env); temp && p::inside(norm, *temp))
-        return true;
-    if (const auto base = home(env)) {
+    const auto temp = temp_variable(env);
+    if (const auto base = home(env); base && at_or_inside(norm, *base)) {
+        // The home's own rules outrank a temporary folder it lies in (a
+        // guest's home directly in /tmp): inside it, only its caches and a
+        // TMPDIR of its own hold junk.
         for (std::string_view folder : home_junk) {
             if (p::inside(norm, p::join(*base, folder)))
                 return true;
         }
+        return temp && p::inside(*temp, *base) && p::inside(norm, *temp);
     }
-    return false;
+    for (std::string_view root : junk_roots) {
+        if (p::inside(norm, root))
+            return true;
+    }
+    return temp && p::inside(norm, *temp);
 }
 
 bool is_system_area(std::string_view path, const Environment& env) {
@@ -171,6 +176,10 @@ bool is_system_area(std::string_view path, const Environment& env) {
     }
     if (in_lib_folder(norm))
         return true;
+    for (std::string_view folder : kernel_folders) {
+        if (p::inside(norm, folder))
+            return true;
+    }
     if (const auto base = home(env)) {
         for (std::string_view folder : key_folders) {
             if (at_or_inside(norm, p::join(*base, folder)))

@@ -88,8 +88,10 @@ class OpenedFolder {
     // Removes what this folder holds, as `rules` let it; the folder stays.
     void empty(const RemovalRules& rules = {}) const;
 
-    // Moves `name` to the Recycle Bin (POSIX: the freedesktop.org Trash),
-    // or fails with a message text and leaves it where it is.
+    // Moves `name` to the Recycle Bin (POSIX: the freedesktop.org Trash,
+    // where it can be restored from), or fails with a message text and
+    // leaves it where it is: a mount point, or an item whose only trash is
+    // not the user's own, is refused. The one way an item reaches the bin.
     std::optional<std::string> move_to_recycle_bin(const std::string& name,
                                                    const Environment& env) const;
 

@@ -21,11 +21,9 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> shell_recycle_bin_usage()
 // shell reported success; nothing where the platform has no such shell.
 std::optional<bool> shell_empty_recycle_bin();
 
-// Moves one file or folder, given by its normalised path, to the Recycle Bin
-// (the freedesktop.org Trash on POSIX, where it can be restored from), or
-// fails with a message text and leaves the item where it is: a mount point,
-// or an item whose only trash is not the user's own, is refused.
-std::optional<std::string> move_to_recycle_bin(const std::string& path, const Environment& env);
+// An item moves to the Recycle Bin only from a folder opened for it, through
+// OpenedFolder::move_to_recycle_bin, as the cleaner's gate moves it: no move
+// is made by path.
 
 // One folder of the freedesktop.org Trash, opened with its files/ and info/.
 struct TrashFolder {

@@ -12,6 +12,9 @@
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <fstream>
 
 #include "app/app.h"
@@ -167,6 +170,31 @@ TEST(DeleteSelected, ASystemItemAnsweredNoDeletesNothing) {
     EXPECT_EQ(w.ui->boxes.back().text, "تم حذف 2 عنصر، حرر نحو " + ar_size_text(2) + ".");
     EXPECT_FALSE(fs::exists(system_item));
 }
+
+#ifndef _WIN32
+TEST(DeleteSelected, APipeAsksFirstAndALinkThenDotDotReachesWhatTheSystemReaches) {
+    FixtureTree t;
+    t.file("w/victim", 1);
+    t.file("other/victim", 2);
+    t.folder("other/inner");
+    t.symlink(t.path("other/inner"), "w/link");
+    ASSERT_EQ(mkfifo(t.path("pipe").c_str(), 0600), 0);
+    TestWindow w(false);
+
+    select_paths(w.app, {t.path("pipe")});
+    w.ui->answers = {false};
+    w.app._delete_selected();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].title, "تحذير");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(t.path("pipe"))));
+
+    select_paths(w.app, {t.path("w/link/../victim")});
+    w.ui->answers = {true};
+    w.app._delete_selected();
+    EXPECT_FALSE(fs::exists(t.path("other/victim")));
+    EXPECT_TRUE(fs::exists(t.path("w/victim")));
+}
+#endif
 
 TEST(DeleteSelected, TheConfirmationPreviewsEightAndNamesTheMode) {
     FixtureTree t;

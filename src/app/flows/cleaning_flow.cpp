@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/kit/view_kit.h"
+#include "app/shell/kept_text.h"
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
 #include "cleaner/cleaner.h"
@@ -129,14 +130,15 @@ void CleaningFlow::end_speed_up() {
 }
 
 void CleaningFlow::speed_up_done(const cleaner::BoostCleared& cleared) {
-    const auto& [freed, deleted, skipped, bin_freed, bin_ok, bin] = cleared;
+    const auto& [freed, deleted, skipped, bin_freed, bin_ok, bin, kept] = cleared;
     end_speed_up();
     hooks_.refresh_drives();
     hooks_.bin_changed();
     const std::uint64_t total = freed + bin_freed;
-    // "Done" only when the bin let everything go.
-    const QString outcome = bin_ok ? "تم التسريع" : "اكتمل التسريع جزئيا";
-    shell_.set_status(outcome + "، حرر " + ar_size_text(total), bin_ok ? Tone::ok : Tone::warn);
+    // "Done" only when the bin let everything go and nothing was kept whole.
+    const bool whole = bin_ok && kept.empty();
+    const QString outcome = whole ? "تم التسريع" : "اكتمل التسريع جزئيا";
+    shell_.set_status(outcome + "، حرر " + ar_size_text(total), whole ? Tone::ok : Tone::warn);
     QString report = QString(
                          "%1، حرر %2 بالمجموع.\n\nالملفات المؤقتة: حذف %3 ملف، %4\n"
                          "سلة المهملات: %5")
@@ -146,8 +148,11 @@ void CleaningFlow::speed_up_done(const cleaner::BoostCleared& cleared) {
         report += QString("\n\nبقي %1 ملف مؤقت لان برامج مفتوحة تستخدمه حاليا، وهذا طبيعي.")
                       .arg(count_text(skipped));
     }
-    if (!bin_ok) {
+    if (!kept.empty())
+        report += "\n\n" + kept_whole(kept);
+    if (!bin_ok)
         report += QString("\n\n") + bin_not_emptied + "\n" + stayed_in_bin(bin);
+    if (!bin_ok || !kept.empty()) {
         shell_.ui.warning(boost_title, report);
         return;
     }

@@ -11,6 +11,7 @@
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "app/pages/junk_page.h"
+#include "app/shell/kept_text.h"
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
 #include "cleaner/cleaner.h"
@@ -266,13 +267,18 @@ void JunkPage::clean_rows(const std::vector<int>& ids) {
                  junk_scan_btn_->configure(Btn::State::normal);
                  hooks_.refresh_drives();
                  const QString first = "تم تنظيف المخلفات وتحرير " + ar_size_text(done.freed) + ".";
-                 shell_.set_status(first, Tone::ok);
+                 shell_.set_status(first, done.kept.empty() ? Tone::ok : Tone::warn);
                  QString text = first;
                  if (done.skipped > 0) {
                      text += QString("\n\nبقي %1 ملف لانه مستخدم حاليا او يحتاج صلاحيات مدير.")
                                  .arg(QString::fromStdString(fileinfo::with_commas(done.skipped)));
                  }
-                 shell_.ui.info("تنظيف المخلفات", text);
+                 if (!done.kept.empty()) {
+                     text += "\n\n" + kept_whole(done.kept);
+                     shell_.ui.warning("تنظيف المخلفات", text);
+                 } else {
+                     shell_.ui.info("تنظيف المخلفات", text);
+                 }
                  return Polling::done;
              },
          });

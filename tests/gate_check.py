@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""The action verbs of dustora-cli reach the item the system would reach, as
+an unprivileged user: a '..' after a link, relative paths, a home directly in
+/tmp while the junk is cleaned, devices and pipes, hard links. The /tmp case
+runs in a private mount namespace over its own tmpfs, never on the machine's
+/tmp."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CLI = os.environ["DUSTORA_CLI"]
+NOBODY = 65534
+MiB = 1024 * 1024
+SKIPPED = 77
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+
+
+def as_nobody():
+    """Drops to the unprivileged user for good."""
+    os.setgroups([])
+    os.setresgid(NOBODY, NOBODY, NOBODY)
+    os.setresuid(NOBODY, NOBODY, NOBODY)
+
+
+def run(args, home, cwd=None, unprivileged=True, root=None, cli=CLI):
+    """dustora-cli with `args`, HOME at `home` and TMPDIR unset, inside `root`
+    when given: (status, JSON)."""
+    env = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8",
+           "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+           "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+
+    def enter():
+        if root:
+            os.chroot(root)
+            os.chdir("/")
+        if unprivileged:
+            as_nobody()
+    done = subprocess.run([cli] + args, capture_output=True, env=env, cwd=cwd, preexec_fn=enter)
+    try:
+        return done.returncode, json.loads(done.stdout)
+    except ValueError:
+        return done.returncode, {"stdout": done.stdout, "stderr": done.stderr}
+
+
+def write(path, size):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"x" * size)
+
+
+def give_to_nobody(root):
+    os.lchown(root, NOBODY, NOBODY)
+    for folder, dirs, names in os.walk(root):
+        for name in [folder] + [os.path.join(folder, n) for n in dirs + names]:
+            os.lchown(name, NOBODY, NOBODY)
+
+
+def system_root(root):
+    """A root of its own on a tmpfs, where /tmp is a plain folder of the root
+    file system (as on a machine without a tmpfs /tmp), the system's programs
+    and libraries bound in, and the command line at /dustora-cli."""
+    os.chmod(root, 0o755)
+    os.makedirs(f"{root}/tmp")
+    os.chmod(f"{root}/tmp", 0o1777)
+    for place in ("usr", "etc", "dev", "proc"):
+        os.makedirs(f"{root}/{place}")
+        subprocess.run(["mount", "--rbind", f"/{place}", f"{root}/{place}"], check=True)
+    for link in ("bin", "lib", "lib64", "sbin"):
+        os.symlink(f"usr/{link}", f"{root}/{link}")
+    open(f"{root}/dustora-cli", "w").close()
+    subprocess.run(["mount", "--bind", CLI, f"{root}/dustora-cli"], check=True)
+
+
+def home_in_tmp(root):
+    """A guest's home directly in /tmp, TMPDIR unset: the temporary row is /tmp."""
+    system_root(root)
+    home = "/tmp/guest"
+    write(f"{root}{home}/Documents/report.txt", 100)
+    write(f"{root}{home}/.ssh/id_rsa", 10)
+    write(f"{root}{home}/notes.txt", 10)
+    write(f"{root}/tmp/leftover.log", 1000)
+    write(f"{root}/tmp/old-build/obj/a.o", 2000)
+    for item in (home, "/tmp/leftover.log", "/tmp/old-build"):
+        give_to_nobody(f"{root}{item}")
+    os.chmod(f"{root}{home}", 0o700)
+
+    def guest(args):
+        return run(args, home, root=root, cli="/dustora-cli")
+    for path, safe in ((f"{home}/.ssh/id_rsa", "unsafe"), (f"{home}/Documents/report.txt", "review"),
+                       (f"{home}/notes.txt", "review"), ("/tmp/leftover.log", "safe")):
+        got = guest(["explain", path])[1]
+        check(got.get("safe") == safe, f"explain {path} in a home inside /tmp: {got.get('safe')}")
+    rows = [row["key"] for row in guest(["junk"])[1].get("rows", [])]
+    check("/tmp" in rows, f"the temporary row is /tmp: {rows}")
+    # A home that is /tmp itself is never offered as a temporary folder.
+    rows = [row["key"] for row in run(["junk"], "/tmp", root=root, cli="/dustora-cli")[1]["rows"]]
+    check("/tmp" not in rows, f"a home at /tmp is no temporary row: {rows}")
+    status, report = guest(["junk", "--clean"])
+    for kept in ("Documents/report.txt", ".ssh/id_rsa", "notes.txt"):
+        check(os.path.exists(f"{root}{home}/{kept}"), f"cleaning /tmp kept the home's {kept}")
+    check(not os.path.exists(f"{root}/tmp/leftover.log") and
+          not os.path.exists(f"{root}/tmp/old-build"), "cleaning /tmp removed what is junk")
+    check(status == 3, f"a home kept whole is not reported as success: status {status}")
+    check([r.get("path") for r in report.get("refused", [])] == [home],
+          f"the home is reported as kept, with its reason: {report}")
+    check(all(r.get("reason") for r in report.get("refused", [])), "a kept folder has a reason")
+    check("/tmp" not in report.get("done", []), f"the temporary row is not done: {report}")
+
+
+def link_then_dotdot(scratch):
+    home = f"{scratch}/home"
+    for verb in (["delete", "--yes"], ["trash"]):
+        top = f"{home}/{verb[0]}"
+        write(f"{top}/w/victim", 10)
+        write(f"{top}/other/victim", 20)
+        os.makedirs(f"{top}/other/inner")
+        os.symlink(f"{top}/other/inner", f"{top}/w/link")
+        give_to_nobody(scratch)
+        given = f"{top}/w/link/../victim"
+        explained = run(["explain", given], home)[1]
+        check(explained.get("size") == 20, f"explain {given} describes the file beside the "
+                                           f"link's target: {explained.get('size')}")
+        status, report = run(verb + [given], home)
+        check(status == 0 and report.get("done") == [given], f"{verb[0]} {given}: {report}")
+        check(not os.path.exists(f"{top}/other/victim"),
+              f"{verb[0]} reached the victim beside the link's target")
+        check(os.path.exists(f"{top}/w/victim"), f"{verb[0]} left the text's victim alone")
+    # A key reached through a link and "..": the system rule sees the key.
+    write(f"{home}/.ssh/id_rsa", 10)
+    os.makedirs(f"{home}/.ssh/keys")
+    write(f"{home}/keys/w/id_rsa", 10)
+    os.symlink(f"{home}/.ssh/keys", f"{home}/keys/w/link")
+    give_to_nobody(scratch)
+    given = f"{home}/keys/w/link/../id_rsa"
+    explained = run(["explain", given], home)[1]
+    check(explained.get("system_item") is True and explained.get("safe") == "unsafe",
+          f"explain {given} is the key it leads to: {explained}")
+    status, report = run(["delete", "--yes", given], home)
+    check(status == 3 and [r["path"] for r in report.get("refused", [])] == [given],
+          f"a key reached through a link is refused without --system: {report}")
+    check(os.path.exists(f"{home}/.ssh/id_rsa") and os.path.exists(f"{home}/keys/w/id_rsa"),
+          "neither key was touched")
+
+
+def relative_paths(scratch):
+    home = f"{scratch}/home"
+    work = f"{home}/rel"
+    for rel in ("one.txt", "sub/two.txt", "three.txt"):
+        write(f"{work}/{rel}", 10)
+    give_to_nobody(scratch)
+    status, report = run(["trash", "one.txt"], home, cwd=work)
+    check(status == 0 and report.get("done") == ["one.txt"], f"trash one.txt: {report}")
+    check(not os.path.exists(f"{work}/one.txt"), "trash took the relative path")
+    status, report = run(["delete", "--yes", "sub/two.txt"], home, cwd=work)
+    check(status == 0 and report.get("done") == ["sub/two.txt"], f"delete sub/two.txt: {report}")
+    check(not os.path.exists(f"{work}/sub/two.txt"), "delete took the relative path")
+    for given in (".", "..", "sub/..", "sub/.", "three.txt/"):
+        status, report = run(["delete", "--yes", given], home, cwd=work)
+        check(status == 3 and report.get("done") == [], f"delete {given} is not done: {report}")
+    check(os.path.exists(f"{work}/three.txt") and os.path.isdir(f"{work}/sub"),
+          "the refused paths stay")
+    status, report = run(["trash", "sub/"], home, cwd=work)
+    check(status == 0 and not os.path.exists(f"{work}/sub"), f"trash sub/ takes the folder: {report}")
+
+
+def hard_links(scratch):
+    home = f"{scratch}/home"
+    work = f"{home}/links"
+    write(f"{work}/a", MiB)
+    os.link(f"{work}/a", f"{work}/b")
+    write(f"{work}/c", MiB)
+    os.link(f"{work}/c", f"{work}/d")
+    give_to_nobody(scratch)
+    freed = [run(["delete", "--yes", f"{work}/{n}"], home)[1].get("freed") for n in "ab"]
+    check(freed == [0, MiB], f"delete frees a file's bytes only with its last name: {freed}")
+    freed = run(["trash", f"{work}/c"], home)[1].get("freed")
+    check(freed == 0, f"trash of a name whose file keeps another frees nothing: {freed}")
+    freed = run(["empty-bin"], home)[1].get("freed")
+    check(freed == 0, f"emptying a name whose file keeps another frees nothing: {freed}")
+
+
+def devices_and_pipes(scratch):
+    """Root only: device nodes and FIFOs are system items."""
+    home = f"{scratch}/home"
+    work = f"{home}/dev"
+    os.makedirs(work)
+    os.mknod(f"{work}/null-copy", 0o666 | 0o020000, os.makedev(1, 3))
+    os.mkfifo(f"{work}/pipe")
+    for path in ("/dev/null", "/dev/shm", "/proc/self/status", "/sys/kernel"):
+        got = run(["explain", path], home, unprivileged=False)[1]
+        check(got.get("system_item") is True and got.get("safe") == "unsafe",
+              f"explain {path} is a system item: {got.get('safe')} {got.get('system_item')}")
+    for name in ("null-copy", "pipe"):
+        status, report = run(["delete", "--yes", f"{work}/{name}"], home, unprivileged=False)
+        check(status == 3 and os.path.lexists(f"{work}/{name}"),
+              f"{name} is refused without --system: {report}")
+        status, report = run(["delete", "--yes", "--system", f"{work}/{name}"], home,
+                             unprivileged=False)
+        check(status == 0 and not os.path.lexists(f"{work}/{name}"),
+              f"{name} goes with --system: {report}")
+
+
+def inside_namespace():
+    """Every case, in a private mount namespace with tmpfs over /tmp, /mnt
+    and /dev/shm, so that nothing the machine keeps there is seen or touched
+    (emptying the bin reaches every trash folder of the user's mounts)."""
+    for place in ("/tmp", "/mnt", "/dev/shm"):
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", place], check=True)
+    os.chmod("/mnt", 0o755)
+    for case in (link_then_dotdot, relative_paths, hard_links, devices_and_pipes):
+        scratch = tempfile.mkdtemp(dir="/mnt")
+        os.chmod(scratch, 0o755)
+        os.makedirs(f"{scratch}/home/.local/share")
+        case(scratch)
+    home_in_tmp(tempfile.mkdtemp(dir="/mnt"))
+
+
+def main():
+    if os.geteuid() != 0:
+        print("skipped: needs root to run its cases as an unprivileged user and make devices")
+        sys.exit(SKIPPED)
+    if sys.argv[1:] == ["--inside"]:
+        inside_namespace()
+        for f in failures:
+            print("FAIL:", f)
+        sys.exit(1 if failures else 0)
+    if subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
+        print("skipped: no private mount namespace may be made here (unshare -m)")
+        sys.exit(SKIPPED)
+    inner = subprocess.run(["unshare", "-m", "--propagation", "private", sys.executable,
+                            os.path.abspath(__file__), "--inside"])
+    sys.exit(inner.returncode)
+
+
+if __name__ == "__main__":
+    main()
