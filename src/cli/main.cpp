@@ -9,6 +9,7 @@
 #include "cli/dupes_command.h"
 #include "cli/explain_command.h"
 #include "cli/history_commands.h"
+#include "cli/interchange_commands.h"
 #include "cli/scan_command.h"
 #include "scan/scan_engine.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: dustora-cli scan PATH [--readers N] [--detail] [--save]\n"
+    "       dustora-cli scan PATH [--readers N] --export ncdu|csv FILE\n"
     "       dustora-cli history [ROOT]\n"
     "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
@@ -48,8 +50,14 @@ int main(int argc, char** argv) {
         bool save = false;
         bool known = true;
         bool readers_given = false;
+        std::optional<dustora::interchange::ExportFormat> format;
+        std::string export_file;
         for (std::size_t i = 2; i < args.size() && known; ++i) {
-            if (args[i] == "--detail" && !detail) {
+            if (args[i] == "--export" && !format && i + 2 < args.size()) {
+                format = dustora::interchange::export_format(args[++i]);
+                export_file = args[++i];
+                known = format.has_value();
+            } else if (args[i] == "--detail" && !detail) {
                 detail = true;
             } else if (args[i] == "--save" && !save) {
                 save = true;
@@ -61,7 +69,14 @@ int main(int argc, char** argv) {
                 known = false;
             }
         }
-        if (known && readers && *readers >= 1 && *readers <= max_readers) {
+        // An export writes the walk itself: nothing is kept or printed of the scan.
+        if (known && format && !detail && !save && readers && *readers >= 1 &&
+            *readers <= max_readers) {
+            return dustora::cli::export_command(args[1], *format, export_file,
+                                                static_cast<unsigned>(*readers), std::cout,
+                                                std::cerr);
+        }
+        if (known && !format && readers && *readers >= 1 && *readers <= max_readers) {
             return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), detail,
                                               save, std::cout, std::cerr);
         }
