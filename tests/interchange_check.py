@@ -126,6 +126,22 @@ def read_ncdu(text):
     return sizes, disks, names, files
 
 
+def valid(text):
+    return text.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+
+
+def same_but_reasons(a, b):
+    """Equal, but for why a folder was unreadable, which the format does not
+    carry."""
+    def strip(v):
+        if isinstance(v, dict):
+            return {k: strip(x) for k, x in v.items() if k != "reason"}
+        if isinstance(v, list):
+            return [strip(x) for x in v]
+        return v
+    return strip(a) == strip(b)
+
+
 def main():
     failures = []
 
@@ -147,6 +163,17 @@ def main():
             if mounted:
                 subprocess.run(["umount", os.path.join(t, "mnt")], check=True)
         check(mounted or not AS_ROOT, "the fixture's mount")
+
+    # A large real tree exported and imported again prints the scan's result.
+    own = subprocess.run([CLI, "scan", "/usr"], capture_output=True)
+    with tempfile.TemporaryDirectory() as top:
+        exported = os.path.join(top, "usr.json.gz")
+        ex = subprocess.run([CLI, "scan", "/usr", "--export", "ncdu", exported],
+                            capture_output=True)
+        check(ex.returncode == 0, f"export of /usr: {ex.stderr!r}")
+        back = subprocess.run([CLI, "scan", "--import", exported], capture_output=True)
+        check(back.returncode == 0 and back.stdout == own.stdout,
+              f"/usr imported again differs: {back.stderr!r}")
 
     for f in failures:
         print("FAIL:", f)
@@ -219,6 +246,46 @@ def check_tree(t, top, check):
         total = run(["gdu", "-f", exported, "-n", "-p", "-s", "--no-prefix"])
         check(int(total.stdout.split()[0]) == result["total_disk_bytes"],
               f"gdu total {total.stdout!r}")
+
+        # This program's own export imported: the scan's result to the byte.
+        exported = os.path.join(out, "t.json.gz")
+        back = run([CLI, "scan", "--import", exported])
+        # The format marks a folder unreadable without saying why.
+        check(back.returncode == 0, f"import of the export: {back.stderr!r}")
+        check(same_but_reasons(json.loads(back.stdout), result),
+              f"import of the export: {back.stdout!r}")
+
+        # ncdu's and gdu's own exports of the tree imported: the scan's
+        # result in every field the format carries. The order of categories
+        # and of equal big files follows the walk, which the format does not
+        # keep.
+        absolute = json.loads(run([CLI, "scan", t]).stdout)
+        for tool, args in (("ncdu", ["ncdu", "-x", "-o"]), ("gdu", ["gdu", "-x", "-n", "-o"])):
+            theirs = os.path.join(out, tool + ".json")
+            made = run(args + [theirs, t])
+            check(made.returncode == 0, f"{tool} -o: {made.stderr!r}")
+            got = run([CLI, "scan", "--import", theirs])
+            check(got.returncode == 0, f"import of {tool}'s export: {got.stderr!r}")
+            if got.returncode:
+                continue
+            mine = json.loads(got.stdout)
+            fields = ["root", "total_bytes", "dir_sizes"]
+            if tool == "ncdu":
+                # gdu writes no folder sizes, marks no pipe as special and
+                # no folder as unreadable.
+                fields += ["file_count", "total_disk_bytes", "dir_disk_sizes", "unreadable"]
+                check(dict(mine["cat_disk_bytes"]) == dict(absolute["cat_disk_bytes"]),
+                      f"{tool} cat_disk_bytes")
+            else:
+                check(mine["file_count"] == absolute["file_count"] + 1, "gdu's pipe is a file")
+            for field in fields:
+                check(same_but_reasons(mine[field], absolute[field]),
+                      f"{tool} {field}: {mine[field]} != {absolute[field]}")
+            check(dict(mine["cat_bytes"]) == dict(absolute["cat_bytes"]), f"{tool} cat_bytes")
+            # gdu writes a name that is not UTF-8 with U+FFFD in its place.
+            check(sorted(mine["big_files"]) == sorted(
+                [[valid(p) if tool == "gdu" else p, s] for p, s in absolute["big_files"]]),
+                f"{tool} big files {mine['big_files']}")
 
         # The CSV export: a header in English, one row per file and folder.
         ex = run([CLI, "scan", t, "--export", "csv", "-"])

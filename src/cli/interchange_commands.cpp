@@ -4,7 +4,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include <iostream>
+
 #include "cli/json_writer.h"
+#include "cli/scan_command.h"
+#include "interchange/ncdu_import.h"
 #include "interchange/output_bytes.h"
 #include "platform/files.h"
 
@@ -52,6 +56,28 @@ int export_command(const std::string& target, interchange::ExportFormat format,
             << "}\n";
     }
     return 0;
+}
+
+int import_command(const std::string& file, bool detail, std::ostream& out, std::ostream& err) {
+    std::ifstream stream;
+    if (file != "-") {
+        stream.open(file, std::ios::binary);
+        if (!stream) {
+            err << "dustora-cli: cannot open " << file << "\n";
+            return 1;
+        }
+    }
+    const interchange::ImportOutcome outcome =
+        interchange::import_ncdu(file == "-" ? std::cin : stream);
+    if (!outcome.scan) {
+        err << "dustora-cli: cannot import " << file << ": "
+            << interchange::failure_sentence(outcome.failure) << " (at byte " << outcome.at_byte
+            << ")\n";
+        return 1;
+    }
+    write_scan_result(outcome.scan->root, outcome.scan->result, detail, out);
+    out.flush();
+    return out.good() ? 0 : 1;
 }
 
 }  // namespace dustora::cli

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* usage =
     "usage: dustora-cli scan PATH [--readers N] [--detail] [--save]\n"
     "       dustora-cli scan PATH [--readers N] --export ncdu|csv FILE\n"
+    "       dustora-cli scan --import FILE [--detail]\n"
     "       dustora-cli history [ROOT]\n"
     "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
@@ -44,6 +45,10 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 3 && args[0] == "scan" && args[1] == "--import" &&
+        (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))) {
+        return dustora::cli::import_command(args[2], args.size() == 4, std::cout, std::cerr);
+    }
     if (args.size() >= 2 && args[0] == "scan") {
         std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
         bool detail = false;

@@ -59,8 +59,10 @@ void write_big_files(const scan::ScanResult& r, bool detail, std::ostream& out) 
     out << "]";
 }
 
-void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
-                  std::ostream& out) {
+}  // namespace
+
+void write_scan_result(const std::string& root, const scan::ScanResult& r, bool detail,
+                       std::ostream& out) {
     out << "{\"root\": " << json_string(root) << ", \"total_bytes\": " << r.total_bytes
         << ", \"total_disk_bytes\": " << r.total_disk_bytes << ", \"file_count\": " << r.file_count
         << ", \"cat_bytes\": ";
@@ -80,8 +82,6 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
     }
     out << "]}\n";
 }
-
-}  // namespace
 
 int scan_command(const std::string& given, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err) {
@@ -109,7 +109,7 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     if (show_progress)
         err << "\n";
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
-        write_result(target, done->result, detail, out);
+        write_scan_result(target, done->result, detail, out);
         out.flush();
         if (!out.good())
             return 1;

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "scan/scan_result.h"
+
 namespace dustora::cli {
 
 // `dustora-cli scan PATH [--readers N] [--detail] [--save]`: runs the scan
@@ -11,6 +13,10 @@ namespace dustora::cli {
 // on disk); with `save`, scans the folder's real path and keeps the result
 // in the history as the window does, exit code 1 with a sentence when it
 // could not. Returns the process exit code.
+// A scan's result as the one JSON object `scan` prints.
+void write_scan_result(const std::string& root, const scan::ScanResult& result, bool detail,
+                       std::ostream& out);
+
 int scan_command(const std::string& target, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err);
 
