@@ -9,7 +9,7 @@ packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-t
 libgtest-dev libsodium-dev libsqlite3-dev nlohmann-json3-dev zlib1g-dev ncdu gdu python3 coreutils xvfb xauth xdg-utils fonts-noto-core fonts-dejavu-core"
 if [ "${1:-}" = windows ]; then
     packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-googletest dpkg-dev autoconf automake libtool tcl xz-utils xdotool imagemagick python3-xlib"
+libz-mingw-w64-dev googletest dpkg-dev autoconf automake libtool tcl xz-utils xdotool imagemagick python3-xlib"
 fi
 
 missing=""
