@@ -130,15 +130,15 @@ TEST(NcduImport, GzipBombsAndDamageAreRefused) {
         GTEST_SKIP() << "this build reads no gzip";
     // Valid JSON that expands a thousandfold: a metadata value of zeros.
     std::string bomb = R"([1,2,{"x":[0)";
-    bomb.reserve(80u << 20);
-    while (bomb.size() < (80u << 20))
+    bomb.reserve(24u << 20);
+    while (bomb.size() < (24u << 20))
         bomb += ",0";
     bomb += "]},[{\"name\":\"/r\"}]]";
     const std::string packed = gzipped(bomb);
     ASSERT_LT(packed.size() * 500, bomb.size());
     const ImportOutcome got = import_text(packed);
     EXPECT_EQ(got.failure, ImportFailure::gzip_bomb);
-    EXPECT_LT(got.at_byte, 70u << 20);
+    EXPECT_LT(got.at_byte, 18u << 20);
 
     EXPECT_EQ(import_text(gzipped(std::string(10u << 20, '\0'))).failure, ImportFailure::not_json);
     const std::string whole = gzipped(head + R"([{"name":"/r"},{"name":"a","asize":5}]])");

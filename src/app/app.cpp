@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
@@ -350,7 +351,17 @@ QWidget* App::_build_bottom() {
     del_btn = new Btn(bar, "حذف المحدد (" + mode + ")", [this] { _delete_selected(); },
                       {.kind = Btn::Kind::danger});
     open_btn = new Btn(bar, "فتح الموقع", [this] { _open_selected(); });
-    // Placed from the left: del_btn leftmost, open_btn right of it.
+    // Saving needs a finished scan; the scan flow enables them.
+    save_scan_btn = new Btn(
+        bar, "حفظ الفحص…", [this] { export_flow_->save(interchange::ExportFormat::ncdu); }, {},
+        Btn::State::disabled);
+    save_sheet_btn = new Btn(
+        bar, "حفظ كجدول…", [this] { export_flow_->save(interchange::ExportFormat::csv); }, {},
+        Btn::State::disabled);
+    // Placed from the left: del_btn leftmost, open_btn right of it, then the
+    // sheet's save and the scan's, which is read first.
+    place(row, save_scan_btn, {.left = 8});
+    place(row, save_sheet_btn, {.left = 8});
     place(row, open_btn, {.left = 8, .right = 8});
     row->addWidget(del_btn);
     return bar;

@@ -47,6 +47,7 @@ class DetailsPanel;
 class DrivePanel;
 class DuplicatesPage;
 class ElidedLabel;
+class ExportFlow;
 class FolderTreePage;
 class HistoryFlow;
 class JunkPage;
@@ -212,6 +213,8 @@ class App : public QMainWindow {
     Btn* stop_btn = nullptr;
     Btn* del_btn = nullptr;
     Btn* open_btn = nullptr;
+    Btn* save_scan_btn = nullptr;   // the scanned folder in ncdu's format
+    Btn* save_sheet_btn = nullptr;  // as a CSV sheet
     Btn* boost_btn = nullptr;
     Btn* bin_btn = nullptr;
     StatusLine* status = nullptr;
@@ -283,6 +286,7 @@ class App : public QMainWindow {
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
     std::unique_ptr<HistoryFlow> history_flow_;
+    std::unique_ptr<ExportFlow> export_flow_;
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;

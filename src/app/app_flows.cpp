@@ -2,6 +2,7 @@
 // the window answers for them.
 #include "app/app.h"
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
@@ -19,6 +20,9 @@ void App::build_flows() {
                                    scan_btn->configure(state_of(scanning));
                                    stop_btn->configure(state_of(!scanning));
                                    del_btn->configure(state_of(scanning));
+                                   const bool can_save = !scanning && result.has_value();
+                                   save_scan_btn->configure(state_of(!can_save));
+                                   save_sheet_btn->configure(state_of(!can_save));
                                },
                                [this] {
                                    tell_pages([](Page& page) { page.clear(); });
@@ -33,6 +37,13 @@ void App::build_flows() {
     scan_flow_ = std::make_unique<ScanFlow>(
         this, shell(), ScanFlow::State{result, current_root, stop_event, progress_q},
         std::move(scan_hooks));
+
+    ExportFlow::Hooks export_hooks{[this] { return result ? current_root : std::nullopt; },
+                                   [this, state_of](bool saving) {
+                                       save_scan_btn->configure(state_of(saving));
+                                       save_sheet_btn->configure(state_of(saving));
+                                   }};
+    export_flow_ = std::make_unique<ExportFlow>(this, shell(), std::move(export_hooks));
 
     CleaningFlow::Hooks cleaning_hooks{
         [this] { return environment_source(); },

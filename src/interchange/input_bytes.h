@@ -16,7 +16,7 @@ enum class InputFailure { none, read_failed, gzip_broken, gzip_unsupported, gzip
 // refused: a real scan compresses a few tens of times at most.
 class InputBytes {
   public:
-    static constexpr std::uint64_t BOMB_FLOOR = 64ull << 20;
+    static constexpr std::uint64_t BOMB_FLOOR = 16ull << 20;
     static constexpr std::uint64_t BOMB_RATIO = 200;
 
     explicit InputBytes(std::istream& in);
