@@ -28,6 +28,8 @@ void App::build_flows() {
                                    scan_btn->configure(state_of(scanning));
                                    stop_btn->configure(state_of(!scanning));
                                    del_btn->configure(state_of(scanning));
+                                   // A saved scan opened now would be replaced by the scan's.
+                                   open_saved_btn->configure(state_of(scanning));
                                    const bool can_save = !scanning && result.has_value();
                                    save_scan_btn->configure(state_of(!can_save));
                                    save_sheet_btn->configure(state_of(!can_save));

@@ -94,6 +94,7 @@ TEST(SavedScan, IsShownAsWhatItIsAndNoActionReachesItsItems) {
     w.app.selection_source = nullptr;
     w.app.set_drive_var(QString::fromStdString(local.root()));
     w.app._start_scan();
+    EXPECT_FALSE(w.app.open_saved_btn->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
     EXPECT_FALSE(w.app.saved_from);
     EXPECT_EQ(w.app.windowTitle(), "Dustora");
@@ -101,6 +102,7 @@ TEST(SavedScan, IsShownAsWhatItIsAndNoActionReachesItsItems) {
     EXPECT_TRUE(w.app.open_btn->isEnabled());
     EXPECT_TRUE(w.app.save_scan_btn->isEnabled());
     EXPECT_TRUE(w.app.open_btn->toolTip().isEmpty());
+    EXPECT_TRUE(w.app.open_saved_btn->isEnabled());
 }
 
 TEST(SavedScan, AFileThatIsNotAScanIsRefusedAndNothingChanges) {
