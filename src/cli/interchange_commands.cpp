@@ -11,6 +11,7 @@
 #include "interchange/ncdu_import.h"
 #include "interchange/output_bytes.h"
 #include "platform/files.h"
+#include "platform/system.h"
 
 namespace dustora::cli {
 
@@ -28,6 +29,8 @@ int export_command(const std::string& target, interchange::ExportFormat format,
         return 1;
     }
     std::ofstream stream;
+    if (to_stdout)
+        platform::binary_standard_streams();
     if (!to_stdout) {
         stream.open(file, std::ios::binary | std::ios::trunc);
         if (!stream) {
@@ -60,6 +63,8 @@ int export_command(const std::string& target, interchange::ExportFormat format,
 
 int import_command(const std::string& file, bool detail, std::ostream& out, std::ostream& err) {
     std::ifstream stream;
+    if (file == "-")
+        platform::binary_standard_streams();
     if (file != "-") {
         stream.open(file, std::ios::binary);
         if (!stream) {
