@@ -20,7 +20,9 @@
 #include <cmath>
 
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
+#include "app/flows/import_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/geometry.h"
@@ -350,7 +352,20 @@ QWidget* App::_build_bottom() {
     del_btn = new Btn(bar, "حذف المحدد (" + mode + ")", [this] { _delete_selected(); },
                       {.kind = Btn::Kind::danger});
     open_btn = new Btn(bar, "فتح الموقع", [this] { _open_selected(); });
-    // Placed from the left: del_btn leftmost, open_btn right of it.
+    // Saving needs a finished scan; the scan flow enables them.
+    save_scan_btn = new Btn(
+        bar, "حفظ الفحص…", [this] { export_flow_->save(interchange::ExportFormat::ncdu); }, {},
+        Btn::State::disabled);
+    save_sheet_btn = new Btn(
+        bar, "حفظ كجدول…", [this] { export_flow_->save(interchange::ExportFormat::csv); }, {},
+        Btn::State::disabled);
+    open_saved_btn = new Btn(bar, "فتح فحص محفوظ…", [this] { _open_saved_scan(); });
+    // Placed from the left: del_btn leftmost, open_btn right of it, then the
+    // sheet's save and the scan's, and rightmost, read first, the opening of
+    // a saved scan.
+    place(row, open_saved_btn, {.left = 8});
+    place(row, save_scan_btn, {.left = 8});
+    place(row, save_sheet_btn, {.left = 8});
     place(row, open_btn, {.left = 8, .right = 8});
     row->addWidget(del_btn);
     return bar;
@@ -425,6 +440,10 @@ void App::_pick_folder() {
 }
 
 void App::_open_selected() {
+    if (saved_from) {
+        ui_->info("معلومة", SAVED_SCAN_ACTIONS_OFF);
+        return;
+    }
     const std::vector<std::string> paths = _selected_paths();
     if (paths.empty()) {
         ui_->info("معلومة", "اختر عنصرا اولا.");
@@ -459,7 +478,10 @@ void App::_clear_details() {
 void App::_show_details_for(const std::string& path) {
     if (path == RECYCLE_BIN_ITEM)
         return;
-    details_panel_->show_for(path);
+    if (saved_separator)
+        details_panel_->show_saved(path, *saved_separator);
+    else
+        details_panel_->show_for(path);
     map_page_->show_selected(path);
 }
 

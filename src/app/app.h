@@ -23,6 +23,7 @@
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"
 #include "history/history_file.h"
+#include "interchange/ncdu_import.h"
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "scan/scan_engine.h"
@@ -47,6 +48,8 @@ class DetailsPanel;
 class DrivePanel;
 class DuplicatesPage;
 class ElidedLabel;
+class ExportFlow;
+class ImportFlow;
 class FolderTreePage;
 class HistoryFlow;
 class JunkPage;
@@ -88,6 +91,14 @@ class App : public QMainWindow {
     std::vector<RowItem> selected_items() const;
     void _open_selected();
     void open_in_explorer(const std::string& path);
+
+    // A scan saved elsewhere, shown as a scan's result is; while it is shown
+    // nothing of it is deleted, moved, emptied or opened, as its items may
+    // not be on this computer.
+    void _open_saved_scan();
+    void show_saved_scan(interchange::ImportedScan scan, const std::string& file);
+    // Why the actions on items are off while a saved scan is shown.
+    static const QString SAVED_SCAN_ACTIONS_OFF;
 
     // Scan control.
     void _start_scan();
@@ -189,6 +200,10 @@ class App : public QMainWindow {
     std::shared_ptr<scan::ScanQueue> progress_q;
     std::optional<scan::ScanResult> result;
     std::optional<std::string> current_root;
+    // While the result is a saved scan: what the window says it is, and the
+    // separator its paths are joined with.
+    std::optional<QString> saved_from;
+    std::optional<char> saved_separator;
     scan::SizeKind size_kind = scan::SizeKind::length;
     std::unordered_map<QTreeWidgetItem*, std::string> _tree_nodes;
     std::unordered_map<std::string, fileinfo::ItemInfo> _info_cache;
@@ -212,6 +227,9 @@ class App : public QMainWindow {
     Btn* stop_btn = nullptr;
     Btn* del_btn = nullptr;
     Btn* open_btn = nullptr;
+    Btn* save_scan_btn = nullptr;   // the scanned folder in ncdu's format
+    Btn* save_sheet_btn = nullptr;  // as a CSV sheet
+    Btn* open_saved_btn = nullptr;  // a scan saved elsewhere
     Btn* boost_btn = nullptr;
     Btn* bin_btn = nullptr;
     StatusLine* status = nullptr;
@@ -257,6 +275,8 @@ class App : public QMainWindow {
     void build_changes_tab();
     void bind_keys();
     void build_flows();
+    // The window back to a scan of this computer's own.
+    void leave_saved_scan();
     // Opens a web or mail address; a failure is told in a box.
     void open_link(const std::string& url);
     // What the pages may use of the window, and what they ask of it.
@@ -283,6 +303,8 @@ class App : public QMainWindow {
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
     std::unique_ptr<HistoryFlow> history_flow_;
+    std::unique_ptr<ExportFlow> export_flow_;
+    std::unique_ptr<ImportFlow> import_flow_;
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;

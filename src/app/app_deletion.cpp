@@ -9,6 +9,10 @@
 namespace dustora::app {
 
 void App::_delete_selected() {
+    if (saved_from) {
+        ui_->info("معلومة", SAVED_SCAN_ACTIONS_OFF);
+        return;
+    }
     std::vector<std::string> batch = _selected_paths();
     if (batch.empty()) {
         ui_->info("معلومة", "اختر عنصرا او اكثر للحذف.");

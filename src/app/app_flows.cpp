@@ -1,12 +1,21 @@
 // The window's flows: building them with what they use, and the operations
 // the window answers for them.
+#include <QDateTime>
+
 #include "app/app.h"
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
+#include "app/flows/import_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/path_field.h"
+#include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
 #include "app/pages/changes_page.h"
+#include "app/shell/size_texts.h"
+#include "core/paths.h"
+#include "fileinfo/size_text.h"
 
 namespace dustora::app {
 
@@ -19,8 +28,14 @@ void App::build_flows() {
                                    scan_btn->configure(state_of(scanning));
                                    stop_btn->configure(state_of(!scanning));
                                    del_btn->configure(state_of(scanning));
+                                   // A saved scan opened now would be replaced by the scan's.
+                                   open_saved_btn->configure(state_of(scanning));
+                                   const bool can_save = !scanning && result.has_value();
+                                   save_scan_btn->configure(state_of(!can_save));
+                                   save_sheet_btn->configure(state_of(!can_save));
                                },
                                [this] {
+                                   leave_saved_scan();
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
                                    history_flow_->scan_started();
@@ -33,6 +48,23 @@ void App::build_flows() {
     scan_flow_ = std::make_unique<ScanFlow>(
         this, shell(), ScanFlow::State{result, current_root, stop_event, progress_q},
         std::move(scan_hooks));
+
+    ExportFlow::Hooks export_hooks{[this] { return result ? current_root : std::nullopt; },
+                                   [this, state_of](bool saving) {
+                                       save_scan_btn->configure(state_of(saving));
+                                       save_sheet_btn->configure(state_of(saving));
+                                   }};
+    export_flow_ = std::make_unique<ExportFlow>(this, shell(), std::move(export_hooks));
+
+    ImportFlow::Hooks import_hooks{[this, state_of](bool opening) {
+                                       // A scan and a reading never fill the views at once.
+                                       scan_btn->configure(state_of(opening));
+                                       open_saved_btn->configure(state_of(opening));
+                                   },
+                                   [this](interchange::ImportedScan scan, const std::string& file) {
+                                       show_saved_scan(std::move(scan), file);
+                                   }};
+    import_flow_ = std::make_unique<ImportFlow>(this, shell(), std::move(import_hooks));
 
     CleaningFlow::Hooks cleaning_hooks{
         [this] { return environment_source(); },
@@ -57,6 +89,57 @@ void App::build_flows() {
         [this](const history::ScansCompared& compared) { changes_page_->show_changes(compared); },
         [this](bool done) { changes_page_->history_cleared(done); }};
     history_flow_ = std::make_unique<HistoryFlow>(this, shell(), std::move(history_hooks));
+}
+
+const QString App::SAVED_SCAN_ACTIONS_OFF =
+    "هذا فحص محفوظ، وعناصره قد لا تكون على هذا الجهاز، فلا يحذف منه شيء ولا ينقل ولا يفرغ ولا "
+    "يفتح. افحص قرصا او مجلدا من هذا الجهاز لتعود هذه الاوامر.";
+
+void App::_open_saved_scan() {
+    import_flow_->open();
+}
+
+void App::show_saved_scan(interchange::ImportedScan scan, const std::string& file) {
+    // The file names no host, so the file stands for where the scan was made.
+    QString date = "غير معروف";
+    if (scan.timestamp) {
+        date = QDateTime::fromSecsSinceEpoch(*scan.timestamp).toString("yyyy-MM-dd HH:mm");
+    }
+    const std::string name = paths::display_name(paths::native_style, file);
+    tell_pages([](Page& page) { page.clear(); });
+    _info_cache.clear();
+    _clear_details();
+    saved_separator =
+        scan.root.find('\\') != std::string::npos && scan.root.find('/') == std::string::npos ? '\\'
+                                                                                              : '/';
+    // The name and the date keep their own order inside the sentence.
+    saved_from = "فحص محفوظ من " + natural_run(display_path(name)) + " بتاريخ " + ltr_run(date);
+    current_root = std::move(scan.root);
+    result = std::move(scan.result);
+    for (Btn* action : {del_btn, open_btn, save_scan_btn, save_sheet_btn}) {
+        action->configure(Btn::State::disabled);
+        action->setToolTip(SAVED_SCAN_ACTIONS_OFF);
+        action->setAccessibleDescription(SAVED_SCAN_ACTIONS_OFF);
+    }
+    setWindowTitle(QString(APP_NAME) + " - " + *saved_from);
+    tell_pages([](Page& page) { page.show_result(); });
+    _set_status(*saved_from + ": " +
+                    QString::fromStdString(fileinfo::with_commas(result->file_count)) +
+                    " ملف بحجم " + ar_size_text(result->total_bytes),
+                Tone::ok);
+}
+
+void App::leave_saved_scan() {
+    if (!saved_from)
+        return;
+    saved_from.reset();
+    saved_separator.reset();
+    setWindowTitle(APP_NAME);
+    for (Btn* action : {del_btn, open_btn, save_scan_btn, save_sheet_btn}) {
+        action->setToolTip({});
+        action->setAccessibleDescription({});
+    }
+    open_btn->configure(Btn::State::normal);
 }
 
 void App::_start_scan() {

@@ -55,7 +55,7 @@ void App::add_page(Page* page) {
 void App::_build_tree_tab() {
     tree_page_ =
         std::make_unique<FolderTreePage>(_tab_frame("شجرة المجلدات"), shell(), page_hooks(), result,
-                                         current_root, size_kind, _tree_nodes);
+                                         current_root, saved_separator, size_kind, _tree_nodes);
     tree = tree_page_->view();
     add_page(tree_page_.get());
 }
@@ -72,7 +72,12 @@ void App::_build_dup_tab() {
     dup_page_ = std::make_unique<DuplicatesPage>(
         _tab_frame("الملفات المكررة"), shell(), page_hooks(),
         DuplicatesPage::State{dup_stop, dup_q, dup_groups},
-        [this] { return current_root ? *current_root : path_bytes(drive_var().trimmed()); });
+        // A saved scan's root is not this computer's to read.
+        [this] {
+            if (saved_from)
+                return std::string();
+            return current_root ? *current_root : path_bytes(drive_var().trimmed());
+        });
     dup_tree = dup_page_->view();
     dup_min_combo = dup_page_->min_combo();
     dup_search_btn = dup_page_->search_button();

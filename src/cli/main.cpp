@@ -12,6 +12,7 @@
 #include "cli/explain_command.h"
 #include "cli/history_commands.h"
 #include "cli/ntfs_command.h"
+#include "cli/interchange_commands.h"
 #include "cli/scan_command.h"
 #include "scan/scan_engine.h"
 
@@ -20,6 +21,8 @@ namespace {
 constexpr const char* usage =
     "usage: dustora-cli scan PATH [--readers N] [--detail] [--save]\n"
     "       dustora-cli scan --ntfs IMAGE_OR_DEVICE [--detail]\n"
+    "       dustora-cli scan PATH [--readers N] --export ncdu|csv FILE\n"
+    "       dustora-cli scan --import FILE [--detail]\n"
     "       dustora-cli history [ROOT]\n"
     "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
@@ -43,6 +46,10 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 }
 
 int run(const std::vector<std::string>& args) {
+    if (args.size() >= 3 && args[0] == "scan" && args[1] == "--import" &&
+        (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))) {
+        return dustora::cli::import_command(args[2], args.size() == 4, std::cout, std::cerr);
+    }
     if (args.size() >= 2 && args[0] == "scan" && args[1] == "--ntfs") {
         if (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))
             return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
@@ -52,8 +59,14 @@ int run(const std::vector<std::string>& args) {
         bool save = false;
         bool known = true;
         bool readers_given = false;
+        std::optional<dustora::interchange::ExportFormat> format;
+        std::string export_file;
         for (std::size_t i = 2; i < args.size() && known; ++i) {
-            if (args[i] == "--detail" && !detail) {
+            if (args[i] == "--export" && !format && i + 2 < args.size()) {
+                format = dustora::interchange::export_format(args[++i]);
+                export_file = args[++i];
+                known = format.has_value();
+            } else if (args[i] == "--detail" && !detail) {
                 detail = true;
             } else if (args[i] == "--save" && !save) {
                 save = true;
@@ -65,7 +78,14 @@ int run(const std::vector<std::string>& args) {
                 known = false;
             }
         }
-        if (known && readers && *readers >= 1 && *readers <= max_readers) {
+        // An export writes the walk itself: nothing is kept or printed of the scan.
+        if (known && format && !detail && !save && readers && *readers >= 1 &&
+            *readers <= max_readers) {
+            return dustora::cli::export_command(args[1], *format, export_file,
+                                                static_cast<unsigned>(*readers), std::cout,
+                                                std::cerr);
+        }
+        if (known && !format && readers && *readers >= 1 && *readers <= max_readers) {
             return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), detail,
                                               save, std::cout, std::cerr);
         }

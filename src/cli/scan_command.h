@@ -8,17 +8,17 @@
 
 namespace dustora::cli {
 
+// Writes a scan's result as the one JSON object `scan` prints, with
+// `extra_fields` (each led by ", ") before its closing brace.
+void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
+                  std::ostream& out, std::string_view extra_fields = {});
+
 // `dustora-cli scan PATH [--readers N] [--detail] [--save]`: runs the scan
 // engine with `readers` threads listing folders and writes the result as one
 // JSON object to `out` (with `detail`, big files as objects with their size
 // on disk); with `save`, scans the folder's real path and keeps the result
 // in the history as the window does, exit code 1 with a sentence when it
 // could not. Returns the process exit code.
-// Writes a scan's result as the one JSON object `scan` prints, with
-// `extra_fields` (each led by ", ") before its closing brace.
-void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
-                  std::ostream& out, std::string_view extra_fields);
-
 int scan_command(const std::string& target, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err);
 

@@ -25,6 +25,10 @@ std::string default_temp_dir();
 bool is_private_folder(const std::string& path);
 
 bool stderr_is_terminal();
+// Standard input and output pass bytes as they are (Windows would turn line
+// ends into CRLF and stop reading at a ^Z), for a file written or read
+// through them.
+void binary_standard_streams();
 
 // Ends the process now with `code`, without waiting for or unloading
 // anything: a thread still waiting on the network cannot hold the exit up.

@@ -53,6 +53,16 @@ class FakeUi : public app::UiSeam {
         boxes.push_back({"chooser", title, start});
         return chosen_folder;
     }
+    std::optional<QString> choose_open_file(const QString& title, const QString& start,
+                                            const QString&) override {
+        boxes.push_back({"open_chooser", title, start});
+        return chosen_file;
+    }
+    std::optional<QString> choose_save_file(const QString& title, const QString& suggested,
+                                            const QString&) override {
+        boxes.push_back({"save_chooser", title, suggested});
+        return chosen_file;
+    }
     std::optional<std::string> open_location(const std::string& path) override {
         opened.push_back(path);
         return open_failure;
@@ -77,6 +87,7 @@ class FakeUi : public app::UiSeam {
     bool answer_yes = false;
     std::deque<bool> answers;  // taken first, one per question; then answer_yes
     std::optional<QString> chosen_folder;
+    std::optional<QString> chosen_file;  // what the open and save choosers answer
     std::optional<std::string> open_failure;
     std::map<QString, QString> settings;  // what the window remembers
 };

@@ -5,13 +5,16 @@
 //   dustora-view-shots --look FOLDER OUTPUT_PREFIX
 //   dustora-view-shots --changes FOLDER OUTPUT_PREFIX
 //   dustora-view-shots --keep FOLDER OUTPUT_PREFIX
+//   dustora-view-shots --saved FILE OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // With --look it stops after the space map and changes nothing, so it may
 // be pointed at a real disk. With --changes it scans, adds a folder with a
 // file, grows the largest file by a tenth and removes the second, scans
 // again and pictures what changed (a copy, again). With --keep it searches
 // for duplicates, selects by the rule "ابق الاحدث" and pictures the tab, and
-// then the question a whole group's deletion asks (answered no).
+// then the question a whole group's deletion asks (answered no). With
+// --saved it opens the saved scan FILE (ncdu's format) instead of scanning
+// and pictures what --look does, changing nothing.
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it,
@@ -127,9 +130,10 @@ int main(int argc, char** argv) {
     dustora::app::install_qt_arabic(application);
     // QApplication keeps argc and argv, so the arguments are read from a copy.
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool look_only = !args.empty() && args[0] == "--look";
     const bool changes_only = !args.empty() && args[0] == "--changes";
     const bool keep_only = !args.empty() && args[0] == "--keep";
+    const bool saved_only = !args.empty() && args[0] == "--saved";
+    const bool look_only = !args.empty() && (args[0] == "--look" || saved_only);
     if (look_only || changes_only || keep_only)
         args.erase(args.begin());
     if (args.size() != 2 && (look_only || changes_only || keep_only || args.size() != 3)) {
@@ -137,7 +141,8 @@ int main(int argc, char** argv) {
                      "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n"
                      "       dustora-view-shots --look FOLDER OUTPUT_PREFIX\n"
                      "       dustora-view-shots --changes FOLDER OUTPUT_PREFIX\n"
-                     "       dustora-view-shots --keep FOLDER OUTPUT_PREFIX\n");
+                     "       dustora-view-shots --keep FOLDER OUTPUT_PREFIX\n"
+                     "       dustora-view-shots --saved FILE OUTPUT_PREFIX\n");
         return 2;
     }
     // The speed-up below empties the temporary folder it finds, which falls
@@ -160,8 +165,18 @@ int main(int argc, char** argv) {
     const QString prefix = QString::fromStdString(args[1]);
     App window;
     window.show();
-    window.set_drive_var(QString::fromStdString(args[0]));
-    window._start_scan();
+    if (saved_only) {
+        std::ifstream in(args[0], std::ios::binary);
+        auto read = dustora::interchange::import_ncdu(in);
+        if (!read.scan) {
+            std::fprintf(stderr, "not a saved scan: %s\n", args[0].c_str());
+            return 1;
+        }
+        window.show_saved_scan(std::move(*read.scan), args[0]);
+    } else {
+        window.set_drive_var(QString::fromStdString(args[0]));
+        window._start_scan();
+    }
     if (!QTest::qWaitForWindowExposed(&window) ||
         !QTest::qWaitFor([&] { return window.scan_btn->isEnabled(); }, 600000)) {
         std::fprintf(stderr, "the window or the scan did not finish\n");

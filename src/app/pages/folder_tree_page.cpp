@@ -32,9 +32,10 @@ const std::vector<Qt::Alignment> alignments{cell_left, cell_right, cell_left};
 
 FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hooks,
                                const std::optional<scan::ScanResult>& result,
-                               const std::optional<std::string>& root, const scan::SizeKind& kind,
-                               Nodes& nodes)
-    : result_(result), root_(root), kind_(kind), nodes_(nodes) {
+                               const std::optional<std::string>& root,
+                               const std::optional<char>& saved_separator,
+                               const scan::SizeKind& kind, Nodes& nodes)
+    : result_(result), root_(root), saved_separator_(saved_separator), kind_(kind), nodes_(nodes) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -107,9 +108,24 @@ void FolderTreePage::populate() {
     root_item->setExpanded(true);
 }
 
-void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
-                                  std::uint64_t grand_total) {
+std::vector<std::pair<std::string, std::uint64_t>> FolderTreePage::counted_children(
+    const std::string& parent_path) const {
     std::vector<std::pair<std::string, std::uint64_t>> children;
+    if (saved_separator_) {
+        // Names in path order, so equal totals keep one order every time.
+        for (const auto& [path, length] : result_->dir_sizes) {
+            const std::size_t cut = path.rfind(*saved_separator_);
+            if (cut == std::string::npos || path.size() == parent_path.size())
+                continue;
+            const std::size_t end = parent_path.ends_with(*saved_separator_)
+                                        ? parent_path.size() - 1
+                                        : parent_path.size();
+            if (cut == end && path.starts_with(parent_path))
+                children.emplace_back(path, total_of(path).value_or(0));
+        }
+        std::sort(children.begin(), children.end());
+        return children;
+    }
     for (const std::string& name : platform::list_names(parent_path)) {
         std::string child = paths::native::join(parent_path, name);
         const std::optional<std::uint64_t> total = total_of(child);
@@ -117,6 +133,12 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
             children.emplace_back(std::move(child), *total);
         }
     }
+    return children;
+}
+
+void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
+                                  std::uint64_t grand_total) {
+    std::vector<std::pair<std::string, std::uint64_t>> children = counted_children(parent_path);
     std::stable_sort(children.begin(), children.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     // A child gets its placeholder when its folder, listed again, holds a
@@ -129,8 +151,9 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
     for (const auto& [child, total] : children)
         listed.insert(child);
     std::unordered_set<std::string_view> with_sized_subfolder;
+    const char separator = saved_separator_.value_or(paths::separator(paths::native_style));
     for (const auto& [path, length] : result_->dir_sizes) {
-        const std::size_t cut = path.rfind(paths::separator(paths::native_style));
+        const std::size_t cut = path.rfind(separator);
         if (cut == std::string::npos)
             continue;
         const auto parent = listed.find(std::string_view(path).substr(0, cut));
@@ -156,6 +179,10 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
         mark_if_incomplete(item, child);
         if (with_sized_subfolder.count(child) == 0)
             continue;
+        if (saved_separator_) {
+            new QTreeWidgetItem(item, QStringList{placeholder_text});
+            continue;
+        }
         for (const std::string& name : platform::list_names(child)) {
             if (total_of(paths::native::join(child, name)).value_or(0) > 0) {
                 new QTreeWidgetItem(item, QStringList{placeholder_text});

@@ -25,10 +25,14 @@ class FolderTreePage : public Page {
     using Nodes = std::unordered_map<QTreeWidgetItem*, std::string>;
 
     // Builds the page into `frame`; it shows `result` under `root`, its
-    // sizes by `kind`, and maps its rows to paths in `nodes`.
+    // sizes by `kind`, and maps its rows to paths in `nodes`. While
+    // `saved_separator` is set the result is a saved scan, whose folders are
+    // found in the result alone, its paths joined by that separator: they
+    // may not be on this computer.
     FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hooks,
                    const std::optional<scan::ScanResult>& result,
-                   const std::optional<std::string>& root, const scan::SizeKind& kind,
+                   const std::optional<std::string>& root,
+                   const std::optional<char>& saved_separator, const scan::SizeKind& kind,
                    Nodes& nodes);
 
     QTreeWidget* view() const { return tree_; }
@@ -59,9 +63,14 @@ class FolderTreePage : public Page {
     void mark_if_incomplete(QTreeWidgetItem* item, const std::string& path) const;
     void add_children(QTreeWidgetItem* parent_node, const std::string& parent_path,
                       std::uint64_t grand_total);
+    // The counted folders in `parent_path` with their totals: listed again
+    // on this computer, or of a saved scan taken from the result.
+    std::vector<std::pair<std::string, std::uint64_t>> counted_children(
+        const std::string& parent_path) const;
 
     const std::optional<scan::ScanResult>& result_;
     const std::optional<std::string>& root_;
+    const std::optional<char>& saved_separator_;
     const scan::SizeKind& kind_;
     Nodes& nodes_;
     std::unordered_set<std::string> incomplete_;

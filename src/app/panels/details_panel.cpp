@@ -16,6 +16,7 @@
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "app/panels/details_panel.h"
+#include "fileinfo/file_types.h"
 #include "fileinfo/size_text.h"
 #include "platform/system.h"
 
@@ -210,6 +211,48 @@ QString text_of(const std::string& s) {
 }
 
 }  // namespace
+
+void DetailsPanel::show_saved(const std::string& path, char separator) {
+    if (path.empty() || !state_.result)
+        return;
+    const scan::ScanResult& result = *state_.result;
+    state_.details_path = path;
+    guide_->hide();
+    details_->show();
+    details_->setReadOnly(false);
+    details_->clear();
+    DetailsWriter out(details_);
+    const std::size_t cut = path.find_last_of(separator);
+    const std::string name =
+        cut == std::string::npos || cut + 1 == path.size() ? path : path.substr(cut + 1);
+    out.line(natural_run(display_path(name)), Role::heading);
+    const auto size_text = [](std::uint64_t bytes) {
+        return text_of(fileinfo::ar_size(static_cast<double>(bytes)));
+    };
+    if (const auto total = result.dir_sizes.find(path); total != result.dir_sizes.end()) {
+        out.line("مجلد", Role::sub);
+        out.blank();
+        out.row("حجم المجلد", size_text(total->second));
+        if (const auto space = result.dir_disk_sizes.find(path))
+            out.row("على القرص", size_text(*space));
+    } else {
+        out.line(text_of(std::string(fileinfo::_category_label(fileinfo::category_of(name)))),
+                 Role::sub);
+        out.blank();
+        for (std::size_t i = 0; i < result.big_files.size(); ++i) {
+            if (result.big_files[i].first != path)
+                continue;
+            out.row("الحجم", size_text(result.big_files[i].second));
+            out.row("على القرص", size_text(result.big_disk_bytes[i]));
+        }
+    }
+    out.line("المسار", Role::label);
+    out.line(ltr_run(path_text(path)), Role::path);
+    out.blank();
+    out.row("ملاحظة", "عنصر من فحص محفوظ: يشرح باسمه وحجمه فقط، فقد لا يكون على هذا الجهاز.");
+    details_->setReadOnly(true);
+    details_->moveCursor(QTextCursor::Start);
+}
 
 void DetailsPanel::show_for(const std::string& path) {
     if (path.empty())

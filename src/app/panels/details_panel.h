@@ -38,6 +38,9 @@ class DetailsPanel {
     // Explains `path`, analysed once and then taken from the cache; an empty
     // path changes nothing.
     void show_for(const std::string& path);
+    // Explains an item of a saved scan by its name and its sizes in the
+    // result only: it may not be on this computer, so nothing is read of it.
+    void show_saved(const std::string& path, char separator);
 
   private:
     QWidget* build_guide(QWidget* parent, const Shell& shell);

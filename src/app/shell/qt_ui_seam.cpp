@@ -50,6 +50,18 @@ std::optional<QString> QtUiSeam::choose_folder(const QString& title, const QStri
     return dialog.selectedFiles().front();
 }
 
+std::optional<QString> QtUiSeam::choose_open_file(const QString& title, const QString& start,
+                                                  const QString& filter) {
+    const QString file = QFileDialog::getOpenFileName(parent_, title, start, filter);
+    return file.isEmpty() ? std::nullopt : std::optional(file);
+}
+
+std::optional<QString> QtUiSeam::choose_save_file(const QString& title, const QString& suggested,
+                                                  const QString& filter) {
+    const QString file = QFileDialog::getSaveFileName(parent_, title, suggested, filter);
+    return file.isEmpty() ? std::nullopt : std::optional(file);
+}
+
 std::optional<std::string> QtUiSeam::open_location(const std::string& path) {
     return platform::show_in_file_manager(path);
 }

@@ -21,6 +21,13 @@ class UiSeam {
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
     // The chosen folder, or nothing when the user cancels.
     virtual std::optional<QString> choose_folder(const QString& title, const QString& start) = 0;
+    // The file to write, `suggested` offered first and `filter` naming its
+    // kinds; nothing when the user cancels.
+    // The file to read, starting in `start`; nothing when the user cancels.
+    virtual std::optional<QString> choose_open_file(const QString& title, const QString& start,
+                                                    const QString& filter) = 0;
+    virtual std::optional<QString> choose_save_file(const QString& title, const QString& suggested,
+                                                    const QString& filter) = 0;
     // Shows a path in the file manager; the failure's text, or nothing.
     virtual std::optional<std::string> open_location(const std::string& path) = 0;
     // Shows the Recycle Bin (the Trash) in the file manager; the failure's text.
@@ -42,6 +49,10 @@ class QtUiSeam : public UiSeam {
     void error(const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;
     std::optional<QString> choose_folder(const QString& title, const QString& start) override;
+    std::optional<QString> choose_open_file(const QString& title, const QString& start,
+                                            const QString& filter) override;
+    std::optional<QString> choose_save_file(const QString& title, const QString& suggested,
+                                            const QString& filter) override;
     std::optional<std::string> open_location(const std::string& path) override;
     std::optional<std::string> open_recycle_bin() override;
     std::optional<std::string> open_link(const std::string& url) override;

@@ -101,4 +101,6 @@ bool stderr_is_terminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+void binary_standard_streams() {}
+
 }  // namespace dustora::platform

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -271,6 +272,12 @@ std::optional<std::uint64_t> InputFile::disk_position() const {
 
 bool stderr_is_terminal() {
     return _isatty(_fileno(stderr)) != 0;
+}
+
+void binary_standard_streams() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 bool is_private_folder(const std::string& path) {
