@@ -62,9 +62,11 @@ TEST(SpaceMap, FoldersNestWithTheirBigFilesAndTheRestLargestFirstFromTheTopRight
     EXPECT_EQ(shape(tiles), "folder " + top + " 100\n" +                   //
                                 "  folder " + at("a") + " 60\n" +          //
                                 "    folder " + at("a/x") + " 40\n" +      //
+                                "      other " + at("a/x") + " 40\n" +     //
                                 "    file " + at("a/big.iso") + " 15\n" +  //
                                 "    other " + at("a") + " 5\n" +          //
                                 "  folder " + at("b") + " 30\n" +          //
+                                "    other " + at("b") + " 30\n" +         //
                                 "  other " + top + " 10\n");
     for (std::size_t i = 1; i < tiles.size(); ++i) {
         const MapTile& parent = tiles[tiles[i].parent];
@@ -81,9 +83,10 @@ TEST(SpaceMap, FoldersNestWithTheirBigFilesAndTheRestLargestFirstFromTheTopRight
     EXPECT_NEAR(tiles[1].rect.x + tiles[1].rect.w, 398, 1e-6);
     EXPECT_NEAR(tiles[1].rect.y, 12, 1e-6);
 
-    // A point maps to the innermost tile under it.
+    // A point maps to the innermost tile under it: x's files, in x's frame.
     const Rect& x = tiles[2].rect;
-    EXPECT_EQ(tile_at(tiles, x.x + x.w / 2, x.y + x.h / 2), 2u);
+    EXPECT_EQ(tile_at(tiles, x.x + x.w / 2, x.y + x.h / 2), 3u);
+    EXPECT_EQ(tile_at(tiles, x.x + 1, x.y + 1), 2u);
     EXPECT_EQ(tile_at(tiles, tiles[1].rect.x + 1, tiles[1].rect.y + 1), 1u) << "a's frame";
     EXPECT_EQ(tile_at(tiles, 1, 1), 0u);
     EXPECT_EQ(tile_at(tiles, 400, 10), std::nullopt);
@@ -129,7 +132,10 @@ TEST(SpaceMap, ADriveRootHoldsItsFoldersAndASharedPrefixIsNoParent) {
     EXPECT_EQ(shape(map_space(r, SizeKind::length, root, {0, 0, 200, 100})),
               "folder " + root + " 100\n" +     //
                   "  folder " + s + " 60\n" +   //
+                  "    other " + s + " 60\n" +  //
                   "  folder " + sx + " 40\n" +  //
                   "    file " + sx + (windows ? "\\f" : "/f") + " 40\n");
-    EXPECT_EQ(shape(map_space(r, SizeKind::length, s, {0, 0, 200, 100})), "folder " + s + " 60\n");
+    // A folder of nothing but small files opens onto one tile of them.
+    EXPECT_EQ(shape(map_space(r, SizeKind::length, s, {0, 0, 200, 100})),
+              "folder " + s + " 60\n  other " + s + " 60\n");
 }

@@ -168,9 +168,8 @@ struct Mapper {
                 laid += bytes;
             }
         }
-        // A folder of nothing but its own files is a tile of them already.
-        if (items.empty())
-            return;
+        // The files the result does not keep one by one are one tile, also
+        // in a folder that holds nothing else, so that it never opens empty.
         if (held > laid)
             items.push_back({MapTile::Kind::other_files, contents.path_of(folder), held - laid});
         // Largest first; equal sizes by path, so a map never depends on the

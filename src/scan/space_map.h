@@ -38,8 +38,8 @@ struct MapFrame {
 
 // The map of the folder `top` of a result into `area`, by `kind`: folders
 // from their totals, nested as deep as tiles stay large enough, and inside
-// each its big files and the rest of its files (a folder that holds only
-// files of its own is one tile of them). Tiles of no bytes, and tiles
+// each its big files and the rest of its files as one tile. Tiles of no
+// bytes, and tiles
 // too small, are left out. Parents come before their children; a folder's
 // children are laid largest first from the top right. Empty when `top` was
 // not counted or holds nothing.

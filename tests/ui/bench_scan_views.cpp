@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
                                     {},
                                     {},
                                     {},
+                                    {},
+                                    {},
                                     {}},
                                    [](double n) { return static_cast<int>(n); });
     map.resize(1600, 1000);

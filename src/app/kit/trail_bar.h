@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace dustora::app {
+
+// The way from a top folder down to the one shown, as steps from the right
+// ("/ › مستندات › تقارير"): each step but the last is a button that goes
+// back to its folder; the last is where the user is. A long way keeps its
+// first step and its last ones, the middle left out as "…".
+class TrailBar : public QWidget {
+  public:
+    TrailBar(QWidget* parent, std::function<void(std::size_t step)> chosen);
+
+    void set_steps(const std::vector<QString>& names);
+    // The names as given, first to last.
+    const std::vector<QString>& steps() const { return names_; }
+
+  private:
+    std::function<void(std::size_t)> chosen_;
+    std::vector<QString> names_;
+    QHBoxLayout* row_;
+};
+
+}  // namespace dustora::app
