@@ -62,6 +62,9 @@ class SpaceMapView : public QWidget {
     // Chooses the tile of `path`, else of the innermost folder holding it;
     // none when the map does not show it. Not told back as a choice.
     void show_path(const std::string& path);
+    // What hovering over a tile tells: its path, size, share and what the
+    // page adds.
+    QString tooltip_of(const scan::MapTile& tile) const;
     // What the map says when it has no tile.
     void set_empty_text(const QString& text);
     // Cushion shading, or flat tiles.
@@ -96,7 +99,6 @@ class SpaceMapView : public QWidget {
     std::optional<std::size_t> zoom_target(std::optional<std::size_t> index) const;
     QString tile_name(const scan::MapTile& tile) const;
     QString tile_text(const scan::MapTile& tile) const;
-    QString tooltip_of(const scan::MapTile& tile) const;
     // Draws the tiles and their labels into `picture_`.
     void draw_picture();
     void draw_labels(QPainter& p) const;
