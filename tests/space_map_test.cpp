@@ -139,3 +139,90 @@ TEST(SpaceMap, ADriveRootHoldsItsFoldersAndASharedPrefixIsNoParent) {
     EXPECT_EQ(shape(map_space(r, SizeKind::length, s, {0, 0, 200, 100})),
               "folder " + s + " 60\n  other " + s + " 60\n");
 }
+
+namespace {
+
+// Where a map's tiles may lie: each inside its folder's frame, none over a
+// sibling, all inside the area.
+std::string misplaced(const std::vector<MapTile>& tiles, const Rect& area, const MapFrame& frame) {
+    constexpr double eps = 1e-6;
+    std::vector<std::vector<std::size_t>> children(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!within(tiles[i].rect, area))
+            return tiles[i].path + " leaves the area";
+        if (tiles[i].parent == MapTile::NO_PARENT)
+            continue;
+        const Rect& p = tiles[tiles[i].parent].rect;
+        const Rect inner{p.x + frame.edge, p.y + frame.edge + frame.header, p.w - 2 * frame.edge,
+                         p.h - 2 * frame.edge - frame.header};
+        if (!within(tiles[i].rect, inner))
+            return tiles[i].path + " leaves its folder";
+        children[tiles[i].parent].push_back(i);
+    }
+    for (const auto& siblings : children) {
+        for (std::size_t a = 0; a < siblings.size(); ++a) {
+            for (std::size_t b = a + 1; b < siblings.size(); ++b) {
+                const Rect& r = tiles[siblings[a]].rect;
+                const Rect& s = tiles[siblings[b]].rect;
+                const double w = std::min(r.x + r.w, s.x + s.w) - std::max(r.x, s.x);
+                const double h = std::min(r.y + r.h, s.y + s.h) - std::max(r.y, s.y);
+                if (w > eps && h > eps)
+                    return tiles[siblings[a]].path + " overlaps " + tiles[siblings[b]].path;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// Results no scan should give, and rooms too small: the map stays whole.
+TEST(SpaceMap, ResultsThatDoNotAddUpAndNarrowRoomsKeepEveryTileInItsPlace) {
+    struct Case {
+        const char* name;
+        ScanResult result;
+        Rect area;
+        std::size_t at_least;  // tiles
+    };
+    std::vector<Case> cases;
+    {
+        ScanResult r;  // children larger than their folder: a deletion half done
+        r.dir_sizes = {{top, 100}, {at("a"), 80}, {at("b"), 70}, {at("a/c"), 500}};
+        r.big_files = {{at("a/f.mkv"), 300}};
+        cases.push_back({"children larger than their folder", r, {0, 0, 400, 300}, 4});
+    }
+    {
+        ScanResult r;
+        r.dir_sizes = {{top, 50}, {at("a"), 0}, {at("b"), 0}, {at("b/c"), 0}, {at("d"), 50}};
+        cases.push_back({"folders of no bytes", r, {0, 0, 400, 300}, 2});
+    }
+    {
+        ScanResult r;
+        r.dir_sizes = {{top, 1'000'001}, {at("a"), 1'000'000}, {at("b"), 1}};
+        r.big_files = {{at("a/huge.iso"), 1'000'000}};
+        cases.push_back({"one file larger than everything else", r, {0, 0, 400, 300}, 3});
+    }
+    {
+        ScanResult r;
+        // Fifty files large enough for a tile, the rest far too small.
+        r.dir_sizes = {{top, 50'000'000}, {at("a"), 50'000'000}};
+        for (int i = 0; i < 100'000; ++i)
+            r.big_files.push_back({at("a/f" + std::to_string(i) + ".bin"), i < 50 ? 990'000 : 5});
+        cases.push_back({"100,000 files in one folder", r, {0, 0, 1600, 1000}, 52});
+    }
+    {
+        ScanResult r;
+        r.dir_sizes = {{top, 30}, {at("\xff\xfe"), 20}, {at("\xc3"), 10}};
+        r.big_files = {{at("\xff\xfe/\x80.bin"), 20}};
+        cases.push_back({"names that are not valid text", r, {0, 0, 400, 300}, 3});
+    }
+    cases.push_back({"a room 200 wide", sample(), {0, 0, 200, 150}, 3});
+    cases.push_back({"a room of a header's height", sample(), {0, 0, 200, 14}, 1});
+    const MapFrame frame{.edge = 2, .header = 12, .min_side = 4};
+    for (const Case& c : cases) {
+        const std::vector<MapTile> tiles =
+            map_space(c.result, SizeKind::length, top, c.area, frame);
+        EXPECT_GE(tiles.size(), c.at_least) << c.name;
+        EXPECT_EQ(misplaced(tiles, c.area, frame), "") << c.name;
+    }
+}

@@ -354,7 +354,8 @@ void SpaceMapView::draw_picture() {
             highlight_ && (tile.kind == MapTile::Kind::folder || categories_[i] != *highlight_);
         if (outside && !holds[i])
             colour = faded(colour);
-        if (holds[i] || !cushions_)
+        // Faded tiles stay flat, so that the highlighted ones stand out.
+        if (holds[i] || !cushions_ || outside)
             fill(pixels, rect_of(tile.rect), rgb_of(colour));
         else
             cushion::shade(surfaces[i], tile.rect, rgb_of(colour), pixels);
@@ -412,11 +413,25 @@ void SpaceMapView::draw_labels(QPainter& p) const {
                            size);
             }
         } else {
+            const QString name = natural_run(metrics.elidedText(tile_name(tile), Qt::ElideMiddle,
+                                                                static_cast<int>(room.width())));
+            const bool with_size =
+                room.height() >= 2 * line && room.width() >= size_width - lpx_(8);
+            if (cushions_) {
+                // A light backing keeps a label legible where a cushion darkens.
+                const double wide = std::min(
+                    room.width() + 4, std::max(metrics.horizontalAdvance(name),
+                                               with_size ? metrics.horizontalAdvance(size) : 0) +
+                                          6.0);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(255, 255, 255, 165));
+                p.drawRoundedRect(
+                    QRectF(room.right() + 3 - wide, room.y(), wide, line * (with_size ? 2 : 1) + 1),
+                    3, 3);
+            }
             p.setPen(QColor(palette::text));
-            draw(room, room.y(),
-                 natural_run(metrics.elidedText(tile_name(tile), Qt::ElideMiddle,
-                                                static_cast<int>(room.width()))));
-            if (room.height() >= 2 * line && room.width() >= size_width - lpx_(8)) {
+            draw(room, room.y(), name);
+            if (with_size) {
                 p.setPen(QColor("#2E3A48"));
                 draw(room, room.y() + line, size);
             }
@@ -467,15 +482,18 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
         return;
     }
     p.drawImage(QPointF(0, 0), picture_);
-    // The tile under the pointer, and the folders holding it, are outlined.
+    // The tile under the pointer, and the folders holding it, are outlined:
+    // light inside dark, so the outline shows on any fill.
     p.setBrush(Qt::NoBrush);
     for (std::optional<std::size_t> i = hovered_; i; i = tiles_[*i].parent == MapTile::NO_PARENT
                                                              ? std::nullopt
                                                              : std::optional(tiles_[*i].parent)) {
+        const QRectF r = rect_of(tiles_[*i].rect);
         const bool own = i == hovered_;
-        p.setPen(QPen(QColor(own ? palette::navy : "#4A5A70"), own ? 2 : 1));
-        p.drawRect(rect_of(tiles_[*i].rect)
-                       .adjusted(own ? 1 : 0.5, own ? 1 : 0.5, own ? -1 : -0.5, own ? -1 : -0.5));
+        p.setPen(QPen(QColor(palette::navy), 1));
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.setPen(QPen(QColor(255, 255, 255, own ? 255 : 170), own ? 2 : 1));
+        p.drawRect(own ? r.adjusted(2, 2, -2, -2) : r.adjusted(1.5, 1.5, -1.5, -1.5));
     }
     // The chosen tile is framed; with the focus here and no tile chosen
     // yet, the folder shown is, so the focus is never out of sight.
