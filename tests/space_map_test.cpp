@@ -34,8 +34,11 @@ ScanResult sample() {
     return r;
 }
 
+// Tiles keep their places as floats: a thousandth of a pixel is as near as
+// they come to their folder's edge.
+constexpr double eps = 1e-3;
+
 bool within(const Rect& inner, const Rect& outer) {
-    constexpr double eps = 1e-6;
     return inner.x >= outer.x - eps && inner.y >= outer.y - eps &&
            inner.x + inner.w <= outer.x + outer.w + eps &&
            inner.y + inner.h <= outer.y + outer.h + eps;
@@ -47,8 +50,8 @@ std::string shape(const std::vector<MapTile>& tiles) {
         const char* kind = t.kind == MapTile::Kind::folder ? "folder"
                            : t.kind == MapTile::Kind::file ? "file"
                                                            : "other";
-        out += std::string(2 * t.depth, ' ') + kind + " " + t.path + " " + std::to_string(t.bytes) +
-               "\n";
+        out += std::string(2 * t.depth, ' ') + kind + " " + std::string(t.path) + " " +
+               std::to_string(t.bytes) + "\n";
     }
     return out;
 }
@@ -58,7 +61,9 @@ std::string shape(const std::vector<MapTile>& tiles) {
 TEST(SpaceMap, FoldersNestWithTheirBigFilesAndTheRestLargestFirstFromTheTopRight) {
     const MapFrame frame{.edge = 2, .header = 10, .min_side = 4};
     const Rect area{0, 0, 400, 300};
-    const std::vector<MapTile> tiles = map_space(sample(), SizeKind::length, top, area, frame);
+    // The tiles name the result's texts, so the result outlives them.
+    const ScanResult r = sample();
+    const std::vector<MapTile> tiles = map_space(r, SizeKind::length, top, area, frame);
     EXPECT_EQ(shape(tiles), "folder " + top + " 100\n" +                   //
                                 "  folder " + at("a") + " 60\n" +          //
                                 "    folder " + at("a/x") + " 40\n" +      //
@@ -145,18 +150,17 @@ namespace {
 // Where a map's tiles may lie: each inside its folder's frame, none over a
 // sibling, all inside the area.
 std::string misplaced(const std::vector<MapTile>& tiles, const Rect& area, const MapFrame& frame) {
-    constexpr double eps = 1e-6;
     std::vector<std::vector<std::size_t>> children(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (!within(tiles[i].rect, area))
-            return tiles[i].path + " leaves the area";
+            return std::string(tiles[i].path) + " leaves the area";
         if (tiles[i].parent == MapTile::NO_PARENT)
             continue;
         const Rect& p = tiles[tiles[i].parent].rect;
         const Rect inner{p.x + frame.edge, p.y + frame.edge + frame.header, p.w - 2 * frame.edge,
                          p.h - 2 * frame.edge - frame.header};
         if (!within(tiles[i].rect, inner))
-            return tiles[i].path + " leaves its folder";
+            return std::string(tiles[i].path) + " leaves its folder";
         children[tiles[i].parent].push_back(i);
     }
     for (const auto& siblings : children) {
@@ -167,7 +171,8 @@ std::string misplaced(const std::vector<MapTile>& tiles, const Rect& area, const
                 const double w = std::min(r.x + r.w, s.x + s.w) - std::max(r.x, s.x);
                 const double h = std::min(r.y + r.h, s.y + s.h) - std::max(r.y, s.y);
                 if (w > eps && h > eps)
-                    return tiles[siblings[a]].path + " overlaps " + tiles[siblings[b]].path;
+                    return std::string(tiles[siblings[a]].path) + " overlaps " +
+                           std::string(tiles[siblings[b]].path);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -104,6 +105,83 @@ int time_scan(QApplication& application, const std::string& folder) {
     return 0;
 }
 
+// A result of 2,000,000 files in 1,000 folders side by side, of which the
+// 1,000 largest are kept, as a scan of a flat archive would give.
+const std::string flat_root = "/flat";
+
+dustora::scan::ScanResult wide_and_flat() {
+    dustora::scan::ScanResult r;
+    std::uint64_t total = 0;
+    for (int f = 0; f < 1000; ++f) {
+        const std::uint64_t bytes = 2000ull * (100'000 + static_cast<std::uint64_t>(f) * 977);
+        r.dir_sizes.emplace(flat_root + "/f" + std::to_string(f), bytes);
+        total += bytes;
+    }
+    r.dir_sizes.emplace(flat_root, total);
+    for (int i = 0; i < 1000; ++i)
+        r.big_files.emplace_back(
+            flat_root + "/f" + std::to_string(i * 7 % 1000) + "/big" + std::to_string(i) + ".mkv",
+            (40ull << 20) + static_cast<std::uint64_t>(i) * 4096);
+    r.file_count = 2'000'000;
+    r.total_bytes = total;
+    return r;
+}
+
+// The space map of `result` at two screen sizes: its first layout and one
+// after a resize, a full paint with cushions, a hover change (the outlines
+// that changed, painted as the window would), and the tiles' memory.
+void bench_map(const dustora::scan::ScanResult& result, const std::string& root,
+               const char* shape) {
+    const auto lay_out = [&](dustora::squarify::Rect area) {
+        return dustora::scan::map_space(
+            result, dustora::scan::SizeKind::length, root, area,
+            {.edge = 2, .header = dustora::app::SpaceMapView::header_height()});
+    };
+    std::printf("space map, %s:\n", shape);
+    for (const auto& [w, h] : {std::pair{1600, 1000}, std::pair{1920, 1080}}) {
+        const dustora::squarify::Rect screen{0, 0, static_cast<double>(w), static_cast<double>(h)};
+        std::size_t tiles = 0;
+        const long long before = live_bytes;
+        long long held = 0;
+        const qint64 first_ms = time_ms([&] {
+            const auto laid = lay_out(screen);
+            tiles = laid.size();
+            held = live_bytes - before;
+        });
+        const qint64 again_ms = time_ms([&] { tiles = lay_out(screen).size(); });
+        dustora::app::SpaceMapView map(nullptr, {lay_out, {}, {}, {}, {}, {}, {}},
+                                       [](double n) { return static_cast<int>(n); });
+        map.setAttribute(Qt::WA_DontShowOnScreen);
+        map.resize(w, h);
+        map.show();
+        map.relayout();
+        map.grab();  // the first paint also loads the font
+        map.set_cushions(false);
+        map.set_cushions(true);
+        const qint64 paint_ms = time_ms([&] { map.grab(); });
+        // A hover moves from one tile of a folder to the next.
+        qint64 hover_ms = 0;
+        for (std::size_t i = 1; i + 1 < map.tiles().size() && hover_ms == 0; ++i) {
+            if (map.tiles()[i].kind == dustora::scan::MapTile::Kind::folder)
+                continue;
+            const auto& r = map.tiles()[i].rect;
+            const QPointF at(r.x + r.w / 2, r.y + r.h / 2);
+            QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            hover_ms = time_ms([&] {
+                QApplication::sendEvent(&map, &move);
+                QCoreApplication::processEvents();
+            });
+            hover_ms = std::max<qint64>(hover_ms, 1);
+        }
+        std::printf(
+            "  %d x %d: layout %lld ms first, %lld ms again (%zu tiles, %lld bytes per "
+            "tile); full paint with cushions %lld ms; hover %lld ms\n",
+            w, h, static_cast<long long>(first_ms), static_cast<long long>(again_ms), tiles,
+            tiles ? held / static_cast<long long>(tiles) : 0, static_cast<long long>(paint_ms),
+            static_cast<long long>(hover_ms));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,35 +254,6 @@ int main(int argc, char** argv) {
     }
     const qint64 open_ms = wide_row ? time_ms([&] { wide_row->setExpanded(true); }) : -1;
 
-    // The space map: its layout at 1600 x 1000, and a full paint of it.
-    const dustora::squarify::Rect screen{0, 0, 1600, 1000};
-    std::size_t tiles = 0;
-    const auto lay_out = [&] {
-        tiles = dustora::scan::map_space(*window.result, dustora::scan::SizeKind::length,
-                                         root.string(), screen, {.edge = 2, .header = 16})
-                    .size();
-    };
-    // The first layout also pays for its memory pages; a resize pays the second's.
-    const qint64 first_layout_ms = time_ms(lay_out);
-    const qint64 layout_ms = time_ms(lay_out);
-    // A map of its own, as the window's would be drawn at that size.
-    dustora::app::SpaceMapView map(nullptr,
-                                   {[&](dustora::squarify::Rect area) {
-                                        return dustora::scan::map_space(
-                                            *window.result, dustora::scan::SizeKind::length,
-                                            root.string(), area, {.edge = 2, .header = 16});
-                                    },
-                                    {},
-                                    {},
-                                    {},
-                                    {},
-                                    {},
-                                    {}},
-                                   [](double n) { return static_cast<int>(n); });
-    map.resize(1600, 1000);
-    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    map.render(&image);  // lays the tiles, and the first paint also loads the font
-    const qint64 paint_ms = time_ms([&] { map.render(&image); });
     // The one step of keeping a scan in the history on the window's thread:
     // the copy of the result its worker takes.
     const qint64 copy_ms = time_ms([&] {
@@ -221,12 +270,11 @@ int main(int argc, char** argv) {
                 window.files_tree->topLevelItemCount());
     std::printf("opening 10,000 subfolders: %lld ms (%d rows)\n", static_cast<long long>(open_ms),
                 wide_row ? wide_row->childCount() : 0);
-    std::printf("space map layout:          %lld ms first, %lld ms again (%zu tiles)\n",
-                static_cast<long long>(first_layout_ms), static_cast<long long>(layout_ms), tiles);
     std::printf("history, copy for its worker: %lld ms\n", static_cast<long long>(copy_ms));
-    std::printf("space map paint:           %lld ms (%zu tiles)\n",
-                static_cast<long long>(paint_ms), map.tiles().size());
     std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
+    bench_map(*window.result, root.string(), "whole disk");
     fs::remove_all(root);
+    const dustora::scan::ScanResult flat = wide_and_flat();
+    bench_map(flat, flat_root, "2,000,000 files in 1,000 folders");
     return 0;
 }

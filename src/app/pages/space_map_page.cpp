@@ -96,10 +96,11 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
         [hooks, reveal = std::move(reveal)](const scan::MapTile& tile) {
             if (tile.kind == scan::MapTile::Kind::other_files)
                 return;
-            reveal(tile.path);
-            hooks.show_details(tile.path);
+            const std::string path(tile.path);
+            reveal(path);
+            hooks.show_details(path);
         },
-        [this](const scan::MapTile& tile) { open(tile.path); },
+        [this](const scan::MapTile& tile) { open(std::string(tile.path)); },
         [this] { up(); },
         hooks.remove,
         [this](const scan::MapTile& tile) { return describe(tile); },
@@ -240,21 +241,26 @@ std::optional<std::string> SpaceMapPage::details_path() const {
     const scan::MapTile* tile = view_->chosen();
     if (!tile || tile->kind == scan::MapTile::Kind::other_files)
         return std::nullopt;
-    return tile->path;
+    return std::string(tile->path);
 }
 
 void SpaceMapPage::prune(const scan::RemovedPaths& removed) {
-    // The result's totals are lowered next; the map is drawn from them then.
+    // The result's totals are lowered next; the map is drawn from them then,
+    // and holds none of its texts meanwhile.
+    view_->forget();
     if (top_ && removed.gone(*top_))
         top_ = root_;
 }
 
 void SpaceMapPage::clear() {
+    view_->forget();
     top_.reset();
     shown_changed();
 }
 
 void SpaceMapPage::show_result() {
+    // A result new from the one the tiles named.
+    view_->forget();
     top_ = root_;
     shown_changed();
 }

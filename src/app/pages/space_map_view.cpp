@@ -131,9 +131,6 @@ double SpaceMapView::header_height() {
 }
 
 void SpaceMapView::relayout() {
-    const std::optional<std::string> kept =
-        chosen_ ? std::optional(tiles_[*chosen_].path) : std::nullopt;
-    const bool kept_other = chosen_ && tiles_[*chosen_].kind == MapTile::Kind::other_files;
     settle_->stop();
     laid_size_ = size();
     std::vector<MapTile> old_tiles = std::move(tiles_);
@@ -145,10 +142,12 @@ void SpaceMapView::relayout() {
         if (tiles_[i].kind == MapTile::Kind::file)
             categories_[i] = fileinfo::category_of(tiles_[i].path);
     }
+    // The chosen tile stays chosen while it is still there.
     chosen_.reset();
     hovered_.reset();
-    for (std::size_t i = 0; kept && i < tiles_.size(); ++i) {
-        if (tiles_[i].path == *kept && (tiles_[i].kind == MapTile::Kind::other_files) == kept_other)
+    for (std::size_t i = 0; chosen_path_ && i < tiles_.size(); ++i) {
+        if (tiles_[i].path == *chosen_path_ &&
+            (tiles_[i].kind == MapTile::Kind::other_files) == chosen_other_)
             chosen_ = i;
     }
     picture_stale_ = true;
@@ -159,6 +158,15 @@ void SpaceMapView::relayout() {
         hooks_.laid();
 }
 
+void SpaceMapView::forget() {
+    tiles_.clear();
+    categories_.clear();
+    chosen_.reset();
+    hovered_.reset();
+    zoom_->stop();
+    zoom_picture_ = QImage();
+}
+
 void SpaceMapView::start_zoom(const std::vector<MapTile>& old_tiles, QImage old_picture) {
     zoom_->stop();
     zoom_picture_ = QImage();
@@ -167,7 +175,7 @@ void SpaceMapView::start_zoom(const std::vector<MapTile>& old_tiles, QImage old_
         return;
     // The tile of `path` in `tiles`, else the innermost folder holding it.
     const auto holding = [](const std::vector<MapTile>& tiles,
-                            const std::string& path) -> std::optional<QRectF> {
+                            std::string_view path) -> std::optional<QRectF> {
         std::optional<QRectF> found;
         std::size_t best = 0;
         for (const MapTile& tile : tiles) {
@@ -255,6 +263,8 @@ std::vector<std::pair<std::string_view, std::uint64_t>> SpaceMapView::category_b
 
 void SpaceMapView::choose(std::optional<std::size_t> index, bool tell) {
     chosen_ = index;
+    chosen_path_ = chosen_ ? std::optional(std::string(tiles_[*chosen_].path)) : std::nullopt;
+    chosen_other_ = chosen_ && tiles_[*chosen_].kind == MapTile::Kind::other_files;
     // The description is what a screen reader says of the map now.
     setAccessibleDescription(chosen_ ? tile_text(tiles_[*chosen_]) : QString());
     update();
@@ -306,7 +316,7 @@ QString SpaceMapView::tile_text(const MapTile& tile) const {
 }
 
 QString SpaceMapView::tooltip_of(const MapTile& tile) const {
-    QString tip = path_text(tile.path) + "\n" + ar_size_text(tile.bytes);
+    QString tip = path_text(std::string(tile.path)) + "\n" + ar_size_text(tile.bytes);
     if (tile.kind == MapTile::Kind::other_files)
         tip = "ملفات اخرى في " + tip;
     if (!tiles_.empty() && &tile != &tiles_.front() && tiles_.front().bytes > 0) {

@@ -54,6 +54,9 @@ class SpaceMapView : public QWidget {
 
     // Lays the tiles anew; the chosen tile stays chosen while it is still there.
     void relayout();
+    // Lets go of the tiles, which name the result's texts, before the result
+    // changes; the choice is kept for the next layout.
+    void forget();
     const std::vector<scan::MapTile>& tiles() const { return tiles_; }
     // The chosen tile, if any.
     const scan::MapTile* chosen() const;
@@ -114,6 +117,9 @@ class SpaceMapView : public QWidget {
     std::vector<scan::MapTile> tiles_;
     std::vector<std::string_view> categories_;  // of each tile; "" for all but files
     std::optional<std::size_t> chosen_;
+    // The chosen tile's path, kept apart from the tiles that name it.
+    std::optional<std::string> chosen_path_;
+    bool chosen_other_ = false;
     std::optional<std::size_t> hovered_;
     QString empty_text_;
     bool cushions_ = true;
