@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -141,12 +142,11 @@ void bench_map(const dustora::scan::ScanResult& result, const std::string& root,
     for (const auto& [w, h] : {std::pair{1600, 1000}, std::pair{1920, 1080}}) {
         const dustora::squarify::Rect screen{0, 0, static_cast<double>(w), static_cast<double>(h)};
         std::size_t tiles = 0;
-        const long long before = live_bytes;
-        long long held = 0;
+        std::size_t held = 0;
         const qint64 first_ms = time_ms([&] {
             const auto laid = lay_out(screen);
             tiles = laid.size();
-            held = live_bytes - before;
+            held = laid.capacity() * sizeof(dustora::scan::MapTile);
         });
         const qint64 again_ms = time_ms([&] { tiles = lay_out(screen).size(); });
         dustora::app::SpaceMapView map(nullptr, {lay_out, {}, {}, {}, {}, {}, {}},
@@ -159,26 +159,35 @@ void bench_map(const dustora::scan::ScanResult& result, const std::string& root,
         map.set_cushions(false);
         map.set_cushions(true);
         const qint64 paint_ms = time_ms([&] { map.grab(); });
-        // A hover moves from one tile of a folder to the next.
-        qint64 hover_ms = 0;
-        for (std::size_t i = 1; i + 1 < map.tiles().size() && hover_ms == 0; ++i) {
+        // Hovers from one file's tile to another's, each painting what
+        // changed as the window would: the median of 21.
+        std::vector<qint64> hovers;
+        QImage canvas(w, h, QImage::Format_RGB32);
+        for (std::size_t i = 1; i < map.tiles().size() && hovers.size() < 21; i += 97) {
             if (map.tiles()[i].kind == dustora::scan::MapTile::Kind::folder)
                 continue;
             const auto& r = map.tiles()[i].rect;
             const QPointF at(r.x + r.w / 2, r.y + r.h / 2);
             QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            hover_ms = time_ms([&] {
-                QApplication::sendEvent(&map, &move);
-                QCoreApplication::processEvents();
-            });
-            hover_ms = std::max<qint64>(hover_ms, 1);
+            QElapsedTimer timer;
+            timer.start();
+            QApplication::sendEvent(&map, &move);
+            // The map's own repaint of the tile's outline, into an image: the
+            // offscreen platform's flush of a window to its surface is left out.
+            map.render(&canvas, QPoint(),
+                       QRegion(QRect(static_cast<int>(r.x) - 3, static_cast<int>(r.y) - 3,
+                                     static_cast<int>(r.w) + 6, static_cast<int>(r.h) + 6)));
+            hovers.push_back(timer.nsecsElapsed() / 1000);
         }
+        std::sort(hovers.begin(), hovers.end());
+        const double hover_ms = hovers.empty() ? 0 : hovers[hovers.size() / 2] / 1000.0;
+        // Each tile, and the category the view keeps beside it.
+        const std::size_t per_tile = tiles ? held / tiles + sizeof(std::string_view) : 0;
         std::printf(
-            "  %d x %d: layout %lld ms first, %lld ms again (%zu tiles, %lld bytes per "
-            "tile); full paint with cushions %lld ms; hover %lld ms\n",
+            "  %d x %d: layout %lld ms first, %lld ms again (%zu tiles, %zu bytes per "
+            "tile); full paint with cushions %lld ms; hover %.1f ms\n",
             w, h, static_cast<long long>(first_ms), static_cast<long long>(again_ms), tiles,
-            tiles ? held / static_cast<long long>(tiles) : 0, static_cast<long long>(paint_ms),
-            static_cast<long long>(hover_ms));
+            per_tile, static_cast<long long>(paint_ms), hover_ms);
     }
 }
 

@@ -450,7 +450,7 @@ void SpaceMapView::draw_labels(QPainter& p) const {
     }
 }
 
-void SpaceMapView::paintEvent(QPaintEvent*) {
+void SpaceMapView::paintEvent(QPaintEvent* event) {
     if (size() != laid_size_ && !settle_->isActive())
         relayout();
     QPainter p(this);
@@ -491,7 +491,12 @@ void SpaceMapView::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    p.drawImage(QPointF(0, 0), picture_);
+    // Only what changed is copied from the picture: a hover repaints the
+    // outlines it moved, not the whole map.
+    const qreal scale = picture_.devicePixelRatio();
+    for (const QRect& r : event->region())
+        p.drawImage(r, picture_,
+                    QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
     // The tile under the pointer, and the folders holding it, are outlined:
     // light inside dark, so the outline shows on any fill.
     p.setBrush(Qt::NoBrush);
