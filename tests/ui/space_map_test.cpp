@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -330,4 +331,30 @@ TEST(SpaceMap, HoveringOutlinesATileAndItsTooltipTellsItsShareKindAndVerdict) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(s.map, &leave);
     EXPECT_EQ(s.map->hovered(), nullptr);
+}
+
+TEST(TrailBar, ALongWayKeepsItsFirstAndLastStepsAndFitsItsWidth) {
+    QWidget holder;
+    holder.setLayoutDirection(Qt::RightToLeft);
+    TrailBar trail(&holder, {});
+    const std::vector<QString> way{"/home/user", "مستندات",     "تقارير",
+                                   "سنة ٢٠٢٥",   "الربع الاول", "مسودات"};
+    for (const int width : {900, 300, 160}) {
+        trail.resize(width, 30);
+        trail.set_steps(way);
+        trail.layout()->activate();
+        std::vector<QString> names;
+        int used = 0;
+        for (QPushButton* step : trail.findChildren<QPushButton*>()) {
+            names.push_back(step->accessibleName());
+            used += step->sizeHint().width();
+        }
+        ASSERT_GE(names.size(), 2u) << width;
+        EXPECT_EQ(names.front(), "/home/user") << width;
+        EXPECT_EQ(names.back(), "مسودات") << width;
+        EXPECT_LE(used, width) << width;
+        if (width == 900) {
+            EXPECT_EQ(names.size(), way.size()) << "room for every step";
+        }
+    }
 }

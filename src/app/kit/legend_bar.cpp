@@ -1,7 +1,6 @@
 #include "app/kit/legend_bar.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QPainter>
 
 #include "app/kit/palette.h"
@@ -29,6 +28,7 @@ class LegendEntry : public QAbstractButton {
         return QSize(pad * 2 + swatch() + gap + metrics.horizontalAdvance(text()),
                      metrics.height() + pad);
     }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -65,17 +65,15 @@ class LegendEntry : public QAbstractButton {
 
 LegendBar::LegendBar(QWidget* parent, std::function<void(std::optional<std::size_t>)> picked)
     : QWidget(parent), picked_hook_(std::move(picked)) {
-    row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(8, 4, 8, 4);
-    row_->setSpacing(6);
     setAccessibleName("مفتاح الالوان");
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void LegendBar::set_entries(const std::vector<Entry>& entries) {
-    while (QLayoutItem* item = row_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    for (QAbstractButton* button : buttons_)
+        delete button;
     buttons_.clear();
     if (picked_ && *picked_ >= entries.size())
         picked_.reset();
@@ -90,10 +88,58 @@ void LegendBar::set_entries(const std::vector<Entry>& entries) {
         button->setToolTip("اضغط لابراز هذا النوع في الخريطة");
         QObject::connect(button, &QAbstractButton::clicked, this,
                          [this, i] { pick(picked_ == i ? std::nullopt : std::optional(i)); });
-        row_->addWidget(button);
+        button->show();
         buttons_.push_back(button);
     }
-    row_->addStretch(1);
+    place_entries(width());
+    updateGeometry();
+}
+
+int LegendBar::place_entries(int width, bool move) const {
+    // Entries in rows from the side the reading starts, a new row when the
+    // next would not fit, so that none is ever cut.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int x = margin;
+    int y = margin;
+    int row_height = 0;
+    for (QAbstractButton* button : buttons_) {
+        const QSize size = button->sizeHint();
+        if (x > margin && x + size.width() > width - margin) {
+            x = margin;
+            y += row_height + spacing;
+            row_height = 0;
+        }
+        if (move)
+            button->setGeometry(rtl ? width - x - size.width() : x, y, size.width(), size.height());
+        x += size.width() + spacing;
+        row_height = std::max(row_height, size.height());
+    }
+    return y + row_height + margin;
+}
+
+bool LegendBar::hasHeightForWidth() const {
+    return true;
+}
+
+int LegendBar::heightForWidth(int width) const {
+    return place_entries(width, false);
+}
+
+QSize LegendBar::sizeHint() const {
+    int wide = margin;
+    for (QAbstractButton* button : buttons_)
+        wide += button->sizeHint().width() + spacing;
+    return QSize(wide + margin, heightForWidth(wide + margin));
+}
+
+QSize LegendBar::minimumSizeHint() const {
+    return QSize(0, heightForWidth(std::max(width(), 1)));
+}
+
+void LegendBar::resizeEvent(QResizeEvent*) {
+    // A new width may need another number of rows.
+    if (place_entries(width()) != height())
+        updateGeometry();
 }
 
 void LegendBar::pick(std::optional<std::size_t> entry) {

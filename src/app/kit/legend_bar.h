@@ -8,13 +8,12 @@
 #include <vector>
 
 class QAbstractButton;
-class QHBoxLayout;
 
 namespace dustora::app {
 
 // What each colour of a picture means: a swatch, a label and a share per
-// entry. Pressing an entry asks for it to stand out; pressing it again,
-// for none.
+// entry, in as many rows as its width needs. Pressing an entry asks for it
+// to stand out; pressing it again, for none.
 class LegendBar : public QWidget {
   public:
     struct Entry {
@@ -31,13 +30,26 @@ class LegendBar : public QWidget {
     // The button of each entry, in order.
     const std::vector<QAbstractButton*>& buttons() const { return buttons_; }
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    static constexpr int margin = 6;
+    static constexpr int spacing = 6;
+
     void pick(std::optional<std::size_t> entry);
+    // Lays the entries out in rows `width` wide (only measures them unless
+    // `move`); the height the rows take.
+    int place_entries(int width, bool move = true) const;
 
     std::function<void(std::optional<std::size_t>)> picked_hook_;
     std::optional<std::size_t> picked_;
     std::vector<QAbstractButton*> buttons_;
-    QHBoxLayout* row_;
 };
 
 }  // namespace dustora::app
