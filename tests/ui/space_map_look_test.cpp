@@ -11,6 +11,8 @@
 
 #include "app/kit/legend_bar.h"
 #include "app/pages/space_map_view.h"
+#include "core/paths.h"
+#include "fixture_tree.h"
 #include "scan/space_map.h"
 
 using dustora::app::LegendBar;
@@ -21,15 +23,23 @@ namespace {
 
 constexpr std::uint64_t MB = 1'000'000;
 
+// The folder the pictures show, in the system's own form.
+const std::string top =
+    dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\m" : "/m";
+
+std::string at(const std::string& rel) {
+    return dustora::testing::native_join(top, rel);
+}
+
 ScanResult sample() {
     ScanResult r;
-    r.dir_sizes = {{"/m", 1000 * MB},        {"/m/films", 520 * MB}, {"/m/docs", 260 * MB},
-                   {"/m/docs/old", 60 * MB}, {"/m/zip", 150 * MB},   {"/m/empty", 0}};
-    r.big_files = {{"/m/films/trip.mkv", 300 * MB},
-                   {"/m/films/clip.mp4", 150 * MB},
-                   {"/m/docs/report.pdf", 120 * MB},
-                   {"/m/zip/backup.zip", 150 * MB},
-                   {"/m/setup.exe", 40 * MB}};
+    r.dir_sizes = {{top, 1000 * MB},          {at("films"), 520 * MB}, {at("docs"), 260 * MB},
+                   {at("docs/old"), 60 * MB}, {at("zip"), 150 * MB},   {at("empty"), 0}};
+    r.big_files = {{at("films/trip.mkv"), 300 * MB},
+                   {at("films/clip.mp4"), 150 * MB},
+                   {at("docs/report.pdf"), 120 * MB},
+                   {at("zip/backup.zip"), 150 * MB},
+                   {at("setup.exe"), 40 * MB}};
     return r;
 }
 
@@ -38,7 +48,7 @@ struct Map {
     SpaceMapView view{nullptr,
                       {[this](dustora::squarify::Rect area) {
                            return dustora::scan::map_space(
-                               result, dustora::scan::SizeKind::length, "/m", area,
+                               result, dustora::scan::SizeKind::length, top, area,
                                {.edge = 2, .header = SpaceMapView::header_height()});
                        },
                        {},
@@ -59,10 +69,18 @@ struct Map {
     }
 };
 
+// Windows draws with fonts of its own (offscreen under Wine it finds none
+// and draws each letter as a box): its pictures are kept apart.
+#ifdef _WIN32
+constexpr const char* system_suffix = "-windows";
+#else
+constexpr const char* system_suffix = "";
+#endif
+
 // The share of pixels that differ clearly from the kept picture `name`;
 // 1 when there is no such picture or it has another size.
 double difference(const QImage& drawn, const char* name) {
-    const QString file = QString(PICTURES_DIR) + "/" + name + ".png";
+    const QString file = QString(PICTURES_DIR) + "/" + name + system_suffix + ".png";
     const QImage got = drawn.convertToFormat(QImage::Format_RGB32);
     if (qEnvironmentVariableIsSet("DUSTORA_WRITE_PICTURES"))
         got.save(file);
@@ -83,36 +101,26 @@ double difference(const QImage& drawn, const char* name) {
     return static_cast<double>(differing) / (got.width() * got.height());
 }
 
-// Font rendering differs across systems: the pictures are Linux's.
-#ifdef _WIN32
-#define SKIP_ELSEWHERE() GTEST_SKIP() << "the pictures were drawn with Linux's fonts"
-#else
-#define SKIP_ELSEWHERE() (void)0
-#endif
-
 constexpr double tolerance = 0.01;
 
 }  // namespace
 
 TEST(SpaceMapLook, CushionsAndFramedFolders) {
-    SKIP_ELSEWHERE();
     Map map;
     EXPECT_LT(difference(map.view.grab().toImage(), "cushions"), tolerance);
 }
 
 TEST(SpaceMapLook, FlatTiles) {
-    SKIP_ELSEWHERE();
     Map map;
     map.view.set_cushions(false);
     EXPECT_LT(difference(map.view.grab().toImage(), "flat"), tolerance);
 }
 
 TEST(SpaceMapLook, AHighlightedCategoryAndAHoveredTile) {
-    SKIP_ELSEWHERE();
     Map map;
     map.view.set_highlight("media");
     for (const auto& tile : map.view.tiles()) {
-        if (tile.path == "/m/docs/report.pdf") {
+        if (tile.path == at("docs/report.pdf")) {
             const QPointF at(tile.rect.x + tile.rect.w / 2, tile.rect.y + tile.rect.h / 2);
             QMouseEvent move(QEvent::MouseMove, at, map.view.mapToGlobal(at), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
@@ -124,7 +132,6 @@ TEST(SpaceMapLook, AHighlightedCategoryAndAHoveredTile) {
 }
 
 TEST(SpaceMapLook, TheLegend) {
-    SKIP_ELSEWHERE();
     LegendBar legend(nullptr, {});
     legend.setLayoutDirection(Qt::RightToLeft);
     legend.set_entries({{SpaceMapView::category_colour("media"), "وسائط", "45.0%"},
