@@ -28,6 +28,7 @@
 #include "app/app.h"
 #include "app/kit/btn.h"
 #include "app/pages/space_map_view.h"
+#include "core/paths.h"
 #include "scan/space_map.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,9 @@ std::atomic<long long> live_bytes{0};
 
 }  // namespace
 
+// On Windows the Qt libraries free with their own operator delete what this
+// program allocated (a widget's children), so the count is kept elsewhere only.
+#ifndef _WIN32
 void* operator new(std::size_t size) {
     // The size is kept in front of the block so that delete can count it.
     auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
@@ -60,6 +64,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
+#endif
 
 namespace {
 
@@ -108,14 +113,19 @@ int time_scan(QApplication& application, const std::string& folder) {
 
 // A result of 2,000,000 files in 1,000 folders side by side, of which the
 // 1,000 largest are kept, as a scan of a flat archive would give.
-const std::string flat_root = "/flat";
+const std::string flat_root =
+    dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\flat" : "/flat";
+
+std::string in_flat(const std::string& name) {
+    return dustora::paths::native::join(flat_root, name);
+}
 
 dustora::scan::ScanResult wide_and_flat() {
     dustora::scan::ScanResult r;
     std::uint64_t total = 0;
     for (int f = 0; f < 1000; ++f) {
         const std::uint64_t bytes = 2000ull * (100'000 + static_cast<std::uint64_t>(f) * 977);
-        r.dir_sizes.emplace(flat_root + "/f" + std::to_string(f), bytes);
+        r.dir_sizes.emplace(in_flat("f" + std::to_string(f)), bytes);
         total += bytes;
     }
     r.dir_sizes.emplace(flat_root, total);
@@ -280,7 +290,11 @@ int main(int argc, char** argv) {
     std::printf("opening 10,000 subfolders: %lld ms (%d rows)\n", static_cast<long long>(open_ms),
                 wide_row ? wide_row->childCount() : 0);
     std::printf("history, copy for its worker: %lld ms\n", static_cast<long long>(copy_ms));
+#ifndef _WIN32
     std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
+#else
+    (void)per_folder;
+#endif
     bench_map(*window.result, root.string(), "whole disk");
     fs::remove_all(root);
     const dustora::scan::ScanResult flat = wide_and_flat();
