@@ -34,8 +34,11 @@ ScanResult sample() {
     return r;
 }
 
+// Tiles keep their places as floats: a thousandth of a pixel is as near as
+// they come to their folder's edge.
+constexpr double eps = 1e-3;
+
 bool within(const Rect& inner, const Rect& outer) {
-    constexpr double eps = 1e-6;
     return inner.x >= outer.x - eps && inner.y >= outer.y - eps &&
            inner.x + inner.w <= outer.x + outer.w + eps &&
            inner.y + inner.h <= outer.y + outer.h + eps;
@@ -47,8 +50,8 @@ std::string shape(const std::vector<MapTile>& tiles) {
         const char* kind = t.kind == MapTile::Kind::folder ? "folder"
                            : t.kind == MapTile::Kind::file ? "file"
                                                            : "other";
-        out += std::string(2 * t.depth, ' ') + kind + " " + t.path + " " + std::to_string(t.bytes) +
-               "\n";
+        out += std::string(2 * t.depth, ' ') + kind + " " + std::string(t.path) + " " +
+               std::to_string(t.bytes) + "\n";
     }
     return out;
 }
@@ -58,13 +61,17 @@ std::string shape(const std::vector<MapTile>& tiles) {
 TEST(SpaceMap, FoldersNestWithTheirBigFilesAndTheRestLargestFirstFromTheTopRight) {
     const MapFrame frame{.edge = 2, .header = 10, .min_side = 4};
     const Rect area{0, 0, 400, 300};
-    const std::vector<MapTile> tiles = map_space(sample(), SizeKind::length, top, area, frame);
+    // The tiles name the result's texts, so the result outlives them.
+    const ScanResult r = sample();
+    const std::vector<MapTile> tiles = map_space(r, SizeKind::length, top, area, frame);
     EXPECT_EQ(shape(tiles), "folder " + top + " 100\n" +                   //
                                 "  folder " + at("a") + " 60\n" +          //
                                 "    folder " + at("a/x") + " 40\n" +      //
+                                "      other " + at("a/x") + " 40\n" +     //
                                 "    file " + at("a/big.iso") + " 15\n" +  //
                                 "    other " + at("a") + " 5\n" +          //
                                 "  folder " + at("b") + " 30\n" +          //
+                                "    other " + at("b") + " 30\n" +         //
                                 "  other " + top + " 10\n");
     for (std::size_t i = 1; i < tiles.size(); ++i) {
         const MapTile& parent = tiles[tiles[i].parent];
@@ -81,9 +88,10 @@ TEST(SpaceMap, FoldersNestWithTheirBigFilesAndTheRestLargestFirstFromTheTopRight
     EXPECT_NEAR(tiles[1].rect.x + tiles[1].rect.w, 398, 1e-6);
     EXPECT_NEAR(tiles[1].rect.y, 12, 1e-6);
 
-    // A point maps to the innermost tile under it.
+    // A point maps to the innermost tile under it: x's files, in x's frame.
     const Rect& x = tiles[2].rect;
-    EXPECT_EQ(tile_at(tiles, x.x + x.w / 2, x.y + x.h / 2), 2u);
+    EXPECT_EQ(tile_at(tiles, x.x + x.w / 2, x.y + x.h / 2), 3u);
+    EXPECT_EQ(tile_at(tiles, x.x + 1, x.y + 1), 2u);
     EXPECT_EQ(tile_at(tiles, tiles[1].rect.x + 1, tiles[1].rect.y + 1), 1u) << "a's frame";
     EXPECT_EQ(tile_at(tiles, 1, 1), 0u);
     EXPECT_EQ(tile_at(tiles, 400, 10), std::nullopt);
@@ -129,7 +137,97 @@ TEST(SpaceMap, ADriveRootHoldsItsFoldersAndASharedPrefixIsNoParent) {
     EXPECT_EQ(shape(map_space(r, SizeKind::length, root, {0, 0, 200, 100})),
               "folder " + root + " 100\n" +     //
                   "  folder " + s + " 60\n" +   //
+                  "    other " + s + " 60\n" +  //
                   "  folder " + sx + " 40\n" +  //
                   "    file " + sx + (windows ? "\\f" : "/f") + " 40\n");
-    EXPECT_EQ(shape(map_space(r, SizeKind::length, s, {0, 0, 200, 100})), "folder " + s + " 60\n");
+    // A folder of nothing but small files opens onto one tile of them.
+    EXPECT_EQ(shape(map_space(r, SizeKind::length, s, {0, 0, 200, 100})),
+              "folder " + s + " 60\n  other " + s + " 60\n");
+}
+
+namespace {
+
+// Where a map's tiles may lie: each inside its folder's frame, none over a
+// sibling, all inside the area.
+std::string misplaced(const std::vector<MapTile>& tiles, const Rect& area, const MapFrame& frame) {
+    std::vector<std::vector<std::size_t>> children(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!within(tiles[i].rect, area))
+            return std::string(tiles[i].path) + " leaves the area";
+        if (tiles[i].parent == MapTile::NO_PARENT)
+            continue;
+        const Rect& p = tiles[tiles[i].parent].rect;
+        const Rect inner{p.x + frame.edge, p.y + frame.edge + frame.header, p.w - 2 * frame.edge,
+                         p.h - 2 * frame.edge - frame.header};
+        if (!within(tiles[i].rect, inner))
+            return std::string(tiles[i].path) + " leaves its folder";
+        children[tiles[i].parent].push_back(i);
+    }
+    for (const auto& siblings : children) {
+        for (std::size_t a = 0; a < siblings.size(); ++a) {
+            for (std::size_t b = a + 1; b < siblings.size(); ++b) {
+                const Rect& r = tiles[siblings[a]].rect;
+                const Rect& s = tiles[siblings[b]].rect;
+                const double w = std::min(r.x + r.w, s.x + s.w) - std::max(r.x, s.x);
+                const double h = std::min(r.y + r.h, s.y + s.h) - std::max(r.y, s.y);
+                if (w > eps && h > eps)
+                    return std::string(tiles[siblings[a]].path) + " overlaps " +
+                           std::string(tiles[siblings[b]].path);
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+// Results no scan should give, and rooms too small: the map stays whole.
+TEST(SpaceMap, ResultsThatDoNotAddUpAndNarrowRoomsKeepEveryTileInItsPlace) {
+    struct Case {
+        const char* name;
+        ScanResult result;
+        Rect area;
+        std::size_t at_least;  // tiles
+    };
+    std::vector<Case> cases;
+    {
+        ScanResult r;  // children larger than their folder: a deletion half done
+        r.dir_sizes = {{top, 100}, {at("a"), 80}, {at("b"), 70}, {at("a/c"), 500}};
+        r.big_files = {{at("a/f.mkv"), 300}};
+        cases.push_back({"children larger than their folder", r, {0, 0, 400, 300}, 4});
+    }
+    {
+        ScanResult r;
+        r.dir_sizes = {{top, 50}, {at("a"), 0}, {at("b"), 0}, {at("b/c"), 0}, {at("d"), 50}};
+        cases.push_back({"folders of no bytes", r, {0, 0, 400, 300}, 2});
+    }
+    {
+        ScanResult r;
+        r.dir_sizes = {{top, 1'000'001}, {at("a"), 1'000'000}, {at("b"), 1}};
+        r.big_files = {{at("a/huge.iso"), 1'000'000}};
+        cases.push_back({"one file larger than everything else", r, {0, 0, 400, 300}, 3});
+    }
+    {
+        ScanResult r;
+        // Fifty files large enough for a tile, the rest far too small.
+        r.dir_sizes = {{top, 50'000'000}, {at("a"), 50'000'000}};
+        for (int i = 0; i < 100'000; ++i)
+            r.big_files.push_back({at("a/f" + std::to_string(i) + ".bin"), i < 50 ? 990'000 : 5});
+        cases.push_back({"100,000 files in one folder", r, {0, 0, 1600, 1000}, 52});
+    }
+    {
+        ScanResult r;
+        r.dir_sizes = {{top, 30}, {at("\xff\xfe"), 20}, {at("\xc3"), 10}};
+        r.big_files = {{at("\xff\xfe/\x80.bin"), 20}};
+        cases.push_back({"names that are not valid text", r, {0, 0, 400, 300}, 3});
+    }
+    cases.push_back({"a room 200 wide", sample(), {0, 0, 200, 150}, 3});
+    cases.push_back({"a room of a header's height", sample(), {0, 0, 200, 14}, 1});
+    const MapFrame frame{.edge = 2, .header = 12, .min_side = 4};
+    for (const Case& c : cases) {
+        const std::vector<MapTile> tiles =
+            map_space(c.result, SizeKind::length, top, c.area, frame);
+        EXPECT_GE(tiles.size(), c.at_least) << c.name;
+        EXPECT_EQ(misplaced(tiles, c.area, frame), "") << c.name;
+    }
 }

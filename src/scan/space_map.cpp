@@ -43,7 +43,10 @@ std::size_t hash_of(std::string_view path) {
 // folder's parent touches another's text only when their hashes agree.
 class Contents {
   public:
-    Contents(const ScanResult& result, const std::string& top, const std::vector<SizedPath>& big) {
+    // The big files by `kind`, their paths the result's own texts.
+    Contents(const ScanResult& result, const std::string& top, SizeKind kind) {
+        const std::vector<SizedPath>& big = result.big_files;
+        const bool on_disk = kind == SizeKind::on_disk && has_disk_sizes(result);
         folders_.reserve(result.dir_sizes.size());
         for (const auto& [path, length] : result.dir_sizes) {
             if (path == top || inside(path, top))
@@ -65,9 +68,10 @@ class Contents {
             if (i != top_)
                 found.push_back({MapTile::Kind::folder, folders_[i].path, folders_[i].length, i});
         }
-        for (const auto& [path, bytes] : big) {
-            if (bytes > 0 && inside(path, top))
-                found.push_back({MapTile::Kind::file, path, bytes});
+        for (std::size_t i = 0; i < big.size(); ++i) {
+            const std::uint64_t bytes = on_disk ? result.big_disk_bytes[i] : big[i].second;
+            if (bytes > 0 && inside(big[i].first, top))
+                found.push_back({MapTile::Kind::file, big[i].first, bytes});
         }
         std::vector<std::uint32_t> holders(found.size());
         first_.assign(folders_.size() + 1, 0);
@@ -168,9 +172,8 @@ struct Mapper {
                 laid += bytes;
             }
         }
-        // A folder of nothing but its own files is a tile of them already.
-        if (items.empty())
-            return;
+        // The files the result does not keep one by one are one tile, also
+        // in a folder that holds nothing else, so that it never opens empty.
         if (held > laid)
             items.push_back({MapTile::Kind::other_files, contents.path_of(folder), held - laid});
         // Largest first; equal sizes by path, so a map never depends on the
@@ -186,8 +189,9 @@ struct Mapper {
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (!fits(rects[i]))
                 continue;
-            tiles.push_back({items[i].kind, std::string(items[i].path), items[i].bytes, rects[i],
-                             depth + 1, index});
+            tiles.push_back({items[i].path, items[i].bytes, rects[i],
+                             static_cast<std::uint32_t>(index),
+                             static_cast<std::uint16_t>(depth + 1), items[i].kind});
             if (items[i].kind == MapTile::Kind::folder)
                 fill(tiles.size() - 1, items[i].folder);
         }
@@ -201,14 +205,18 @@ std::vector<MapTile> map_space(const ScanResult& result, SizeKind kind, const st
     const std::uint64_t bytes = folder_total(result, kind, top).value_or(0);
     if (bytes == 0 || area.w < frame.min_side || area.h < frame.min_side)
         return {};
-    const std::vector<SizedPath> big = big_files_by(result, kind);
-    const Contents contents(result, top, big);
+    const Contents contents(result, top, kind);
+    if (contents.top() == NONE)
+        return {};
     Mapper mapper{result, kind, frame, contents, {}};
     // At most a tile for each folder, each big file and each folder's other
     // files, so the tiles never move while they are laid.
-    mapper.tiles.reserve(2 * contents.folders() + big.size() + 1);
-    mapper.tiles.push_back({MapTile::Kind::folder, top, bytes, area, 0, MapTile::NO_PARENT});
+    mapper.tiles.reserve(2 * contents.folders() + result.big_files.size() + 1);
+    mapper.tiles.push_back({contents.path_of(contents.top()), bytes, area, MapTile::NO_PARENT, 0,
+                            MapTile::Kind::folder});
     mapper.fill(0, contents.top());
+    // The room reserved for every folder goes: a map keeps what it drew.
+    mapper.tiles.shrink_to_fit();
     return std::move(mapper.tiles);
 }
 

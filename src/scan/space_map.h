@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/squarify.h"
@@ -13,18 +14,37 @@
 
 namespace dustora::scan {
 
+// Where a tile lies, in pixels from the top left corner: floats, as a
+// screen needs no more, so that a map of many tiles stays small.
+struct MapRect {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    MapRect() = default;
+    MapRect(const squarify::Rect& r)
+        : x(static_cast<float>(r.x)),
+          y(static_cast<float>(r.y)),
+          w(static_cast<float>(r.w)),
+          h(static_cast<float>(r.h)) {}
+    operator squarify::Rect() const { return {x, y, w, h}; }
+    double area() const { return static_cast<double>(w) * h; }
+};
+
 // A tile of the map of a scan: a folder, a big file, or the rest of a
 // folder's own files as one tile (the result keeps only its big files).
+// Its path is the result's own text: a map holds while its result is not
+// changed, and is laid again when it is.
 struct MapTile {
-    enum class Kind { folder, file, other_files };
-    static constexpr std::size_t NO_PARENT = std::numeric_limits<std::size_t>::max();
+    enum class Kind : std::uint8_t { folder, file, other_files };
+    static constexpr std::uint32_t NO_PARENT = std::numeric_limits<std::uint32_t>::max();
 
-    Kind kind = Kind::folder;
-    std::string path;  // for the other files, the folder that holds them
+    std::string_view path;  // for the other files, the folder that holds them
     std::uint64_t bytes = 0;
-    squarify::Rect rect;
-    int depth = 0;  // 0 for the folder the map shows
-    std::size_t parent = NO_PARENT;
+    MapRect rect;
+    std::uint32_t parent = NO_PARENT;
+    std::uint16_t depth = 0;  // 0 for the folder the map shows
+    Kind kind = Kind::folder;
 };
 
 // How a folder's tile holds its contents: inside a frame of `edge` on every
@@ -38,8 +58,8 @@ struct MapFrame {
 
 // The map of the folder `top` of a result into `area`, by `kind`: folders
 // from their totals, nested as deep as tiles stay large enough, and inside
-// each its big files and the rest of its files (a folder that holds only
-// files of its own is one tile of them). Tiles of no bytes, and tiles
+// each its big files and the rest of its files as one tile. Tiles of no
+// bytes, and tiles
 // too small, are left out. Parents come before their children; a folder's
 // children are laid largest first from the top right. Empty when `top` was
 // not counted or holds nothing.

@@ -14,8 +14,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "app/app.h"
 #include "app/kit/btn.h"
 #include "app/pages/space_map_view.h"
+#include "core/paths.h"
 #include "scan/space_map.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +40,9 @@ std::atomic<long long> live_bytes{0};
 
 }  // namespace
 
+// On Windows the Qt libraries free with their own operator delete what this
+// program allocated (a widget's children), so the count is kept elsewhere only.
+#ifndef _WIN32
 void* operator new(std::size_t size) {
     // The size is kept in front of the block so that delete can count it.
     auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
@@ -58,6 +64,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     operator delete(p);
 }
+#endif
 
 namespace {
 
@@ -102,6 +109,96 @@ int time_scan(QApplication& application, const std::string& folder) {
     std::printf("longest time without serving events: %lld ms (%d heartbeats of 5 ms)\n",
                 static_cast<long long>(longest), polls);
     return 0;
+}
+
+// A result of 2,000,000 files in 1,000 folders side by side, of which the
+// 1,000 largest are kept, as a scan of a flat archive would give.
+const std::string flat_root =
+    dustora::paths::native_style == dustora::paths::Style::windows ? "C:\\flat" : "/flat";
+
+std::string in_flat(const std::string& name) {
+    return dustora::paths::native::join(flat_root, name);
+}
+
+dustora::scan::ScanResult wide_and_flat() {
+    dustora::scan::ScanResult r;
+    std::uint64_t total = 0;
+    for (int f = 0; f < 1000; ++f) {
+        const std::uint64_t bytes = 2000ull * (100'000 + static_cast<std::uint64_t>(f) * 977);
+        r.dir_sizes.emplace(in_flat("f" + std::to_string(f)), bytes);
+        total += bytes;
+    }
+    r.dir_sizes.emplace(flat_root, total);
+    for (int i = 0; i < 1000; ++i)
+        r.big_files.emplace_back(
+            flat_root + "/f" + std::to_string(i * 7 % 1000) + "/big" + std::to_string(i) + ".mkv",
+            (40ull << 20) + static_cast<std::uint64_t>(i) * 4096);
+    r.file_count = 2'000'000;
+    r.total_bytes = total;
+    return r;
+}
+
+// The space map of `result` at two screen sizes: its first layout and one
+// after a resize, a full paint with cushions, a hover change (the outlines
+// that changed, painted as the window would), and the tiles' memory.
+void bench_map(const dustora::scan::ScanResult& result, const std::string& root,
+               const char* shape) {
+    const auto lay_out = [&](dustora::squarify::Rect area) {
+        return dustora::scan::map_space(
+            result, dustora::scan::SizeKind::length, root, area,
+            {.edge = 2, .header = dustora::app::SpaceMapView::header_height()});
+    };
+    std::printf("space map, %s:\n", shape);
+    for (const auto& [w, h] : {std::pair{1600, 1000}, std::pair{1920, 1080}}) {
+        const dustora::squarify::Rect screen{0, 0, static_cast<double>(w), static_cast<double>(h)};
+        std::size_t tiles = 0;
+        std::size_t held = 0;
+        const qint64 first_ms = time_ms([&] {
+            const auto laid = lay_out(screen);
+            tiles = laid.size();
+            held = laid.capacity() * sizeof(dustora::scan::MapTile);
+        });
+        const qint64 again_ms = time_ms([&] { tiles = lay_out(screen).size(); });
+        dustora::app::SpaceMapView map(nullptr, {lay_out, {}, {}, {}, {}, {}, {}},
+                                       [](double n) { return static_cast<int>(n); });
+        map.setAttribute(Qt::WA_DontShowOnScreen);
+        map.resize(w, h);
+        map.show();
+        map.relayout();
+        map.grab();  // the first paint also loads the font
+        map.set_cushions(false);
+        map.set_cushions(true);
+        const qint64 paint_ms = time_ms([&] { map.grab(); });
+        // Hovers from one file's tile to another's, each painting what
+        // changed as the window would: the median of 21.
+        std::vector<qint64> hovers;
+        QImage canvas(w, h, QImage::Format_RGB32);
+        for (std::size_t i = 1; i < map.tiles().size() && hovers.size() < 21; i += 97) {
+            if (map.tiles()[i].kind == dustora::scan::MapTile::Kind::folder)
+                continue;
+            const auto& r = map.tiles()[i].rect;
+            const QPointF at(r.x + r.w / 2, r.y + r.h / 2);
+            QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QElapsedTimer timer;
+            timer.start();
+            QApplication::sendEvent(&map, &move);
+            // The map's own repaint of the tile's outline, into an image: the
+            // offscreen platform's flush of a window to its surface is left out.
+            map.render(&canvas, QPoint(),
+                       QRegion(QRect(static_cast<int>(r.x) - 3, static_cast<int>(r.y) - 3,
+                                     static_cast<int>(r.w) + 6, static_cast<int>(r.h) + 6)));
+            hovers.push_back(timer.nsecsElapsed() / 1000);
+        }
+        std::sort(hovers.begin(), hovers.end());
+        const double hover_ms = hovers.empty() ? 0 : hovers[hovers.size() / 2] / 1000.0;
+        // Each tile, and the category the view keeps beside it.
+        const std::size_t per_tile = tiles ? held / tiles + sizeof(std::string_view) : 0;
+        std::printf(
+            "  %d x %d: layout %lld ms first, %lld ms again (%zu tiles, %zu bytes per "
+            "tile); full paint with cushions %lld ms; hover %.1f ms\n",
+            w, h, static_cast<long long>(first_ms), static_cast<long long>(again_ms), tiles,
+            per_tile, static_cast<long long>(paint_ms), hover_ms);
+    }
 }
 
 }  // namespace
@@ -176,33 +273,6 @@ int main(int argc, char** argv) {
     }
     const qint64 open_ms = wide_row ? time_ms([&] { wide_row->setExpanded(true); }) : -1;
 
-    // The space map: its layout at 1600 x 1000, and a full paint of it.
-    const dustora::squarify::Rect screen{0, 0, 1600, 1000};
-    std::size_t tiles = 0;
-    const auto lay_out = [&] {
-        tiles = dustora::scan::map_space(*window.result, dustora::scan::SizeKind::length,
-                                         root.string(), screen, {.edge = 2, .header = 16})
-                    .size();
-    };
-    // The first layout also pays for its memory pages; a resize pays the second's.
-    const qint64 first_layout_ms = time_ms(lay_out);
-    const qint64 layout_ms = time_ms(lay_out);
-    // A map of its own, as the window's would be drawn at that size.
-    dustora::app::SpaceMapView map(nullptr,
-                                   {[&](dustora::squarify::Rect area) {
-                                        return dustora::scan::map_space(
-                                            *window.result, dustora::scan::SizeKind::length,
-                                            root.string(), area, {.edge = 2, .header = 16});
-                                    },
-                                    {},
-                                    {},
-                                    {},
-                                    {}},
-                                   [](double n) { return static_cast<int>(n); });
-    map.resize(1600, 1000);
-    QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
-    map.render(&image);  // lays the tiles, and the first paint also loads the font
-    const qint64 paint_ms = time_ms([&] { map.render(&image); });
     // The one step of keeping a scan in the history on the window's thread:
     // the copy of the result its worker takes.
     const qint64 copy_ms = time_ms([&] {
@@ -219,12 +289,15 @@ int main(int argc, char** argv) {
                 window.files_tree->topLevelItemCount());
     std::printf("opening 10,000 subfolders: %lld ms (%d rows)\n", static_cast<long long>(open_ms),
                 wide_row ? wide_row->childCount() : 0);
-    std::printf("space map layout:          %lld ms first, %lld ms again (%zu tiles)\n",
-                static_cast<long long>(first_layout_ms), static_cast<long long>(layout_ms), tiles);
     std::printf("history, copy for its worker: %lld ms\n", static_cast<long long>(copy_ms));
-    std::printf("space map paint:           %lld ms (%zu tiles)\n",
-                static_cast<long long>(paint_ms), map.tiles().size());
+#ifndef _WIN32
     std::printf("result: %lld bytes per folder beyond its path text\n", per_folder);
+#else
+    (void)per_folder;
+#endif
+    bench_map(*window.result, root.string(), "whole disk");
     fs::remove_all(root);
+    const dustora::scan::ScanResult flat = wide_and_flat();
+    bench_map(flat, flat_root, "2,000,000 files in 1,000 folders");
     return 0;
 }

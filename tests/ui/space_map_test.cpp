@@ -2,15 +2,21 @@
 // zoom and up; the keyboard and what a screen reader hears.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLayout>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "app/app.h"
 #include "app/kit/btn.h"
+#include "app/kit/legend_bar.h"
 #include "app/kit/tab_view.h"
+#include "app/kit/trail_bar.h"
 #include "app/pages/space_map_view.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
@@ -189,4 +195,166 @@ TEST(SpaceMap, NoResultOrAnEmptyRootDrawsNoTile) {
     w.app.current_root = t.root();
     w.app._on_scan_done(r);
     EXPECT_TRUE(map_of(w.app)->tiles().empty());
+}
+
+namespace {
+
+// A widget of the tab, told apart by its class (the kit's have no meta object).
+template <typename Widget>
+Widget* find_in_map_tab(App& app) {
+    for (QWidget* widget : app.nb->frames[map_tab]->findChildren<QWidget*>()) {
+        if (auto* found = dynamic_cast<Widget*>(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+void wheel(SpaceMapView* map, QPoint at, int delta) {
+    QWheelEvent event(at, map->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(map, &event);
+}
+
+// The view as it is drawn now, in its own pixels.
+QImage picture(SpaceMapView* map) {
+    return map->grab().toImage();
+}
+
+QColor colour_at(const QImage& image, double x, double y) {
+    return image.pixelColor(static_cast<int>(x), static_cast<int>(y));
+}
+
+}  // namespace
+
+TEST(SpaceMap, TheWheelAndCtrlPlusOrMinusZoomInAndOutAndTheTrailGoesBack) {
+    Shown s;
+    const auto big = tile_of(s.map, s.t.path("a/big.iso"));
+    ASSERT_TRUE(big);
+    // In: the folder just inside the one shown under the pointer, a.
+    wheel(s.map, centre(s.map, *big), 120);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.path("a"));
+    auto* trail = find_in_map_tab<TrailBar>(s.w.app);
+    ASSERT_NE(trail, nullptr);
+    ASSERT_EQ(trail->steps().size(), 2u);
+    EXPECT_EQ(trail->steps()[1], "a");
+    wheel(s.map, QPoint(5, 5), -120);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+    EXPECT_EQ(trail->steps().size(), 1u);
+    // Half a notch does nothing yet.
+    wheel(s.map, centre(s.map, *tile_of(s.map, s.t.path("a/big.iso"))), 60);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+    wheel(s.map, centre(s.map, *tile_of(s.map, s.t.path("a/big.iso"))), 60);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.path("a"));
+    // The trail's first step goes back to the root.
+    QPushButton* first = nullptr;
+    for (QPushButton* step : trail->findChildren<QPushButton*>()) {
+        if (step->isEnabled())
+            first = step;
+    }
+    ASSERT_NE(first, nullptr);
+    first->click();
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+
+    // By keys: Ctrl+plus opens the folder holding the chosen tile, Ctrl+minus goes up.
+    s.map->setFocus();
+    s.map->show_path(s.t.path("a/big.iso"));
+    QTest::keyClick(s.map, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.path("a"));
+    QTest::keyClick(s.map, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+}
+
+TEST(SpaceMap, TheLegendNamesWhatIsShownAndPickingAnEntryFadesTheRest) {
+    Shown s;
+    auto* legend = find_in_map_tab<LegendBar>(s.w.app);
+    ASSERT_NE(legend, nullptr);
+    // The root shows a disc image (40 % of it) and the rest of the files.
+    ASSERT_EQ(legend->buttons().size(), 2u);
+    EXPECT_EQ(legend->buttons()[0]->accessibleName(), "مضغوط، 40.0%");
+    EXPECT_EQ(legend->buttons()[1]->accessibleName(), "ملفات اخرى، 60.0%");
+
+    const auto big = *tile_of(s.map, s.t.path("a/big.iso"));
+    const auto& b_tile = s.map->tiles()[*tile_of(s.map, s.t.path("b"))];
+    const double bx = b_tile.rect.x + b_tile.rect.w / 2;
+    const double by = b_tile.rect.y + b_tile.rect.h / 2;
+    const QPoint at = centre(s.map, big);
+    const QImage before = picture(s.map);
+    legend->buttons()[0]->click();
+    const QImage picked = picture(s.map);
+    EXPECT_EQ(colour_at(picked, at.x(), at.y()), colour_at(before, at.x(), at.y()))
+        << "the picked category stays as it was";
+    EXPECT_GT(colour_at(picked, bx, by).lightness(), colour_at(before, bx, by).lightness())
+        << "b's files fade";
+    legend->buttons()[0]->click();
+    EXPECT_EQ(picture(s.map).pixelColor(static_cast<int>(bx), static_cast<int>(by)),
+              colour_at(before, bx, by))
+        << "picked again: none stands out";
+}
+
+TEST(SpaceMap, CushionsOrFlatTilesAreAChoiceKeptForTheNextRun) {
+    Shown s;
+    const auto& tile = s.map->tiles()[*tile_of(s.map, s.t.path("a/big.iso"))];
+    const double cx = tile.rect.x + tile.rect.w / 2;
+    const double cy = tile.rect.y + tile.rect.h / 2;
+    const double rim = tile.rect.x + 2;
+    QImage shaded = picture(s.map);
+    EXPECT_GT(colour_at(shaded, cx, cy).lightness(), colour_at(shaded, rim, cy).lightness() + 20)
+        << "a cushion is lit in its middle and darker at its rim";
+    auto* box = find_in_map_tab<QCheckBox>(s.w.app);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "تظليل مجسم");
+    box->click();
+    EXPECT_EQ(s.w.ui->settings["map/cushions"], "off");
+    const QImage flat = picture(s.map);
+    EXPECT_EQ(colour_at(flat, cx, cy), colour_at(flat, rim + 2, cy)) << "one colour";
+
+    TestWindow next{false, s.w.ui->settings};
+    next.app.resize(1400, 900);
+    ASSERT_TRUE(next.show());
+    EXPECT_FALSE(find_in_map_tab<QCheckBox>(next.app)->isChecked());
+}
+
+TEST(SpaceMap, HoveringOutlinesATileAndItsTooltipTellsItsShareKindAndVerdict) {
+    Shown s;
+    const auto big = *tile_of(s.map, s.t.path("a/big.iso"));
+    QTest::mouseMove(s.map, centre(s.map, big));
+    ASSERT_NE(s.map->hovered(), nullptr);
+    EXPECT_EQ(s.map->hovered()->path, s.t.path("a/big.iso"));
+    const QStringList tip = plain(s.map->tooltip_of(s.map->tiles()[big])).split('\n');
+    ASSERT_GE(tip.size(), 5);
+    EXPECT_EQ(tip[0], QString::fromStdString(s.t.path("a/big.iso")));
+    EXPECT_EQ(tip[1], "400.0 ميغابايت");
+    EXPECT_EQ(tip[2], "40.0% من المجلد المعروض");
+    EXPECT_EQ(tip[3], "ملف مضغوط") << "the category's label";
+    EXPECT_TRUE(tip[4].startsWith("الحكم: ")) << tip[4].toStdString();
+    QTest::mouseMove(s.map, QPoint(-10, -10));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(s.map, &leave);
+    EXPECT_EQ(s.map->hovered(), nullptr);
+}
+
+TEST(TrailBar, ALongWayKeepsItsFirstAndLastStepsAndFitsItsWidth) {
+    QWidget holder;
+    holder.setLayoutDirection(Qt::RightToLeft);
+    TrailBar trail(&holder, {});
+    const std::vector<QString> way{"/home/user", "مستندات",     "تقارير",
+                                   "سنة ٢٠٢٥",   "الربع الاول", "مسودات"};
+    for (const int width : {900, 300, 160}) {
+        trail.resize(width, 30);
+        trail.set_steps(way);
+        trail.layout()->activate();
+        std::vector<QString> names;
+        int used = 0;
+        for (QPushButton* step : trail.findChildren<QPushButton*>()) {
+            names.push_back(step->accessibleName());
+            used += step->sizeHint().width();
+        }
+        ASSERT_GE(names.size(), 2u) << width;
+        EXPECT_EQ(names.front(), "/home/user") << width;
+        EXPECT_EQ(names.back(), "مسودات") << width;
+        EXPECT_LE(used, width) << width;
+        if (width == 900) {
+            EXPECT_EQ(names.size(), way.size()) << "room for every step";
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
+#include "app/pages/file_categories.h"
 #include "app/pages/largest_files_page.h"
 #include "app/pages/size_kind_choice.h"
 #include "app/shell/size_texts.h"
@@ -28,11 +29,6 @@ const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left, ce
 
 }  // namespace
 
-const std::vector<std::pair<QString, std::string>> LargestFilesPage::FILTER_CAT{
-    {"وسائط", "media"},           {"مستندات", "doc"}, {"مضغوط", "archive"},  {"تنفيذي", "exec"},
-    {"نظام او برنامج", "system"}, {"مخلفات", "junk"}, {"غير مصنف", "other"},
-};
-
 LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks hooks,
                                    const std::optional<scan::ScanResult>& result,
                                    const scan::SizeKind& kind)
@@ -45,7 +41,7 @@ LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks
     row->addWidget(make_label(bar, "اعرض:", ui_font(10, true), palette::text, palette::card));
     filter_combo_ = new LabelledCombo(bar, "اعرض");
     filter_combo_->addItem("الكل");
-    for (const auto& [label, key] : FILTER_CAT)
+    for (const auto& [label, key] : file_categories())
         filter_combo_->addItem(label);
     filter_combo_->setMinimumContentsLength(22);
     filter_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -90,7 +86,7 @@ void LargestFilesPage::populate() {
     if (!result_)
         return;
     std::optional<std::string> wanted;
-    for (const auto& [label, key] : FILTER_CAT) {
+    for (const auto& [label, key] : file_categories()) {
         if (label == filter_combo_->currentText())
             wanted = key;
     }

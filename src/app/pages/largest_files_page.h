@@ -24,9 +24,6 @@ class SizeKindChoice;
 // the chosen size.
 class LargestFilesPage : public Page {
   public:
-    // Filter label -> category key; "الكل" (all) has no entry.
-    static const std::vector<std::pair<QString, std::string>> FILTER_CAT;
-
     LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks hooks,
                      const std::optional<scan::ScanResult>& result, const scan::SizeKind& kind);
 

@@ -1,24 +1,69 @@
 #include "app/pages/space_map_page.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/kit/btn.h"
-#include "app/kit/elided_label.h"
+#include "app/kit/legend_bar.h"
 #include "app/kit/palette.h"
+#include "app/kit/trail_bar.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
+#include "app/pages/file_categories.h"
 #include "app/pages/space_map_view.h"
 #include "core/paths.h"
+#include "fileinfo/file_types.h"
+#include "fileinfo/item_analysis.h"
 
 namespace dustora::app {
 
+namespace {
+
+const QString cushions_setting = "map/cushions";
+const QString motion_setting = "map/zoom_motion";
+
+QCheckBox* switch_box(QWidget* parent, const QString& text, bool on) {
+    auto* box = new QCheckBox(text, parent);
+    box->setFont(ui_font(10));
+    box->setChecked(on);
+    return box;
+}
+
+// A share of a whole as a percentage with one decimal.
+QString share_text(std::uint64_t part, std::uint64_t whole) {
+    if (whole == 0)
+        return {};
+    return QString::number(static_cast<double>(part) / static_cast<double>(whole) * 100, 'f', 1) +
+           "%";
+}
+
+const char* verdict_word(fileinfo::Verdict verdict) {
+    switch (verdict) {
+        case fileinfo::Verdict::safe:
+            return "امن";
+        case fileinfo::Verdict::unsafe:
+            return "لا تحذفه";
+        case fileinfo::Verdict::review:
+            break;
+    }
+    return "راجعه";
+}
+
+}  // namespace
+
 SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
                            std::function<void(const std::string&)> reveal,
+                           std::function<Environment()> environment,
                            const std::optional<scan::ScanResult>& result,
                            const std::optional<std::string>& root, const scan::SizeKind& kind)
-    : result_(result), root_(root), kind_(kind) {
+    : shell_(shell),
+      environment_(std::move(environment)),
+      result_(result),
+      root_(root),
+      kind_(kind) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -27,12 +72,19 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
     up_btn_ = new Btn(
         bar, "اعلى", [this] { up(); }, {}, Btn::State::disabled);
     row->addWidget(up_btn_);
-    where_ = new ElidedLabel(bar);
-    where_->setFont(ui_font(10));
-    where_->setAlignment(align_right);
-    where_->setAccessibleName("المجلد المعروض");
-    place(row, where_, {.left = 10, .right = 10});
-    row->setStretchFactor(where_, 1);
+    trail_ = new TrailBar(bar, [this](std::size_t step) {
+        const std::vector<std::string> way = way_down();
+        if (step < way.size())
+            open(way[step]);
+    });
+    place(row, trail_, {.left = 10, .right = 10});
+    row->setStretchFactor(trail_, 1);
+    const bool cushions = shell_.ui.remembered(cushions_setting) != "off";
+    const bool motion = shell_.ui.remembered(motion_setting) != "off";
+    cushions_box_ = switch_box(bar, "تظليل مجسم", cushions);
+    motion_box_ = switch_box(bar, "تحريك التكبير", motion);
+    place(row, cushions_box_, {.left = 10});
+    place(row, motion_box_, {.left = 4});
 
     SpaceMapView::Hooks view_hooks{
         [this](squarify::Rect area) {
@@ -44,16 +96,48 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
         [hooks, reveal = std::move(reveal)](const scan::MapTile& tile) {
             if (tile.kind == scan::MapTile::Kind::other_files)
                 return;
-            reveal(tile.path);
-            hooks.show_details(tile.path);
+            const std::string path(tile.path);
+            reveal(path);
+            hooks.show_details(path);
         },
-        [this](const scan::MapTile& tile) { open(tile.path); },
+        [this](const scan::MapTile& tile) { open(std::string(tile.path)); },
         [this] { up(); },
         hooks.remove,
+        [this](const scan::MapTile& tile) { return describe(tile); },
+        [this] { fill_legend(); },
     };
     view_ = new SpaceMapView(frame, std::move(view_hooks), shell.lpx);
+    view_->set_cushions(cushions);
+    view_->set_animated(motion);
     column->addWidget(view_, 1);
+    legend_ = new LegendBar(frame, [this](std::optional<std::size_t> entry) {
+        view_->set_highlight(entry && *entry < legend_keys_.size()
+                                 ? std::optional(legend_keys_[*entry])
+                                 : std::nullopt);
+    });
+    column->addWidget(legend_);
+    QObject::connect(cushions_box_, &QCheckBox::toggled, view_, [this](bool on) {
+        view_->set_cushions(on);
+        shell_.ui.remember(cushions_setting, on ? "on" : "off");
+    });
+    QObject::connect(motion_box_, &QCheckBox::toggled, view_, [this](bool on) {
+        view_->set_animated(on);
+        shell_.ui.remember(motion_setting, on ? "on" : "off");
+    });
     shown_changed();
+}
+
+std::vector<std::string> SpaceMapPage::way_down() const {
+    std::vector<std::string> way;
+    if (!top_ || !root_)
+        return way;
+    for (std::string at = *top_;; at = paths::native::parent(at)) {
+        way.push_back(at);
+        if (at == *root_ || !paths::native::inside(at, *root_))
+            break;
+    }
+    std::reverse(way.begin(), way.end());
+    return way;
 }
 
 void SpaceMapPage::open(const std::string& path) {
@@ -75,10 +159,72 @@ void SpaceMapPage::up() {
 void SpaceMapPage::shown_changed() {
     up_btn_->configure(top_ && root_ && *top_ != *root_ ? Btn::State::normal
                                                         : Btn::State::disabled);
-    where_->setText(top_ ? ltr_run(display_path(*top_)) : QString());
+    std::vector<QString> names;
+    const std::vector<std::string> way = way_down();
+    for (std::size_t i = 0; i < way.size(); ++i)
+        names.push_back(i == 0 ? display_path(way[i])
+                               : display_path(paths::display_name(paths::native_style, way[i])));
+    trail_->set_steps(names);
     view_->set_empty_text(!result_ ? "افحص قرصا او مجلدا لترى خريطة مساحته"
                                    : "لا توجد ملفات لرسمها في هذا المجلد");
     view_->relayout();
+}
+
+QString SpaceMapPage::describe(const scan::MapTile& tile) const {
+    QStringList lines;
+    if (result_ && root_ && top_ != root_) {
+        if (const auto whole = scan::folder_total(*result_, kind_, *root_))
+            lines << share_text(tile.bytes, *whole) + " من المجلد المفحوص";
+    }
+    if (tile.kind == scan::MapTile::Kind::other_files)
+        return lines.join("\n");
+    const std::string_view category = tile.kind == scan::MapTile::Kind::folder
+                                          ? std::string_view("folder")
+                                          : fileinfo::category_of(tile.path);
+    lines << (tile.kind == scan::MapTile::Kind::folder
+                  ? QString("مجلد")
+                  : QString::fromUtf8(fileinfo::_category_label(category)));
+    const Environment env = environment_ ? environment_() : Environment{};
+    lines << QString("الحكم: ") +
+                 verdict_word(fileinfo::safety_verdict(tile.path, category, env).first);
+    return lines.join("\n");
+}
+
+void SpaceMapPage::fill_legend() {
+    const std::vector<std::pair<std::string_view, std::uint64_t>> bytes = view_->category_bytes();
+    const std::uint64_t whole = view_->tiles().empty() ? 0 : view_->tiles().front().bytes;
+    const auto bytes_of = [&bytes](std::string_view key) -> std::optional<std::uint64_t> {
+        for (const auto& [category, count] : bytes) {
+            if (category == key)
+                return count;
+        }
+        return std::nullopt;
+    };
+    std::vector<LegendBar::Entry> entries;
+    std::vector<std::string> keys;
+    for (const auto& [label, key] : file_categories()) {
+        if (const auto count = bytes_of(key)) {
+            entries.push_back(
+                {SpaceMapView::category_colour(key), label, share_text(*count, whole)});
+            keys.push_back(key);
+        }
+    }
+    if (const auto count = bytes_of("")) {
+        entries.push_back(
+            {SpaceMapView::other_files_colour(), "ملفات اخرى", share_text(*count, whole)});
+        keys.emplace_back();
+    }
+    // The highlighted category stays highlighted while the map still shows it.
+    const std::optional<std::string> was =
+        legend_->picked() && *legend_->picked() < legend_keys_.size()
+            ? std::optional(legend_keys_[*legend_->picked()])
+            : std::nullopt;
+    legend_keys_ = std::move(keys);
+    legend_->set_entries(entries);
+    const bool still =
+        was && std::find(legend_keys_.begin(), legend_keys_.end(), *was) != legend_keys_.end();
+    if (!still)
+        view_->set_highlight(std::nullopt);
 }
 
 void SpaceMapPage::show_selected(const std::string& path) {
@@ -95,21 +241,26 @@ std::optional<std::string> SpaceMapPage::details_path() const {
     const scan::MapTile* tile = view_->chosen();
     if (!tile || tile->kind == scan::MapTile::Kind::other_files)
         return std::nullopt;
-    return tile->path;
+    return std::string(tile->path);
 }
 
 void SpaceMapPage::prune(const scan::RemovedPaths& removed) {
-    // The result's totals are lowered next; the map is drawn from them then.
+    // The result's totals are lowered next; the map is drawn from them then,
+    // and holds none of its texts meanwhile.
+    view_->forget();
     if (top_ && removed.gone(*top_))
         top_ = root_;
 }
 
 void SpaceMapPage::clear() {
+    view_->forget();
     top_.reset();
     shown_changed();
 }
 
 void SpaceMapPage::show_result() {
+    // A result new from the one the tiles named.
+    view_->forget();
     top_ = root_;
     shown_changed();
 }

@@ -6,28 +6,38 @@
 
 #include "app/pages/page.h"
 #include "app/shell/shell.h"
+#include "core/environment.h"
 #include "scan/scan_result.h"
 #include "scan/size_kind.h"
+#include "scan/space_map.h"
 
+class QCheckBox;
 class QWidget;
 
 namespace dustora::app {
 
 class Btn;
-class ElidedLabel;
+class LegendBar;
 class SpaceMapView;
+class TrailBar;
 
-// The scan drawn as nested tiles, the root's folder or one the user opened.
+// The scan drawn as nested tiles, the root's folder or one the user opened,
+// with the way down to it and what its colours mean.
 class SpaceMapPage : public Page {
   public:
-    // `reveal` shows a chosen item in the folder tree.
+    // `reveal` shows a chosen item in the folder tree; `environment` tells
+    // the verdict a tooltip gives.
     SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
                  std::function<void(const std::string&)> reveal,
+                 std::function<Environment()> environment,
                  const std::optional<scan::ScanResult>& result,
                  const std::optional<std::string>& root, const scan::SizeKind& kind);
 
     SpaceMapView* view() const { return view_; }
     Btn* up_button() const { return up_btn_; }
+    TrailBar* trail() const { return trail_; }
+    LegendBar* legend() const { return legend_; }
+    QCheckBox* cushions_box() const { return cushions_box_; }
     // The folder the map shows; nothing before a scan.
     const std::optional<std::string>& shown() const { return top_; }
     // Shows the folder `path`, or the one above what is shown.
@@ -46,14 +56,25 @@ class SpaceMapPage : public Page {
 
   private:
     void shown_changed();
+    // The folders from the root down to the one shown.
+    std::vector<std::string> way_down() const;
+    QString describe(const scan::MapTile& tile) const;
+    void fill_legend();
 
+    Shell shell_;
+    std::function<Environment()> environment_;
     const std::optional<scan::ScanResult>& result_;
     const std::optional<std::string>& root_;
     const scan::SizeKind& kind_;
     std::optional<std::string> top_;
     Btn* up_btn_;
-    ElidedLabel* where_;
+    TrailBar* trail_;
+    QCheckBox* cushions_box_;
+    QCheckBox* motion_box_;
     SpaceMapView* view_;
+    LegendBar* legend_;
+    // The category key of each legend entry ("" for the rest of the files).
+    std::vector<std::string> legend_keys_;
 };
 
 }  // namespace dustora::app

@@ -1,23 +1,29 @@
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/space_map.h"
 
 class QTimer;
+class QVariantAnimation;
 
 namespace dustora::app {
 
-// The picture of a space map: a tile for each folder and file, labelled
-// where there is room. It takes the focus; the arrows move to the nearest
-// tile of the same folder in their direction, Enter opens a folder,
-// Backspace goes up and Delete deletes. The chosen tile has a frame, and a screen reader hears its
-// name, size and share of its folder as the map's description.
+// The picture of a space map: a tile for each folder and file, shaded as a
+// cushion (or flat), folders framed with a header of their name and size,
+// and labelled where there is room. It takes the focus; the arrows move to
+// the nearest tile of the same folder in their direction, Enter opens a
+// folder, Backspace goes up and Delete deletes; the wheel and Ctrl+plus or
+// minus zoom in and out. The chosen tile has a frame, the tile under the
+// pointer and its folders an outline, and a screen reader hears the chosen
+// tile's name, size and share of its folder as the map's description.
 class SpaceMapView : public QWidget {
   public:
     struct Hooks {
@@ -25,45 +31,82 @@ class SpaceMapView : public QWidget {
         std::function<std::vector<scan::MapTile>(squarify::Rect)> lay_out;
         // The user chose a tile, by a click or a key.
         std::function<void(const scan::MapTile&)> chosen;
-        // A double-click or Enter on a folder's tile.
+        // A double-click, Enter, the wheel or Ctrl+plus on a folder's tile.
         std::function<void(const scan::MapTile&)> opened;
-        // Backspace.
+        // Backspace, the wheel or Ctrl+minus.
         std::function<void()> up;
         // Delete.
         std::function<void()> remove;
+        // Lines the tooltip of a tile adds below its path, size and share.
+        std::function<QString(const scan::MapTile&)> describe;
+        // The tiles were laid anew.
+        std::function<void()> laid;
     };
 
     SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(double)> lpx);
 
     // The height of a folder's header strip, which holds a line of its labels.
     static double header_height();
+    // The fill of a file of a category (a key of the file types) and of the
+    // rest of a folder's files.
+    static QColor category_colour(std::string_view category);
+    static QColor other_files_colour();
 
     // Lays the tiles anew; the chosen tile stays chosen while it is still there.
     void relayout();
+    // Lets go of the tiles, which name the result's texts, before the result
+    // changes; the choice is kept for the next layout.
+    void forget();
     const std::vector<scan::MapTile>& tiles() const { return tiles_; }
     // The chosen tile, if any.
     const scan::MapTile* chosen() const;
+    // The tile under the pointer, if any.
+    const scan::MapTile* hovered() const;
     // Chooses the tile of `path`, else of the innermost folder holding it;
     // none when the map does not show it. Not told back as a choice.
     void show_path(const std::string& path);
+    // What hovering over a tile tells: its path, size, share and what the
+    // page adds.
+    QString tooltip_of(const scan::MapTile& tile) const;
     // What the map says when it has no tile.
     void set_empty_text(const QString& text);
+    // Cushion shading, or flat tiles.
+    void set_cushions(bool on);
+    // Whether zooming in and out moves the picture for a moment.
+    void set_animated(bool on) { animated_ = on; }
+    // The files of one category (the rest of a folder's files: "") stand
+    // out, the rest fade; none: all alike.
+    void set_highlight(std::optional<std::string> category);
+    // The bytes of each category's file tiles (the rest of a folder's files
+    // under ""), in the order first met.
+    std::vector<std::pair<std::string_view, std::uint64_t>> category_bytes() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
   private:
     void choose(std::optional<std::size_t> index, bool tell);
+    void hover(std::optional<std::size_t> index);
     // The nearest tile of the same folder whose centre lies in the
     // direction (dx, dy) from the chosen one's.
     std::optional<std::size_t> neighbour(int dx, int dy) const;
+    // The folder just inside the one shown that holds the tile `index`.
+    std::optional<std::size_t> zoom_target(std::optional<std::size_t> index) const;
     QString tile_name(const scan::MapTile& tile) const;
     QString tile_text(const scan::MapTile& tile) const;
+    // Draws the tiles and their labels into `picture_`.
+    void draw_picture();
+    void draw_labels(QPainter& p) const;
+    // Starts the move from the picture of `old_top` to the one shown now.
+    void start_zoom(const std::vector<scan::MapTile>& old_tiles, QImage old_picture);
 
     Hooks hooks_;
     std::function<int(double)> lpx_;
@@ -72,8 +115,28 @@ class SpaceMapView : public QWidget {
     QTimer* settle_;
     QSize laid_size_;
     std::vector<scan::MapTile> tiles_;
+    std::vector<std::string_view> categories_;  // of each tile; "" for all but files
     std::optional<std::size_t> chosen_;
+    // The chosen tile's path, kept apart from the tiles that name it.
+    std::optional<std::string> chosen_path_;
+    bool chosen_other_ = false;
+    std::optional<std::size_t> hovered_;
     QString empty_text_;
+    bool cushions_ = true;
+    bool animated_ = true;
+    std::optional<std::string> highlight_;
+    // The tiles drawn once, with their labels; the frames of the chosen and
+    // the hovered tiles go over it.
+    QImage picture_;
+    bool picture_stale_ = true;
+    // A zoom in progress: the picture before it, moved from `zoom_from_` to
+    // `zoom_to_` (in the widget's units) as the animation runs.
+    QVariantAnimation* zoom_;
+    QImage zoom_picture_;
+    QRectF zoom_from_;
+    QRectF zoom_to_;
+    bool zoom_over_ = false;  // the old picture covers the new one (zooming out)
+    int wheel_ = 0;           // wheel steps not yet acted on, in eighths of a degree
 };
 
 }  // namespace dustora::app
