@@ -358,3 +358,28 @@ TEST(TrailBar, ALongWayKeepsItsFirstAndLastStepsAndFitsItsWidth) {
         }
     }
 }
+
+TEST(SpaceMap, EnterPressesTheSwitchesTrailStepsAndLegendEntries) {
+    Shown s;
+    auto* box = find_in_map_tab<QCheckBox>(s.w.app);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isChecked());
+    auto* legend = find_in_map_tab<LegendBar>(s.w.app);
+    ASSERT_FALSE(legend->buttons().empty());
+    QTest::keyClick(legend->buttons()[0], Qt::Key_Enter);
+    EXPECT_EQ(legend->picked(), std::optional<std::size_t>(0));
+    s.w.app.nb->select(map_tab);
+    s.map->show_path(s.t.path("a/big.iso"));
+    QTest::keyClick(s.map, Qt::Key_Plus, Qt::ControlModifier);
+    ASSERT_EQ(s.map->tiles().front().path, s.t.path("a"));
+    QPushButton* first = nullptr;
+    for (QPushButton* step : find_in_map_tab<TrailBar>(s.w.app)->findChildren<QPushButton*>()) {
+        if (step->isEnabled())
+            first = step;
+    }
+    ASSERT_NE(first, nullptr);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+}

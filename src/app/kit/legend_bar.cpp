@@ -5,6 +5,7 @@
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
+#include "app/kit/widget_kit.h"
 
 namespace dustora::app {
 
@@ -88,6 +89,7 @@ void LegendBar::set_entries(const std::vector<Entry>& entries) {
         button->setToolTip("اضغط لابراز هذا النوع في الخريطة");
         QObject::connect(button, &QAbstractButton::clicked, this,
                          [this, i] { pick(picked_ == i ? std::nullopt : std::optional(i)); });
+        press_on_enter(button);
         button->show();
         buttons_.push_back(button);
     }

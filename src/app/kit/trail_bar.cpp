@@ -7,6 +7,7 @@
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
+#include "app/kit/widget_kit.h"
 
 namespace dustora::app {
 
@@ -116,6 +117,7 @@ void TrailBar::rebuild() {
             if (chosen_)
                 chosen_(i);
         });
+        press_on_enter(step);
         row_->addWidget(step);
     }
     row_->addStretch(1);

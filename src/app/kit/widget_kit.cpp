@@ -1,12 +1,37 @@
 #include "app/kit/widget_kit.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "app/kit/palette.h"
 
 namespace dustora::app {
+
+namespace {
+
+class EnterPresses : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                static_cast<QAbstractButton*>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void press_on_enter(QAbstractButton* button) {
+    button->installEventFilter(new EnterPresses(button));
+}
 
 QFrame* card(QWidget* parent) {
     auto* frame = new QFrame(parent);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractButton;
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -29,5 +30,9 @@ struct Gaps {
 // Adds `widget` to a row with its gaps; in the right-to-left window each
 // next item stands left of the previous one.
 void place(QBoxLayout* row, QWidget* widget, Gaps gaps = {});
+
+// Enter and Return press `button` as Space does (a check box or a flat
+// button outside a dialog answers Space alone).
+void press_on_enter(QAbstractButton* button);
 
 }  // namespace dustora::app

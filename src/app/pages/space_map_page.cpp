@@ -29,6 +29,7 @@ QCheckBox* switch_box(QWidget* parent, const QString& text, bool on) {
     auto* box = new QCheckBox(text, parent);
     box->setFont(ui_font(10));
     box->setChecked(on);
+    press_on_enter(box);
     return box;
 }
 
