@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/utc_time.h"
 #include "interchange/csv_writer.h"
 #include "interchange/ncdu_writer.h"
 
@@ -28,7 +29,7 @@ TEST(IsoUtc, CivilDatesInUtc) {
         {4102444799, "2099-12-31T23:59:59Z"}, {-2208988800, "1900-01-01T00:00:00Z"},
     };
     for (const auto& [seconds, want] : cases)
-        EXPECT_EQ(iso_utc(seconds), want) << seconds;
+        EXPECT_EQ(dustora::iso_utc(seconds), want) << seconds;
 }
 
 TEST(NcduString, BytesKeptOnlyQuotesAndControlsEscaped) {

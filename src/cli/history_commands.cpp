@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/json_writer.h"
+#include "core/utc_time.h"
 #include "history/history_file.h"
 #include "history/history_store.h"
 #include "history/scan_diff.h"
@@ -14,39 +15,9 @@ namespace dustora::cli {
 
 namespace {
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-
-// A time as ISO 8601 in UTC.
-std::string utc_text(std::int64_t when) {
-    const std::int64_t days = (when >= 0 ? when : when - 86399) / 86400;
-    const std::int64_t second = when - days * 86400;
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yoe + era * 400 + (month <= 2);
-    char text[128];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
-                  static_cast<long long>(year), static_cast<long long>(month),
-                  static_cast<long long>(day), static_cast<long long>(second / 3600),
-                  static_cast<long long>(second / 60 % 60), static_cast<long long>(second % 60));
-    return text;
-}
-
 void write_summary(const history::ScanSummary& s, std::ostream& out) {
     out << "{\"id\": " << s.id << ", \"root\": " << json_string(s.root) << ", \"time\": \""
-        << utc_text(s.finished) << "\", \"total_bytes\": " << s.total_bytes << "}";
+        << iso_utc(s.finished) << "\", \"total_bytes\": " << s.total_bytes << "}";
 }
 
 // A day "YYYY-MM-DD" as the last second of that day in UTC; nothing for

@@ -47,7 +47,4 @@ class CsvWriter : public TreeSink {
     std::set<platform::FileId> shared_;
 };
 
-// A time as ISO 8601 in UTC, "2026-01-31T23:59:59Z".
-std::string iso_utc(std::int64_t seconds);
-
 }  // namespace dustora::interchange
