@@ -1,6 +1,5 @@
 #include "cli/history_commands.h"
 
-#include <cstdio>
 
 #include "cli/json_writer.h"
 #include "core/utc_time.h"
