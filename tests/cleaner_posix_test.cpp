@@ -46,21 +46,6 @@ std::size_t index_of(const std::vector<WalkEntry>& entries, const std::string& p
     return entries.size();
 }
 
-// The Recycle Bin is every trash folder of the user on every mount, so as
-// root it holds what every other test (and program) running as root put in
-// the root volume's trash. A test that measures or empties the whole bin
-// runs as a user of its own instead, owning the fixture's `owned` folders
-// ("" for the whole tree).
-void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
-                  const std::function<void()>& work) {
-    if (geteuid() != 0)
-        return work();
-    const unsigned uid = dustora::testing::private_user_id();
-    for (const std::string& rel : owned)
-        dustora::testing::give_to(t.path(rel), uid);
-    dustora::testing::run_as(uid, work);
-}
-
 }  // namespace
 
 TEST(CleanerWalk, FilesAndLinksFirstThenFoldersChildrenFirst) {
@@ -302,7 +287,7 @@ TEST(RecycleBin, TheHomeTrashIsMeasuredAndEmptied) {
     const Environment env(Variables{{"XDG_DATA_HOME", t.root()}});
 
     using Usage = std::pair<std::uint64_t, std::uint64_t>;
-    with_own_bin(t, {"Trash"}, [&] {
+    dustora::testing::with_own_bin(t, {"Trash"}, [&] {
         EXPECT_EQ(recycle_bin_info(env), Usage(8, 3));
         const EmptyResult emptied = empty_recycle_bin(env);
         EXPECT_TRUE(emptied.all_gone());
@@ -332,7 +317,7 @@ TEST(RecycleBin, WhatStaysKeepsItsLineOfTheFolderSizes) {
     ASSERT_EQ(lchown(t.path("Trash/files/kept dir").c_str(), 0, 0), 0);
     const Environment env(Variables{{"XDG_DATA_HOME", t.root()}});
 
-    with_own_bin(t, {}, [&] { EXPECT_EQ(empty_recycle_bin(env).remaining, 1u); });
+    dustora::testing::with_own_bin(t, {}, [&] { EXPECT_EQ(empty_recycle_bin(env).remaining, 1u); });
     EXPECT_FALSE(fs::exists(t.path("Trash/files/gone")));
     std::ifstream sizes(t.path("Trash/directorysizes"));
     const std::string kept{std::istreambuf_iterator<char>(sizes), {}};
@@ -347,7 +332,7 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
     t.folder("data");
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
     using Usage = std::pair<std::uint64_t, std::uint64_t>;
-    with_own_bin(t, {""}, [&] {
+    dustora::testing::with_own_bin(t, {""}, [&] {
         EXPECT_EQ(dustora::testing::trash_path(t.path("docs/report 1.txt"), env), std::nullopt);
         EXPECT_EQ(dustora::testing::trash_path(t.path("other/report 1.txt"), env), std::nullopt);
         EXPECT_EQ(dustora::testing::trash_path(t.path("folder"), env), std::nullopt);
@@ -369,7 +354,7 @@ TEST(RecycleBin, MovedItemsCanBeRestoredFromTheHomeTrash) {
 
     EXPECT_TRUE(dustora::testing::trash_path(t.path("missing"), env).has_value());
     EXPECT_TRUE(dustora::testing::trash_path("relative/path", env).has_value());
-    with_own_bin(t, {}, [&] {
+    dustora::testing::with_own_bin(t, {}, [&] {
         EXPECT_TRUE(empty_recycle_bin(env).all_gone());
         EXPECT_EQ(recycle_bin_info(env), Usage(0, 0));
     });

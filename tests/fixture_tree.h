@@ -89,5 +89,12 @@ unsigned private_user_id();
 void run_as(unsigned uid, const std::function<void()>& work);
 // POSIX only, as root: makes `path` and everything below it belong to `uid`.
 void give_to(const std::string& path, unsigned uid);
+// POSIX only. The Recycle Bin is every trash folder of the user on every
+// mount, so as root it holds what every other test (and program) running as
+// root put in the root volume's trash. A test that measures or empties the
+// whole bin runs `work` as a user of its own instead (as root), owning the
+// fixture's `owned` folders ("" for the whole tree).
+void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
+                  const std::function<void()>& work);
 
 }  // namespace dustora::testing

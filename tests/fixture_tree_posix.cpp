@@ -116,6 +116,16 @@ void give_to(const std::string& path, unsigned uid) {
     }
 }
 
+void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
+                  const std::function<void()>& work) {
+    if (geteuid() != 0)
+        return work();
+    const unsigned uid = private_user_id();
+    for (const std::string& rel : owned)
+        give_to(t.path(rel), uid);
+    run_as(uid, work);
+}
+
 void give_to_unprivileged(const std::string& path) {
     give_to(path, nobody);
 }

@@ -356,21 +356,25 @@ TEST(DeepTrees, AChain5000FoldersDeepIsDeletedClearedAndEmptied) {
     t.folder("doomed");
     t.folder("cleared");
     t.folder("trashed");
-    // The chain is built below the fixture's root, then moved under each folder.
-    for (const char* top : {"doomed", "cleared", "trashed"}) {
-        t.chain("d", 5000, 1);
-        fs::rename(t.path("d"), t.path(std::string(top) + "/d"));
-    }
-    const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-    EXPECT_EQ(dustora::testing::delete_path(t.path("doomed/d")), std::nullopt);
-    EXPECT_FALSE(fs::exists(t.path("doomed/d")));
-    const auto cleared = dustora::cleaner::clear(t.path("cleared"));
-    EXPECT_EQ(cleared.deleted, 1u);
-    EXPECT_EQ(cleared.skipped, 0u);
-    EXPECT_TRUE(fs::is_empty(t.path("cleared")));
-    ASSERT_EQ(dustora::testing::trash_path(t.path("trashed/d"), env), std::nullopt);
-    EXPECT_EQ(dustora::cleaner::recycle_bin_info(env),
-              (std::pair<std::uint64_t, std::uint64_t>(1, 1)));
-    EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
-    EXPECT_TRUE(fs::is_empty(t.path("data/Trash/files")));
+    // The whole bin is measured and emptied, so the chains are made and
+    // dealt with by a user of the test's own.
+    dustora::testing::with_own_bin(t, {""}, [&] {
+        // The chain is built below the fixture's root, then moved under each folder.
+        for (const char* top : {"doomed", "cleared", "trashed"}) {
+            t.chain("d", 5000, 1);
+            fs::rename(t.path("d"), t.path(std::string(top) + "/d"));
+        }
+        const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
+        EXPECT_EQ(dustora::testing::delete_path(t.path("doomed/d")), std::nullopt);
+        EXPECT_FALSE(fs::exists(t.path("doomed/d")));
+        const auto cleared = dustora::cleaner::clear(t.path("cleared"));
+        EXPECT_EQ(cleared.deleted, 1u);
+        EXPECT_EQ(cleared.skipped, 0u);
+        EXPECT_TRUE(fs::is_empty(t.path("cleared")));
+        ASSERT_EQ(dustora::testing::trash_path(t.path("trashed/d"), env), std::nullopt);
+        EXPECT_EQ(dustora::cleaner::recycle_bin_info(env),
+                  (std::pair<std::uint64_t, std::uint64_t>(1, 1)));
+        EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
+        EXPECT_TRUE(fs::is_empty(t.path("data/Trash/files")));
+    });
 }
