@@ -10,7 +10,7 @@ libgtest-dev libsodium-dev libsqlite3-dev nlohmann-json3-dev zlib1g-dev ncdu gdu
 ntfs-3g libfsntfs-utils attr forensics-samples-ntfs"
 if [ "${1:-}" = windows ]; then
     packages="$packages g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-libz-mingw-w64-dev googletest dpkg-dev autoconf automake libtool tcl xz-utils xdotool imagemagick python3-xlib"
+libz-mingw-w64-dev googletest dpkg-dev autoconf automake libtool tcl xz-utils xdotool imagemagick python3-xlib nsis"
 fi
 
 missing=""
