@@ -31,7 +31,8 @@ drive_c = os.path.join(prefix, "drive_c")
 version = os.path.basename(package).split("-")[1]
 uninstall_key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dustora"
 settings_key = r"HKCU\Software\Dustora\Dustora"
-REFUSED = 2
+# The installer's exit codes for a run it refused.
+IN_USE, NAME_TAKEN = 3, 5
 failures = []
 
 
@@ -144,7 +145,7 @@ try:
     installed_files = package_files | {"uninstall.exe"}
 
     # The first page, in Arabic for an Arabic user and in English otherwise.
-    for language, title in (("ar_SA.UTF-8", "تثبيت Dustora\u200f"), ("C.UTF-8", "Dustora Setup")):
+    for language, title in (("ar_SA.UTF-8", "تثبيت Dustora"), ("C.UTF-8", "Dustora Setup")):
         program = start_setup(language)
         window = wait_for_window(title, 60)
         check(window is not None, f"the first page comes up titled {title!r} for LANG={language}")
@@ -180,9 +181,9 @@ try:
     check(window is not None, "the installed program's window comes up")
     if window is not None:
         code = wine(setup, "/S")
-        check(code == REFUSED and files_in(default_folder) == installed_files | {"old-only.txt"}
+        check(code == IN_USE and files_in(default_folder) == installed_files | {"old-only.txt"}
               and reg_values(uninstall_key).get("DisplayVersion") == "0.9.0",
-              f"an install while the program runs fails with exit code {REFUSED} and changes nothing"
+              f"an install while the program runs fails with exit code {IN_USE} and changes nothing"
               f" (exit {code})")
         requests = close_until_gone(program, window, "Dustora")
         check(requests is not None, f"the window closes when asked to ({requests} request(s))")
@@ -287,10 +288,10 @@ try:
     with open(os.path.join(default_folder, "README.md"), "w") as f:
         f.write("my own readme\n")
     code = wine(setup, "/S")
-    check(code == REFUSED and files_in(default_folder) == {"README.md"}
+    check(code == NAME_TAKEN and files_in(default_folder) == {"README.md"}
           and open(os.path.join(default_folder, "README.md")).read() == "my own readme\n"
           and reg_values(uninstall_key) is None,
-          f"an install over someone else's README.md fails with exit code {REFUSED} (exit {code})")
+          f"an install over someone else's README.md fails with exit code {NAME_TAKEN} (exit {code})")
     shutil.rmtree(default_folder)
 
     # The folder deleted by hand: a new install works, and the uninstaller
@@ -311,13 +312,15 @@ try:
           and not os.path.exists(default_folder) and os.listdir(kept_copy) == ["uninstall.exe"],
           f"an uninstall after the folder was deleted removes the shortcut and key (exit {code})")
 
-    # That copy, started where it was not installed, deletes nothing there.
+    # That copy, started in a folder it was not installed in, refuses and
+    # deletes nothing (its exit code is 0 even so: the uninstaller's own).
     with open(os.path.join(kept_copy, "README.md"), "w") as f:
         f.write("my own readme\n")
     code = wine(setup, "/S")
-    code = uninstall(kept_copy)
-    check(files_in(kept_copy) == {"README.md", "uninstall.exe"} and os.path.exists(default_folder),
-          f"an uninstaller copied into another folder removes nothing there (exit {code})")
+    code = wine(windows_path(kept_copy) + "\\uninstall.exe", "/S", "_?=" + windows_path(kept_copy))
+    check(files_in(kept_copy) == {"README.md", "uninstall.exe"}
+          and files_in(default_folder) == installed_files and reg_values(uninstall_key) is not None,
+          f"an uninstaller copied into another folder removes nothing, there or installed (exit {code})")
 finally:
     subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
     xvfb.terminate()

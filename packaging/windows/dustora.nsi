@@ -32,8 +32,14 @@ SetCompressor ${COMPRESSOR}
 ; both "Dustora"), and the history's folder and files.
 !define SETTINGS_KEY "Software\${PRODUCT}"
 !define DATA_FOLDER "$LOCALAPPDATA\${PRODUCT}"
-; Exit code of a run that changed nothing because of what it found.
-!define REFUSED 2
+; Exit codes of a run that stopped because of what it found (NSIS itself
+; uses 1 for a user's cancel and 2 for an abort): the installer's are named in
+; the winget manifest.
+!define EXIT_IN_USE 3
+!define EXIT_NO_SPACE 4
+!define EXIT_NAME_TAKEN 5
+!define EXIT_OLD_STAYS 6
+!define EXIT_WRITE_FAILED 7
 
 Name "${PRODUCT}"
 Caption "$(CaptionText)"
@@ -83,41 +89,46 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT License"
 !insertmacro MUI_LANGUAGE "Arabic"
 !insertmacro MUI_LANGUAGE "English"
 
-; The Arabic texts around the Latin name: a right-to-left mark after the name
-; keeps a full stop or colon that follows it at the sentence's end, on the
-; left, instead of beside the name where the Latin run would carry it.
-!define NAME_AR "${PRODUCT} ${VERSION}‏"
-LangString CaptionText ${LANG_ARABIC} "تثبيت ${PRODUCT}‏"
+; The Arabic texts are laid out right to left by the pages (Unicode's bidi
+; rules put a full stop after the Latin name at the sentence's left end there).
+; A text that starts with the name begins with a right-to-left mark, so that a
+; place that takes the direction from the first letter (a message box's
+; caption, a list of the system's) does not lay it out left to right with the
+; full stop beside the name.
+!define RLM "‏"
+; A left-to-right mark after a drive keeps its colon to its right: "C:".
+!define LRM "‎"
+LangString CaptionText ${LANG_ARABIC} "تثبيت ${PRODUCT}"
 LangString CaptionText ${LANG_ENGLISH} "${PRODUCT} Setup"
-LangString UnCaptionText ${LANG_ARABIC} "ازالة ${PRODUCT}‏"
+LangString UnCaptionText ${LANG_ARABIC} "ازالة ${PRODUCT}"
 LangString UnCaptionText ${LANG_ENGLISH} "${PRODUCT} Uninstall"
-LangString WelcomeTitle ${LANG_ARABIC} "تثبيت ${NAME_AR}"
+LangString WelcomeTitle ${LANG_ARABIC} "تثبيت ${PRODUCT} ${VERSION}"
 LangString WelcomeTitle ${LANG_ENGLISH} "Install ${PRODUCT} ${VERSION}"
-LangString WelcomeText ${LANG_ARABIC} "سيثبت هذا المعالج ${NAME_AR} لك وحدك، ولا يطلب صلاحيات المدير.$\r$\n$\r$\nاذا كان ${PRODUCT}‏ مثبتا من قبل فسيحل هذا الاصدار محله، وتبقى اعداداتك وسجل فحوصك كما هي.$\r$\n$\r$\n$_CLICK"
+LangString WelcomeText ${LANG_ARABIC} "سيثبت هذا المعالج ${PRODUCT} ${VERSION} لك وحدك، ولا يطلب صلاحيات المدير.$\r$\n$\r$\nاذا كان ${PRODUCT} مثبتا من قبل فسيحل هذا الاصدار محله، وتبقى اعداداتك وسجل فحوصك كما هي.$\r$\n$\r$\n$_CLICK"
 LangString WelcomeText ${LANG_ENGLISH} "This wizard installs ${PRODUCT} ${VERSION} for you alone; it does not ask for an administrator.$\r$\n$\r$\nIf ${PRODUCT} is already installed, this version replaces it and your settings and scan history stay as they are.$\r$\n$\r$\n$_CLICK"
-LangString DirectoryText ${LANG_ARABIC} "سيثبت ${PRODUCT}‏ في المجلد التالي. لاختيار مجلد اخر اضغط استعراض. $_CLICK"
+LangString DirectoryText ${LANG_ARABIC} "سيثبت ${PRODUCT} في المجلد التالي. لاختيار مجلد اخر اضغط استعراض. $_CLICK"
 LangString DirectoryText ${LANG_ENGLISH} "${PRODUCT} will be installed in the following folder. To choose another folder, click Browse. $_CLICK"
-LangString FinishTitle ${LANG_ARABIC} "اكتمل تثبيت ${NAME_AR}"
+LangString FinishTitle ${LANG_ARABIC} "اكتمل تثبيت ${PRODUCT} ${VERSION}"
 LangString FinishTitle ${LANG_ENGLISH} "${PRODUCT} ${VERSION} is installed"
-LangString FinishText ${LANG_ARABIC} "ستجد ${PRODUCT}‏ في قائمة ابدأ، وتزيله من التطبيقات المثبتة في الاعدادات.$\r$\n$\r$\nاضغط انهاء لاغلاق المعالج."
+LangString FinishText ${LANG_ARABIC} "ستجد ${PRODUCT} في قائمة ابدأ، وتزيله من التطبيقات المثبتة في الاعدادات.$\r$\n$\r$\nاضغط انهاء لاغلاق المعالج."
 LangString FinishText ${LANG_ENGLISH} "${PRODUCT} is in the Start menu; remove it from the installed apps in Settings.$\r$\n$\r$\nClick Finish to close this wizard."
-LangString RunText ${LANG_ARABIC} "شغل ${PRODUCT}‏ الان"
+LangString RunText ${LANG_ARABIC} "شغل ${PRODUCT} الان"
 LangString RunText ${LANG_ENGLISH} "Start ${PRODUCT} now"
 LangString ShortcutComment ${LANG_ARABIC} "اعرف ما يملأ اقراصك ووفر مساحتها بأمان"
 LangString ShortcutComment ${LANG_ENGLISH} "See what fills your disks and free space safely"
-LangString OtherFilesText ${LANG_ARABIC} "المجلد $INSTDIR فيه ملفات اخرى.$\r$\n$\r$\nستوضع ملفات ${PRODUCT}‏ بجانبها، وعند ازالته تزال ملفاته وحدها. هل تريد التثبيت هنا؟"
+LangString OtherFilesText ${LANG_ARABIC} "المجلد $INSTDIR فيه ملفات اخرى.$\r$\n$\r$\nستوضع ملفات ${PRODUCT} بجانبها، وعند ازالته تزال ملفاته وحدها. هل تريد التثبيت هنا؟"
 LangString OtherFilesText ${LANG_ENGLISH} "The folder $INSTDIR holds other files.$\r$\n$\r$\n${PRODUCT}'s files will be put beside them, and removing ${PRODUCT} removes only its own files. Install here?"
-LangString SameNameText ${LANG_ARABIC} "في المجلد $INSTDIR ملف ليس من ${PRODUCT}‏ باسم احد ملفاته:$\r$\n$R9$\r$\n$\r$\nاختر مجلدا اخر، فالتثبيت هنا سيكتب فوقه."
+LangString SameNameText ${LANG_ARABIC} "في المجلد $INSTDIR ملف ليس من ${PRODUCT} باسم احد ملفاته:$\r$\n$R9$\r$\n$\r$\nاختر مجلدا اخر، فالتثبيت هنا سيكتب فوقه."
 LangString SameNameText ${LANG_ENGLISH} "The folder $INSTDIR holds a file that is not ${PRODUCT}'s under the name of one of its files:$\r$\n$R9$\r$\n$\r$\nChoose another folder: installing here would overwrite it."
-LangString RunningText ${LANG_ARABIC} "${PRODUCT}‏ يعمل من المجلد $R9، او ان ملفاته لا يمكن الكتابة فوقها.$\r$\n$\r$\nاغلق البرنامج ثم اضغط اعادة المحاولة."
+LangString RunningText ${LANG_ARABIC} "${RLM}${PRODUCT} يعمل من المجلد $R9، او ان ملفاته لا يمكن الكتابة فوقها.$\r$\n$\r$\nاغلق البرنامج ثم اضغط اعادة المحاولة."
 LangString RunningText ${LANG_ENGLISH} "${PRODUCT} is running from the folder $R9, or its files cannot be written.$\r$\n$\r$\nClose it, then click Retry."
-LangString NoSpaceText ${LANG_ARABIC} "لا تكفي المساحة في $R8 لتثبيت ${PRODUCT}‏: يلزم $R9 كيلوبايت والمتاح $R7 كيلوبايت.$\r$\n$\r$\nلم يتغير شيء. وفر مساحة او اختر مجلدا اخر."
+LangString NoSpaceText ${LANG_ARABIC} "لا تكفي المساحة في $R8${LRM} لتثبيت ${PRODUCT}: يلزم $R9 كيلوبايت والمتاح $R7 كيلوبايت.$\r$\n$\r$\nلم يتغير شيء. وفر مساحة او اختر مجلدا اخر."
 LangString NoSpaceText ${LANG_ENGLISH} "There is not enough space on $R8 for ${PRODUCT}: it needs $R9 KB and $R7 KB are free.$\r$\n$\r$\nNothing was changed. Free some space or choose another folder."
-LangString WriteFailedText ${LANG_ARABIC} "تعذرت كتابة ملفات ${PRODUCT}‏ في $INSTDIR (قد يكون القرص امتلأ).$\r$\n$\r$\nازيلت الملفات التي كتبت، ولم يمس شيء من ملفاتك."
+LangString WriteFailedText ${LANG_ARABIC} "تعذرت كتابة ملفات ${PRODUCT} في $INSTDIR (قد يكون القرص امتلأ).$\r$\n$\r$\nازيلت الملفات التي كتبت، ولم يمس شيء من ملفاتك."
 LangString WriteFailedText ${LANG_ENGLISH} "${PRODUCT}'s files could not be written in $INSTDIR (the disk may be full).$\r$\n$\r$\nThe files written were removed; nothing of yours was touched."
-LangString OldRemovalText ${LANG_ARABIC} "تعذرت ازالة الاصدار السابق من $R9 (رمز $R8).$\r$\n$\r$\nاغلق ${PRODUCT}‏ ثم شغل التثبيت من جديد."
+LangString OldRemovalText ${LANG_ARABIC} "تعذرت ازالة الاصدار السابق من $R9 (رمز $R8).$\r$\n$\r$\nاغلق ${PRODUCT} ثم شغل التثبيت من جديد."
 LangString OldRemovalText ${LANG_ENGLISH} "The previous version could not be removed from $R9 (code $R8).$\r$\n$\r$\nClose ${PRODUCT} and run the installer again."
-LangString UnConfirmText ${LANG_ARABIC} "ستزال ملفات ${PRODUCT}‏ من المجلد التالي، ومعها اختصاره في قائمة ابدأ. $_CLICK"
+LangString UnConfirmText ${LANG_ARABIC} "ستزال ملفات ${PRODUCT} من المجلد التالي، ومعها اختصاره في قائمة ابدأ. $_CLICK"
 LangString UnConfirmText ${LANG_ENGLISH} "${PRODUCT}'s files will be removed from the following folder, with its Start menu shortcut. $_CLICK"
 LangString UnComponentsText ${LANG_ARABIC} "ملفات البرنامج تزال دائما. سجل الفحوص والاعدادات يبقيان ما لم تختر ازالتهما."
 LangString UnComponentsText ${LANG_ENGLISH} "The program's files are always removed. Your scan history and settings stay unless you choose to remove them."
@@ -125,7 +136,7 @@ LangString UnProgramSection ${LANG_ARABIC} "ملفات البرنامج"
 LangString UnProgramSection ${LANG_ENGLISH} "Program files"
 LangString UnDataSection ${LANG_ARABIC} "سجل الفحوص والاعدادات"
 LangString UnDataSection ${LANG_ENGLISH} "Scan history and settings"
-LangString NotHereText ${LANG_ARABIC} "${PRODUCT}‏ ليس مثبتا في المجلد $INSTDIR، فلن يزال منه شيء."
+LangString NotHereText ${LANG_ARABIC} "${RLM}${PRODUCT} ليس مثبتا في المجلد $INSTDIR، فلن يزال منه شيء."
 LangString NotHereText ${LANG_ENGLISH} "${PRODUCT} is not installed in the folder $INSTDIR, so nothing is removed from it."
 
 ; Sets $R9 to the first of the package's files already in $INSTDIR.
@@ -218,11 +229,10 @@ Function LeaveDirectory
     ${EndIf}
 FunctionEnd
 
-; Ends the run with the refusal's exit code after a message (kept in silent mode
-; in the details, which /S does not show).
-!macro Refuse TEXT
+; Ends the run with an exit code after a message (not shown with /S).
+!macro Refuse TEXT CODE
     MessageBox MB_OK|MB_ICONSTOP "${TEXT}" /SD IDOK
-    SetErrorLevel ${REFUSED}
+    SetErrorLevel ${CODE}
     Quit
 !macroend
 
@@ -230,11 +240,11 @@ Section "-Program"
     Call FindPrevious
     Call FindSameName
     ${If} $R9 != ""
-        !insertmacro Refuse "$(SameNameText)"
+        !insertmacro Refuse "$(SameNameText)" ${EXIT_NAME_TAKEN}
     ${EndIf}
     Call WaitUntilClosed
     ${If} $R9 != ""
-        SetErrorLevel ${REFUSED}
+        SetErrorLevel ${EXIT_IN_USE}
         Quit
     ${EndIf}
     ; Room for the new files, counted as if the old ones stayed: nothing is
@@ -243,7 +253,7 @@ Section "-Program"
     ${GetRoot} $INSTDIR $R8
     ${DriveSpace} "$R8\" "/D=F /S=K" $R7
     ${If} $R7 < $R9
-        !insertmacro Refuse "$(NoSpaceText)"
+        !insertmacro Refuse "$(NoSpaceText)" ${EXIT_NO_SPACE}
     ${EndIf}
     ; The previous version's own uninstaller removes its files, so a file it
     ; had and this version lacks goes too; history and settings stay.
@@ -253,7 +263,7 @@ Section "-Program"
         ${If} ${Errors}
         ${OrIf} $R8 != 0
             StrCpy $R9 $PreviousFolder
-            !insertmacro Refuse "$(OldRemovalText)"
+            !insertmacro Refuse "$(OldRemovalText)" ${EXIT_OLD_STAYS}
         ${EndIf}
         Delete "$PreviousFolder\uninstall.exe"
         RMDir $PreviousFolder
@@ -266,7 +276,7 @@ Section "-Program"
         !include "${LISTS}/uninstall.nsh"
         Delete "$INSTDIR\uninstall.exe"
         RMDir $INSTDIR
-        !insertmacro Refuse "$(WriteFailedText)"
+        !insertmacro Refuse "$(WriteFailedText)" ${EXIT_WRITE_FAILED}
     ${EndIf}
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\dustora.exe" "" "$INSTDIR\dustora.exe" 0 \
         SW_SHOWNORMAL "" "$(ShortcutComment)"
@@ -304,13 +314,17 @@ SectionEnd
 Function un.onInit
     ; Only the installed copy acts: one copied elsewhere (or started in a
     ; folder of someone else's) would delete files that merely share a name.
+    ; (The uninstaller then ends with exit code 0 whatever its error level.)
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 == ""
         ${IfNot} ${FileExists} "$INSTDIR\dustora.exe"
-            !insertmacro Refuse "$(NotHereText)"
+            StrCpy $0 "elsewhere"
         ${EndIf}
-    ${ElseIf} $0 != $INSTDIR
-        !insertmacro Refuse "$(NotHereText)"
+    ${EndIf}
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+        MessageBox MB_OK|MB_ICONSTOP "$(NotHereText)" /SD IDOK
+        Abort
     ${EndIf}
     ${GetParameters} $0
     ClearErrors

@@ -33,5 +33,6 @@ done
 # The output folder is the last one set: the shortcut starts the program there.
 echo 'SetOutPath "$INSTDIR"' >>"$lists/install.nsh"
 
+# Its warnings go with the errors: the packaging prints only the zip's path.
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DPACKAGE="$pkg" -DLISTS="$lists" \
-    -DOUTFILE="$(cd "$(dirname "$setup")" && pwd)/$(basename "$setup")" "$@" "$here/dustora.nsi"
+    -DOUTFILE="$(cd "$(dirname "$setup")" && pwd)/$(basename "$setup")" "$@" "$here/dustora.nsi" >&2
