@@ -6,14 +6,15 @@ is refused; the newer build upgrades it in place, dropping the older build's
 own file and keeping the user's settings and history; the files, Start-menu
 shortcut and uninstall key are checked; the silent uninstaller leaves none of
 them, and removes history and settings only when asked. Then the bad cases:
-a folder with Arabic letters and spaces, a folder holding someone else's
-files (kept), one holding a file under a name of the package's (refused), an
-uninstall after the folder was deleted by hand, and a copy of the
-uninstaller started in another folder (which removes nothing there).
+a folder with Arabic letters and spaces, a disk without the space, a folder
+holding someone else's files (kept), one holding a file under a name of the
+package's (refused), a write that fails midway (taken back), an uninstall
+after the folder was deleted by hand, and a copy of the uninstaller started
+in another folder (which removes nothing there).
    wine_installer_check.py SETUP_EXE PACKAGE_DIR WORK_FOLDER SCREENSHOT_PNG
 PACKAGE_DIR is the portable package's folder the installer was built from.
-Needs Xvfb, xdotool, ImageMagick's import, makensis and python3-xlib."""
-import glob
+Needs Xvfb, ImageMagick's import, makensis, python3-xlib, and root for a
+tmpfs in a mount namespace of its own."""
 import json
 import os
 import re
@@ -32,7 +33,7 @@ version = os.path.basename(package).split("-")[1]
 uninstall_key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dustora"
 settings_key = r"HKCU\Software\Dustora\Dustora"
 # The installer's exit codes for a run it refused.
-IN_USE, NAME_TAKEN = 3, 5
+IN_USE, NO_SPACE, NAME_TAKEN, WRITE_FAILED = 3, 4, 5, 7
 failures = []
 
 
@@ -268,6 +269,22 @@ try:
     check(code == 0 and not os.path.exists(arabic) and reg_values(uninstall_key) is None,
           f"and is removed from there (exit {code})")
 
+    # A disk too small for the files: refused before anything is written. The
+    # disk is a tmpfs of 8 MB, mounted in a mount namespace of its own (with
+    # the wine server of that run, which must see it) as drive S:.
+    small = os.path.join(work, "small disk")
+    os.makedirs(small)
+    os.symlink(small, os.path.join(prefix, "dosdevices", "s:"))
+    subprocess.run(["wineserver", "-w"])
+    run = subprocess.run(
+        ["unshare", "-m", "sh", "-c", 'mount -t tmpfs -o size=8m dustora-small "$1" || exit 99; '
+         'wine "$2" /S "/D=S:\\Dustora" >/dev/null 2>&1; code=$?; wineserver -w; '
+         'echo "$code"; ls -A "$1"', "sh", small, setup], capture_output=True, text=True)
+    code, *left = run.stdout.split("\n")[:-1] or ["none"]
+    check(code == str(NO_SPACE) and left == [] and reg_values(uninstall_key) is None,
+          f"on a disk without the space it fails with exit code {NO_SPACE} and writes nothing"
+          f" (exit {code}, left {left})")
+
     # A folder holding someone else's files: they stay, as they were.
     theirs = {"ملاحظة 1.txt": "first\n", "sub dir/keep.txt": "second\n"}
     for relative, text in theirs.items():
@@ -292,6 +309,19 @@ try:
           and open(os.path.join(default_folder, "README.md")).read() == "my own readme\n"
           and reg_values(uninstall_key) is None,
           f"an install over someone else's README.md fails with exit code {NAME_TAKEN} (exit {code})")
+    shutil.rmtree(default_folder)
+
+    # A write that fails midway (a file of someone else's stands where a
+    # folder of the package goes): what was written is removed again.
+    os.makedirs(default_folder)
+    with open(os.path.join(default_folder, "translations"), "w") as f:
+        f.write("my own notes\n")
+    code = wine(setup, "/S")
+    check(code == WRITE_FAILED and files_in(default_folder) == {"translations"}
+          and open(os.path.join(default_folder, "translations")).read() == "my own notes\n"
+          and reg_values(uninstall_key) is None and not os.path.exists(shortcut),
+          f"a write failing midway ends with exit code {WRITE_FAILED} and takes back what it wrote"
+          f" (exit {code})")
     shutil.rmtree(default_folder)
 
     # The folder deleted by hand: a new install works, and the uninstaller

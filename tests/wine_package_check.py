@@ -6,7 +6,7 @@ and ends cleanly when closed; a scan of a folder with Arabic letters and
 spaces ends with the expected summary; without its assets folder the program
 still starts; at 144 dpi the window is drawn at 1.5 times its pixels.
    wine_package_check.py ZIP WORK_FOLDER SCREENSHOT_PNG
-Needs Xvfb, xdotool, ImageMagick's import and python3-xlib (Debian's python)."""
+Needs Xvfb, ImageMagick's import and python3-xlib (Debian's python)."""
 import json
 import os
 import re

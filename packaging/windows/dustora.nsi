@@ -206,6 +206,7 @@ Function FindSameName
     StrCpy $R9 ""
     ${If} $INSTDIR != $PreviousFolder
         !include "${LISTS}/own-files.nsh"
+        !insertmacro OwnFile "uninstall.exe"
     ${EndIf}
 FunctionEnd
 
