@@ -1,6 +1,9 @@
 #!/bin/sh
-# Gathers the Windows build into a portable folder and zip beside it:
-#   package-windows.sh BUILD_DIR OUT_DIR   ->  OUT_DIR/dustora-<version>-windows-x64{,.zip}
+# Gathers the Windows build into a portable folder and zip beside it, and
+# builds the per-user installer from the same folder:
+#   package-windows.sh BUILD_DIR OUT_DIR   ->  OUT_DIR/dustora-<version>-windows-x64{,.zip,-setup.exe}
+# and OUT_DIR/manifests/{winget,scoop}: packaging/'s manifests with the
+# version, the release's download addresses and the files' SHA-256.
 # The programs, the Qt and MinGW runtime DLLs they load (followed from their
 # imports, so nothing they do not load), the Qt plugins they need, the assets
 # folder, Qt's Arabic translation, README and LICENSE.
@@ -14,7 +17,7 @@ objdump=x86_64-w64-mingw32-objdump
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name="dustora-$version-windows-x64"
 pkg="$out/$name"
-rm -rf "$pkg" "$pkg.zip"
+rm -rf "$pkg" "$pkg.zip" "$pkg-setup.exe" "$out/manifests"
 mkdir -p "$pkg"
 
 # Copies into the package each DLL that $1 imports from the Qt kit or the
@@ -58,4 +61,21 @@ cp "$root/README.md" "$root/LICENSE" "$pkg/"
 find "$pkg" -name "*.exe" -o -name "*.dll" | xargs x86_64-w64-mingw32-strip
 
 (cd "$out" && cmake -E tar cf "$name.zip" --format=zip "$name")
+"$root/packaging/windows/make-installer.sh" "$pkg" "$version" "$pkg-setup.exe"
+
+# The releases of the repository the build names are where both are published.
+repo=$(sed -n 's/^DUSTORA_REPO_URL:STRING=//p' "$build/CMakeCache.txt")
+release="$repo/releases/download/v$version"
+fill() {
+    mkdir -p "$(dirname "$2")"
+    sed -e "s|@VERSION@|$version|g" -e "s|@REPO_URL@|$repo|g" \
+        -e "s|@SETUP_URL@|$release/$name-setup.exe|g" \
+        -e "s|@SETUP_SHA256@|$(sha256sum "$pkg-setup.exe" | cut -d' ' -f1)|g" \
+        -e "s|@ZIP_URL@|$release/$name.zip|g" \
+        -e "s|@ZIP_SHA256@|$(sha256sum "$pkg.zip" | cut -d' ' -f1)|g" "$1" >"$2"
+}
+for f in "$root"/packaging/winget/*.yaml; do
+    fill "$f" "$out/manifests/winget/$version/$(basename "$f")"
+done
+fill "$root/packaging/scoop/dustora.json" "$out/manifests/scoop/dustora.json"
 echo "$pkg.zip"

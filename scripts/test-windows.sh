@@ -1,9 +1,9 @@
 #!/bin/sh
 # Cross-builds every target, the window included, for 64-bit Windows with the
 # Qt kit for MinGW-w64 and Debian's MinGW-w64; runs the tests under Wine in a
-# private prefix; packages the portable zip and checks it under Wine on a
-# virtual display. Libraries the core needs are built for MinGW from Debian's
-# own sources and kept in build-win/deps.
+# private prefix; packages the portable zip and the installer, and checks both
+# under Wine on a virtual display. Libraries the core needs are built for
+# MinGW from Debian's own sources and kept in build-win/deps.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-win"
@@ -120,3 +120,10 @@ echo "== The portable zip, unpacked into an empty Wine prefix on a virtual displ
 zip=$("$root/scripts/package-windows.sh" "$out/build" "$out")
 # Debian's python, which has python3-xlib.
 /usr/bin/python3 "$root/tests/wine_package_check.py" "$zip" "$out/package-check" "$out/dustora-wine.png"
+
+echo "== The winget and scoop manifests of the zip and installer"
+/usr/bin/python3 "$root/tests/packaging_manifests_check.py" --filled "$out"
+
+echo "== The installer, run in an empty Wine prefix on a virtual display"
+/usr/bin/python3 "$root/tests/wine_installer_check.py" "${zip%.zip}-setup.exe" "${zip%.zip}" \
+    "$out/installer-check" "$out/dustora-setup-ar.png"

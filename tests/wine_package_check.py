@@ -6,7 +6,7 @@ and ends cleanly when closed; a scan of a folder with Arabic letters and
 spaces ends with the expected summary; without its assets folder the program
 still starts; at 144 dpi the window is drawn at 1.5 times its pixels.
    wine_package_check.py ZIP WORK_FOLDER SCREENSHOT_PNG
-Needs Xvfb, xdotool, ImageMagick's import and python3-xlib (Debian's python)."""
+Needs Xvfb, ImageMagick's import and python3-xlib (Debian's python)."""
 import json
 import os
 import re
@@ -17,8 +17,7 @@ import sys
 import time
 import zipfile
 
-from Xlib import X, display
-from Xlib.protocol import event
+from wine_window import close_until_gone, start_display, wait_for_exit, wait_for_window
 
 zip_path, work, screenshot = (os.path.abspath(a) for a in sys.argv[1:4])
 prefix = os.path.join(work, "prefix")
@@ -30,45 +29,6 @@ def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what, flush=True)
     if not ok:
         failures.append(what)
-
-
-def start_display():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2880x1620x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as f:
-        number = f.readline().strip()
-    return server, ":" + number
-
-
-def wait_for_window(name, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--name", f"^{name}$"],
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            return int(found[0])
-        time.sleep(0.5)
-    return None
-
-
-def window_exists(window_id):
-    found = subprocess.run(["xdotool", "search", "--name", "^Dustora$"],
-                           capture_output=True, text=True).stdout.split()
-    return str(window_id) in found
-
-
-def close_window(window_id):
-    """Asks the window to close, as its close button does."""
-    d = display.Display()
-    window = d.create_resource_object("window", window_id)
-    message = event.ClientMessage(
-        window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
-        data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    window.send_event(message, event_mask=X.NoEventMask)
-    d.close()
 
 
 def png_size(path):
@@ -130,29 +90,10 @@ try:
             faulted = "Unhandled" in log.read()
         check(program.poll() is None and not faulted,
               "the program outlives its release check's timeout without a fault")
-        # Under load Wine's X11 driver may drop a close request (the program
-        # is found idle, waiting for messages): it is repeated, as a user
-        # would click the close button again, until the window goes.
-        closed_at = None
-        requests = 0
-        deadline = time.monotonic() + 120
-        while closed_at is None and program.poll() is None and time.monotonic() < deadline:
-            close_window(window)
-            requests += 1
-            for _ in range(10):
-                time.sleep(0.5)
-                if not window_exists(window):
-                    closed_at = time.monotonic()
-                    break
-        check(closed_at is not None or program.poll() is not None,
-              f"the window closes when asked to ({requests} request(s))")
-    # Once its window is gone the program ends at once; the wait allows for
-    # Wine's own slowness on a loaded machine, a real hang still fails.
-    try:
-        code = program.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        code = None
+        requests = close_until_gone(program, window, "Dustora")
+        check(requests is not None, f"the window closes when asked to ({requests} request(s))")
+    # Once its window is gone the program ends at once.
+    code = wait_for_exit(program)
     check(code == 0, f"the program ends cleanly when its window is closed (exit {code})")
 
     # The companion runs from the zip too, and reads the window's version resource.
