@@ -4,10 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "dup_search.h"
+#include "duplicates/keep_rules.h"
 #include "fixture_tree.h"
 
 using namespace dustora::duplicates;
@@ -53,19 +56,78 @@ TEST(Fingerprint, UniqueFilesDropHardLinksAndVanishedPaths) {
     EXPECT_EQ(_unique_files({{t.path("a"), {10, id}}, {t.path("b"), {10, id}}}).size(), 1u);
 }
 
-TEST(DuplicateEngine, SkippedFoldersAndUnreadableRoots) {
+TEST(DuplicateEngine, OnlyTheTrashFoldersThemselvesAreSkipped) {
     FixtureTree t;
-    write_file(t.path("home/.local/share/Trash/files/a"), 100, 1);
-    write_file(t.path("home/.local/share/Trash/files/b"), 100, 1);
-    write_file(t.path("vol/.Trash-1000/files/a"), 100, 2);
-    write_file(t.path("vol/.Trash-1000/files/b"), 100, 2);
-    for (const std::string& root :
-         {t.root(), t.path("home/.local/share/Trash"), t.path("missing")}) {
-        const Search s = search(root, 1);
+    // The user's own Trash (by XDG_DATA_HOME) is left out, however it is
+    // reached; folders merely named like a trash are searched.
+    for (const char* trashed : {"data/Trash/files/a", "data/Trash/files/b"})
+        write_file(t.path(trashed), 100, 1);
+    for (const char* folder :
+         {"notes/.trash-notes", "trashcan", "deep/.Trash", "x/.local/share/Trash"}) {
+        write_file(t.path(std::string(folder) + "/a"), 100, 2);
+        write_file(t.path(std::string(folder) + "/b"), 100, 2);
+    }
+    t.folder("data/Trash/info");
+    t.symlink(t.path("data/Trash/files"), "trash_link");
+    const dustora::Environment env({{"HOME", t.path("home")}, {"XDG_DATA_HOME", t.path("data")}});
+    const auto in_env = [&](DuplicateEngine& e) { e.environment = env; };
+    const Search all = search(t.root(), 1, 0, in_env);
+    ASSERT_EQ(dustora::kind_of(all.messages.back()), "dup_done");
+    ASSERT_EQ(all.result().groups.size(), 1u);
+    EXPECT_EQ(all.result().groups[0].count, 8u) << "every look-alike folder is searched";
+    for (const std::string& root : {t.path("data/Trash"), t.path("data/Trash/files"),
+                                    t.path("trash_link"), t.path("missing")}) {
+        const Search s = search(root, 1, 0, in_env);
         ASSERT_EQ(dustora::kind_of(s.messages.back()), "dup_done") << root;
         EXPECT_TRUE(s.result().groups.empty()) << root;
         EXPECT_EQ(s.result().wasted, 0u);
     }
+}
+
+TEST(DuplicateEngine, WhatCouldNotBeReadIsReported) {
+    FixtureTree t;
+    write_file(t.path("a.bin"), 5000, 1);
+    write_file(t.path("b.bin"), 5000, 1);
+    write_file(t.path("shut/c.bin"), 5000, 1);
+    write_file(t.path("listed_only/d.bin"), 5000, 1);
+    write_file(t.path("private.bin"), 5000, 1);
+    ASSERT_EQ(chmod(t.path("shut").c_str(), 0), 0);
+    ASSERT_EQ(chmod(t.path("listed_only").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(t.path("private.bin").c_str(), 0), 0);
+    Search s;
+    dustora::testing::run_unprivileged([&] { s = search(t.root(), 1); });
+    ASSERT_EQ(dustora::kind_of(s.messages.back()), "dup_done");
+    ASSERT_EQ(s.result().groups.size(), 1u);
+    EXPECT_EQ(s.result().groups[0].count, 2u);
+    std::set<std::pair<std::string, dustora::platform::ListingFailure>> got;
+    for (const auto& u : s.result().unreadable)
+        got.emplace(u.path, u.reason);
+    using F = dustora::platform::ListingFailure;
+    EXPECT_EQ(got, (std::set<std::pair<std::string, F>>{{t.path("shut"), F::denied},
+                                                        {t.path("listed_only"), F::denied},
+                                                        {t.path("private.bin"), F::unreadable}}));
+}
+
+TEST(DuplicateEngine, AGroupKnowsEveryNameOfItsFiles) {
+    FixtureTree t;
+    write_file(t.path("a/x.bin"), 5000, 1);
+    write_file(t.path("b/y.bin"), 5000, 1);
+    fs::create_directories(t.path("c"));
+    fs::create_hard_link(t.path("a/x.bin"), t.path("c/x2.bin"));
+    fs::create_hard_link(t.path("a/x.bin"), t.path("a/x3.bin"));
+    const DuplicateResult r = search(t.root(), 1).result();
+    ASSERT_EQ(r.groups.size(), 1u);
+    const DuplicateGroup& g = r.groups[0];
+    EXPECT_EQ(g.count, 2u) << "one row per file";
+    EXPECT_EQ(r.wasted, 5000u);
+    ASSERT_EQ(g.paths.size(), 2u);
+    ASSERT_EQ(g.other_names.size(), 2u);
+    std::vector<std::string> x_names = names_of(g, g.paths[0] == t.path("b/y.bin") ? 1 : 0);
+    std::sort(x_names.begin(), x_names.end());
+    EXPECT_EQ(x_names, (std::vector<std::string>{t.path("a/x.bin"), t.path("a/x3.bin"),
+                                                 t.path("c/x2.bin")}));
+    EXPECT_EQ(names_of(g, g.paths[0] == t.path("b/y.bin") ? 0 : 1),
+              (std::vector<std::string>{t.path("b/y.bin")}));
 }
 
 TEST(DuplicateEngine, AFileThatCannotBeReadLeavesTheSearchSilently) {

@@ -39,9 +39,14 @@ DuplicateGroup group(std::vector<std::string> rel, Times times = {}) {
     return g;
 }
 
+DuplicateGroup with_names(DuplicateGroup g, std::vector<std::vector<std::string>> names) {
+    g.other_names = std::move(names);
+    return g;
+}
+
 }  // namespace
 
-TEST(KeepRules, EachRuleKeepsItsMemberOrTheFirstWhenItCannotTell) {
+TEST(KeepRules, EachRuleKeepsItsMemberOrTheFirstOfTheBestWhenItCannotTell) {
     const auto three = [](Times t) { return group({"a/1.bin", "b/2.bin", "c/3.bin"}, t); };
     struct Case {
         const char* what;
@@ -76,6 +81,26 @@ TEST(KeepRules, EachRuleKeepsItsMemberOrTheFirstWhenItCannotTell) {
          1,
          true},
         {"shortest tied", group({"a/x.bin", "b/x.bin"}), KeepRule::shortest_path, {}, 0, false},
+        {"newest tied after an older one", three({100, 300, 300}), KeepRule::newest, {}, 1, false},
+        {"oldest tied after a newer one", three({300, 100, 100}), KeepRule::oldest, {}, 1, false},
+        {"a tie for the shortest never keeps the longest",
+         group({"aaaa/long/x.bin", "b/x.bin", "c/x.bin"}),
+         KeepRule::shortest_path,
+         {},
+         1,
+         false},
+        {"a file is as short as its shortest name",
+         with_names(group({"a/x.bin", "b/y.bin"}), {{}, {at("z")}}),
+         KeepRule::shortest_path,
+         {},
+         1,
+         true},
+        {"a file with another name in the folder is in it",
+         with_names(group({"a/x.bin", "b/y.bin"}), {{at("k/x.bin")}, {}}),
+         KeepRule::in_folder,
+         {at("k")},
+         0,
+         true},
         {"in the folder", three({}), KeepRule::in_folder, {at("b")}, 1, true},
         {"the folder by its real path as well",
          three({}),
@@ -106,7 +131,8 @@ TEST(KeepRules, EachRuleKeepsItsMemberOrTheFirstWhenItCannotTell) {
 
 TEST(KeepRules, AGroupWhoseEveryCopyIsSelectedIsFound) {
     const std::vector<DuplicateGroup> groups{group({"a/1", "b/1"}), group({"a/2", "b/2", "c/2"}),
-                                             group({"a/3", "b/3"})};
+                                             group({"a/3", "b/3"}),
+                                             with_names(group({"a/4", "b/4"}), {{}, {at("c/4")}})};
     const std::set<std::string> removed{at("b/3")};
     const auto gone = [&](const std::string& path) { return removed.contains(path); };
     struct Case {
@@ -120,7 +146,9 @@ TEST(KeepRules, AGroupWhoseEveryCopyIsSelectedIsFound) {
         {"two groups", {at("a/1"), at("b/1"), at("a/2"), at("b/2"), at("c/2")}, {0, 1}},
         {"the last copy left of a group", {at("a/3")}, {2}},
         {"nothing", {}, {}},
-        {"a folder above every copy", {at("a"), at("b"), at("c")}, {0, 1, 2}},
+        {"a folder above every copy", {at("a"), at("b"), at("c")}, {0, 1, 2, 3}},
+        {"a copy whose other name stays", {at("a/4"), at("b/4")}, {}},
+        {"a copy with every name", {at("a/4"), at("b/4"), at("c/4")}, {3}},
     };
     for (const Case& c : cases) {
         const dustora::scan::RemovedPaths selected(c.selected);

@@ -56,20 +56,25 @@ TEST(ScanEngine, LinksAreNeitherFollowedNorCounted) {
 }
 
 TEST(ScanEngine, UnreadableFolderCountsZeroAndTheScanCompletes) {
-    FixtureTree t;
-    t.file("open/a.txt", 10);
-    t.file("locked/inner/b.txt", 20);
-    ASSERT_EQ(chmod(t.path("locked").c_str(), 0), 0);
-    ScanRun run;
-    dustora::testing::run_unprivileged([&] { run = scan(t.root()); });
-    ASSERT_EQ(run.final_kind(), "done");
-    const ScanResult& r = run.result();
-    EXPECT_EQ(r.dir_sizes.at(t.path("locked")), 0u);
-    EXPECT_EQ(r.dir_sizes.count(t.path("locked/inner")), 0u);
-    EXPECT_EQ(r.total_bytes, 10u);
-    EXPECT_EQ(
-        r.unreadable,
-        (std::vector<Unreadable>{{t.path("locked"), dustora::platform::ListingFailure::denied}}));
+    // Shut to everyone, and listable but not searchable (its names can be
+    // read, nothing about them): both are reported, neither counts.
+    for (const mode_t mode : {0000, 0644}) {
+        FixtureTree t;
+        t.file("open/a.txt", 10);
+        t.file("locked/inner/b.txt", 20);
+        t.file("locked/c.txt", 30);
+        ASSERT_EQ(chmod(t.path("locked").c_str(), mode), 0);
+        ScanRun run;
+        dustora::testing::run_unprivileged([&] { run = scan(t.root()); });
+        ASSERT_EQ(run.final_kind(), "done");
+        const ScanResult& r = run.result();
+        EXPECT_EQ(r.dir_sizes.at(t.path("locked")), 0u) << mode;
+        EXPECT_EQ(r.dir_sizes.count(t.path("locked/inner")), 0u) << mode;
+        EXPECT_EQ(r.total_bytes, 10u) << mode;
+        EXPECT_EQ(r.unreadable, (std::vector<Unreadable>{
+                                    {t.path("locked"), dustora::platform::ListingFailure::denied}}))
+            << mode;
+    }
 }
 
 TEST(ScanEngine, NamesThatAreNotUtf8ReachTheResultUnchanged) {

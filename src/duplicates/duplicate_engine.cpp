@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "platform/drives.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
+#include "platform/recycle_bin.h"
 #include "platform/system_errors.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
@@ -42,15 +44,71 @@ constexpr std::uint64_t max_read_whole_bytes = 64 << 20;
 constexpr std::size_t timed_starts = 16;
 
 // Folders the search never enters: the component store and the Recycle Bin
-// of Windows, and the Trash of POSIX desktops.
-bool skipped_folder(const std::string& path) {
-    const std::string folded = fold_case(path);
-    const auto has = [&](std::string_view part) { return folded.find(part) != std::string::npos; };
-    if (paths::native_style == paths::Style::windows) {
-        return has("\\windows\\winsxs") || has("\\$recycle.bin");
+// of Windows, by name anywhere in the path; on POSIX the trash folders of
+// the user, by identity (`trash`), so a folder merely named like one is searched.
+class SkippedFolders {
+  public:
+    explicit SkippedFolders(const Environment& env) {
+        for (const platform::TrashFolder& t : platform::trash_folders(env)) {
+            if (const auto id = platform::file_identity(t.folder.real_path()))
+                trash_.insert(*id);
+        }
     }
-    return has("/.local/share/trash") || has("/.trash-") || has("/.trash/") ||
-           folded.ends_with("/.trash");
+
+    bool skipped(const std::string& path, const platform::FileId& id) const {
+        if (paths::native_style == paths::Style::windows) {
+            const std::string folded = fold_case(path);
+            return folded.find("\\windows\\winsxs") != std::string::npos ||
+                   folded.find("\\$recycle.bin") != std::string::npos;
+        }
+        return id.known() && trash_.contains(id);
+    }
+
+    // Whether the root lies in a skipped folder: itself or one above it,
+    // where it really is.
+    bool holds_root(const std::string& root) const {
+        if (paths::native_style == paths::Style::windows)
+            return skipped(root, {});
+        std::string at = platform::resolve_path(root).value_or(root);
+        for (;;) {
+            const auto id = platform::file_identity(at);
+            if (id && skipped(at, *id))
+                return true;
+            const std::string up = paths::native::parent(at);
+            if (up.empty() || up == at)
+                return false;
+            at = up;
+        }
+    }
+
+  private:
+    std::set<platform::FileId> trash_;
+};
+
+// The candidates of compared buckets that could not be read (the folder
+// walk saw them, but no group could take them): each is opened once more,
+// only the file the walk saw, to tell a file that cannot be read from one
+// alone in its content.
+void add_unread_files(const std::vector<BucketSearch>& searches,
+                      std::vector<scan::Unreadable>& unreadable) {
+    for (const BucketSearch& s : searches) {
+        if (!s.compared())
+            continue;
+        std::set<std::string> grouped;
+        for (const auto& members : s.groups()) {
+            for (const Candidate& m : members)
+                grouped.insert(m.path);
+        }
+        for (const Candidate& c : s.files()) {
+            if (grouped.contains(c.path) || platform::InputFile(c.path, c.seen).is_open())
+                continue;
+            const auto kind = platform::item_kind(c.path);
+            unreadable.push_back({c.path, !kind ? platform::ListingFailure::gone
+                                          : *kind != platform::EntryKind::file
+                                              ? platform::ListingFailure::changed
+                                              : platform::ListingFailure::unreadable});
+        }
+    }
 }
 
 // Takes size buckets through their stages on a few threads while the caller
@@ -150,20 +208,26 @@ void DuplicateEngine::_find() {
     std::unordered_map<std::uint64_t, std::size_t> bucket_of;
     std::uint64_t candidates = 0;
     std::uint64_t cloud_skipped = 0;
+    std::vector<scan::Unreadable> unreadable;
     Clock::time_point last_report = now();
+    const SkippedFolders skipped(environment);
+    const bool root_skipped = skipped.holds_root(root);
     scan::FolderWalk walk(root);
-    while (!stopped()) {
+    while (!stopped() && !root_skipped) {
         const auto folder = walk.next();
         if (!folder)
             break;
-        if (skipped_folder(folder->path))
-            continue;
-        for (const platform::DirEntry& e : walk.read_listing()) {
+        const std::vector<platform::DirEntry> entries = walk.read_listing();
+        if (const auto failure = walk.listing().failure();
+            failure != platform::ListingFailure::none)
+            unreadable.push_back({folder->path, failure});
+        for (const platform::DirEntry& e : entries) {
             if (scan::is_link(e))
                 continue;
             std::string path = paths::native::join(folder->path, e.name);
             if (e.kind == platform::EntryKind::folder) {
-                walk.enter(std::move(path), e);
+                if (!skipped.skipped(path, e.id))
+                    walk.enter(std::move(path), e);
                 continue;
             }
             // Pipes, sockets and devices have no content to compare, and
@@ -243,6 +307,8 @@ void DuplicateEngine::_find() {
     // Phase 3: the groups, largest saving first.
     DuplicateResult result;
     result.cloud_skipped = cloud_skipped;
+    add_unread_files(searches, unreadable);
+    result.unreadable = std::move(unreadable);
     for (std::size_t part = 0; part < FILE_PARTS; ++part)
         result.bytes_read[part] = tally[part].load();
     for (auto& [size, members] : full_groups) {
@@ -250,11 +316,13 @@ void DuplicateEngine::_find() {
             continue;
         std::sort(members.begin(), members.end(),
                   [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
-        DuplicateGroup group{size, members.size(), {}, {}, {}};
+        DuplicateGroup group{size, members.size(), {}, {}, {}, {}};
         for (Candidate& m : members) {
             group.paths.push_back(std::move(m.path));
             group.seen.push_back(m.seen);
             group.modified.push_back(m.modified);
+            std::sort(m.other_names.begin(), m.other_names.end());
+            group.other_names.push_back(std::move(m.other_names));
         }
         result.wasted += size * (group.count - 1);
         result.groups.push_back(std::move(group));

@@ -11,9 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "core/environment.h"
 #include "core/message_queue.h"
 #include "core/worker_control.h"
 #include "duplicates/fingerprint.h"
+#include "platform/system.h"
+#include "scan/scan_result.h"
 
 namespace dustora::duplicates {
 
@@ -26,6 +29,10 @@ struct DuplicateGroup {
     // group made by other means, which then tells no identity or time.
     std::vector<platform::SeenFile> seen{};
     std::vector<std::optional<std::int64_t>> modified{};
+    // The member's other names (hard links) the walk met, in the order of
+    // `paths`, each list sorted; the group shows one name per file, but the
+    // file's data stays while any of its names does.
+    std::vector<std::vector<std::string>> other_names{};
 
     // Groups are the same files; what was seen of them is not compared.
     bool operator==(const DuplicateGroup& other) const {
@@ -40,6 +47,9 @@ struct DuplicateResult {
     std::array<std::uint64_t, FILE_PARTS> bytes_read{};
     // Cloud files of a candidate size left out: reading them would fetch them.
     std::uint64_t cloud_skipped = 0;
+    // The folders that could not be listed, or not to their end, then the
+    // files of a shared size that could not be read, each in walk order.
+    std::vector<scan::Unreadable> unreadable;
 };
 
 // The messages of a search: progress texts while it runs, then exactly one
@@ -87,6 +97,9 @@ class DuplicateEngine : public WorkerControl {
     // device decide (one on a spinning disk, unless its first reads answer
     // faster than a spinning disk can). The result does not depend on it.
     unsigned readers = 0;
+    // Whose trash folders the search leaves out (POSIX; on Windows the
+    // Recycle Bin and the component store are left out by name).
+    Environment environment = platform::current_environment();
 
   private:
     void _find();

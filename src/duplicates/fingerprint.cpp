@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "core/case_fold.h"
@@ -63,24 +63,33 @@ std::optional<std::string> hash_range(const std::string& path,
     return hex(digest);
 }
 
-// The files met so far, by identity.
+// The files met so far, by identity, each with the place it was given when
+// met first.
 class MetFiles {
   public:
-    // True the first time a file is met; false when it was met before or its
-    // status cannot be read. `known` is the identity a walk saw, if any.
-    bool first_time(const std::string& path, const platform::FileId& known) {
+    struct Met {
+        bool readable = false;               // false when its status cannot be read
+        std::optional<std::size_t> earlier;  // the place of the file, when met before
+    };
+    // Whether `path` names a file met before (and where), else remembers it
+    // at `place`. `known` is the identity a walk saw, if any.
+    Met meet(const std::string& path, const platform::FileId& known, std::size_t place) {
         const auto id = known.known() ? std::optional(known) : platform::file_identity(path);
         if (!id)
-            return false;
+            return {};
+        const auto remember = [&](auto& places, auto key) -> Met {
+            const auto [it, fresh] = places.emplace(std::move(key), place);
+            return {true, fresh ? std::nullopt : std::optional(it->second)};
+        };
         if (id->index != 0)
-            return ids_.insert({id->volume, id->index}).second;
+            return remember(ids_, std::pair(id->volume, id->index));
         const auto resolved = platform::resolve_path(path);
-        return resolved_paths_.insert(paths::native::case_fold(resolved.value_or(path))).second;
+        return remember(resolved_paths_, paths::native::case_fold(resolved.value_or(path)));
     }
 
   private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> ids_;
-    std::set<std::string> resolved_paths_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> ids_;
+    std::map<std::string, std::size_t> resolved_paths_;
 };
 
 }  // namespace
@@ -237,8 +246,16 @@ std::vector<Candidate> _unique_files(const std::vector<Candidate>& files) {
     MetFiles met;
     std::vector<Candidate> unique;
     for (const Candidate& file : files) {
-        if (met.first_time(file.path, file.seen.id))
+        const MetFiles::Met m = met.meet(file.path, file.seen.id, unique.size());
+        if (!m.readable)
+            continue;
+        if (m.earlier) {
+            unique[*m.earlier].other_names.push_back(file.path);
+            unique[*m.earlier].other_names.insert(unique[*m.earlier].other_names.end(),
+                                                  file.other_names.begin(), file.other_names.end());
+        } else {
             unique.push_back(file);
+        }
     }
     return unique;
 }

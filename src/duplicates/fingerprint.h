@@ -20,6 +20,8 @@ struct Candidate {
     std::string path;
     platform::SeenFile seen;
     std::optional<std::int64_t> modified{};  // as the walk saw it, where it tells
+    // The file's other names the walk met (hard links, or a path reached twice).
+    std::vector<std::string> other_names{};
 };
 
 inline constexpr std::size_t START_BYTES = 4096;
@@ -99,7 +101,7 @@ class ReadAdvice {
 // The files without those that name a file already named earlier (hard
 // links, or a path reached twice), by the identity the walk saw where it
 // tells one, else by the file's status; a file whose status cannot be read
-// goes too.
+// goes too. The names dropped join the first one's `other_names`.
 std::vector<Candidate> _unique_files(const std::vector<Candidate>& files);
 
 }  // namespace dustora::duplicates

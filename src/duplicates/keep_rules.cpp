@@ -1,6 +1,7 @@
 #include "duplicates/keep_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "core/paths.h"
@@ -11,8 +12,8 @@ namespace dustora::duplicates {
 
 namespace {
 
-// The one member with the best key; not decided when the best is shared or
-// no member has a key.
+// The member with the best key, or the first of those that share it (not
+// decided then); the first member, not decided, when no member has a key.
 template <typename Key, typename Better>
 KeptMember best_of(std::size_t count, Key key, Better better) {
     std::optional<std::size_t> best;
@@ -28,9 +29,9 @@ KeptMember best_of(std::size_t count, Key key, Better better) {
             shared = true;
         }
     }
-    if (!best || shared)
+    if (!best)
         return {0, false};
-    return {*best, true};
+    return {*best, !shared};
 }
 
 // Characters, each byte that is not valid UTF-8 counting as one.
@@ -46,6 +47,13 @@ std::size_t characters(const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> names_of(const DuplicateGroup& group, std::size_t i) {
+    std::vector<std::string> names{group.paths[i]};
+    if (i < group.other_names.size())
+        names.insert(names.end(), group.other_names[i].begin(), group.other_names[i].end());
+    return names;
+}
+
 KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
                        const std::vector<std::string>& folders) {
     const std::size_t count = group.paths.size();
@@ -59,15 +67,26 @@ KeptMember kept_member(const DuplicateGroup& group, KeepRule rule,
             return best_of(count, time_of, [](std::int64_t a, std::int64_t b) { return a < b; });
         case KeepRule::shortest_path:
             // Counted in characters, so a name in Arabic is not longer for
-            // taking two bytes a letter.
+            // taking two bytes a letter; a file is as short as its shortest name.
             return best_of(
-                count, [&](std::size_t i) { return std::optional(characters(group.paths[i])); },
+                count,
+                [&](std::size_t i) {
+                    std::size_t shortest = SIZE_MAX;
+                    for (const std::string& name : names_of(group, i))
+                        shortest = std::min(shortest, characters(name));
+                    return std::optional(shortest);
+                },
                 [](std::size_t a, std::size_t b) { return a < b; });
         case KeepRule::in_folder: {
+            // A file with any name inside the folder is in it.
             std::vector<std::size_t> inside;
             for (std::size_t i = 0; i < count; ++i) {
-                if (std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-                        return !folder.empty() && paths::native::inside(group.paths[i], folder);
+                const std::vector<std::string> names = names_of(group, i);
+                if (std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                        return std::any_of(
+                            folders.begin(), folders.end(), [&](const std::string& folder) {
+                                return !folder.empty() && paths::native::inside(name, folder);
+                            });
                     }))
                     inside.push_back(i);
             }
@@ -95,10 +114,12 @@ std::vector<std::size_t> whole_groups(const std::vector<DuplicateGroup>& groups,
     for (std::size_t g = 0; g < groups.size(); ++g) {
         bool any = false;
         bool all = true;
-        for (const std::string& path : groups[g].paths) {
+        for (std::size_t i = 0; i < groups[g].paths.size(); ++i) {
+            const std::string& path = groups[g].paths[i];
             if (gone && gone(path))
                 continue;
-            if (removed(path))
+            const std::vector<std::string> names = names_of(groups[g], i);
+            if (std::all_of(names.begin(), names.end(), removed))
                 any = true;
             else
                 all = false;

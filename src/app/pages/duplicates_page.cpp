@@ -206,13 +206,25 @@ void DuplicatesPage::show_groups(duplicates::DuplicateResult payload) {
         head->setData(name_column, kind_role, int(DupRow::group));
         align_row(head, alignments);
         style_row(head, RowStyle::group);
-        for (const std::string& path : group.paths) {
+        for (std::size_t i = 0; i < group.paths.size(); ++i) {
+            const std::string& path = group.paths[i];
             auto* member = new QTreeWidgetItem(head);
             member->setText(name_column, "   " + display_path(path));
             member->setText(size_column, size_cell(group.size));
             member->setData(name_column, kind_role, int(DupRow::member));
             set_row_path(member, name_column, path);
             align_row(member, alignments);
+            // One row per file; its other names (hard links) are told on it,
+            // as deleting this one alone frees nothing while they stay.
+            if (i < group.other_names.size() && !group.other_names[i].empty()) {
+                QStringList names;
+                for (const std::string& name : group.other_names[i])
+                    names << display_path(name);
+                member->setToolTip(name_column,
+                                   "لهذا الملف اسماء اخرى، ولا تتحرر مساحته "
+                                   "الا بحذفها كلها:\n" +
+                                       names.join('\n'));
+            }
         }
         rows.append(head);
     }
@@ -267,7 +279,7 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
         // The copies still listed: a deleted one is neither kept nor selected.
         QTreeWidgetItem* head = dup_tree_->topLevelItem(g);
         const duplicates::DuplicateGroup& all = state_.groups[static_cast<std::size_t>(g)];
-        duplicates::DuplicateGroup left{all.size, 0, {}, {}, {}};
+        duplicates::DuplicateGroup left{all.size, 0, {}, {}, {}, {}};
         std::vector<QTreeWidgetItem*> rows;
         for (int m = 0; m < head->childCount(); ++m) {
             const auto path = member_path(head->child(m));
@@ -278,6 +290,8 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
             const auto i = static_cast<std::size_t>(at - all.paths.begin());
             left.paths.push_back(*path);
             left.modified.push_back(i < all.modified.size() ? all.modified[i] : std::nullopt);
+            left.other_names.push_back(i < all.other_names.size() ? all.other_names[i]
+                                                                  : std::vector<std::string>{});
             rows.push_back(head->child(m));
         }
         left.count = left.paths.size();

@@ -125,6 +125,13 @@ ReadStatus DirListing::next(DirEntry& entry) {
             continue;
         }
         posix::describe_entry(dirfd(impl_->dir), d->d_name, impl_->self, entry);
+        // A folder that may be read but not searched (r without x) names its
+        // entries but tells nothing of them: its listing is refused, not
+        // quietly empty.
+        if (!entry.attributes_read && errno == EACCES) {
+            impl_->failure = ListingFailure::denied;
+            return ReadStatus::failed;
+        }
         return ReadStatus::entry;
     }
 }
