@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 
+#include "cleaner/gate.h"
+#include "cli/dupes_command.h"
 #include "dup_search.h"
 #include "duplicates/keep_rules.h"
 #include "fixture_tree.h"
@@ -153,4 +155,28 @@ TEST(DuplicateEngine, FilesDeeperThanPathMaxTakePart) {
     const DuplicateResult r = search(t.root(), MiB).result();
     ASSERT_EQ(r.groups.size(), 1u);
     EXPECT_EQ(r.groups[0].paths, (std::vector<std::string>{a, b}));
+}
+
+TEST(DuplicateEngine, TrashingACopyTakesEveryNameAndFreesItsBytesOnce) {
+    FixtureTree t;
+    write_file(t.path("keep/x.bin"), 5000, 1);
+    write_file(t.path("go/x.bin"), 5000, 1);
+    fs::create_directories(t.path("elsewhere"));
+    fs::create_hard_link(t.path("go/x.bin"), t.path("elsewhere/x2.bin"));
+    const dustora::Environment env({{"HOME", t.path("home")}, {"XDG_DATA_HOME", t.path("data")}});
+    const DuplicateResult r = search(t.root(), 1).result();
+    ASSERT_EQ(r.groups.size(), 1u);
+    const DuplicateGroup& g = r.groups[0];
+    ASSERT_EQ(g.count, 2u);
+    const std::size_t keep = g.paths[0] == t.path("keep/x.bin") ? 0 : 1;
+    dustora::cli::ActionReport report;
+    std::vector<dustora::cleaner::ItemFailure> skipped;
+    dustora::cli::trash_copies(g, {keep, true}, env, dustora::cleaner::item_rules(env), report,
+                               skipped);
+    EXPECT_TRUE(skipped.empty());
+    EXPECT_TRUE(report.failed.empty() && report.refused.empty());
+    EXPECT_EQ(report.done.size(), 2u) << "both names of the copy went";
+    EXPECT_EQ(report.freed, 5000u) << "its bytes count once, with its last name";
+    EXPECT_TRUE(fs::exists(t.path("keep/x.bin")));
+    EXPECT_FALSE(fs::exists(t.path("go/x.bin")) || fs::exists(t.path("elsewhere/x2.bin")));
 }

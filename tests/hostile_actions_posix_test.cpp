@@ -1,7 +1,8 @@
 // Deleting, moving to the Trash and emptying it, tried as an attacker would:
 // folders swapped for links while the action runs, links above a protected
 // folder, items that cannot go, mounts inside a folder, odd trash volumes.
-// Races run a bounded number of rounds and count what the victim lost.
+// Races run a bounded number of rounds and count what the victim lost. The
+// duplicate search's trash step is tried the same way.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,11 +14,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "cleaner/cleaner.h"
 #include "cleaner/item_action.h"
 #include "cleaner/permanent_delete.h"
+#include "cli/dupes_command.h"
+#include "dup_search.h"
 #include "fileinfo/protection.h"
 #include "fixture_tree.h"
 #include "gate_paths.h"
@@ -377,4 +381,143 @@ TEST(DeepTrees, AChain5000FoldersDeepIsDeletedClearedAndEmptied) {
         EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
         EXPECT_TRUE(fs::is_empty(t.path("data/Trash/files")));
     });
+}
+
+namespace {
+
+// A group of copies as a search saw them just now, each by its path.
+dustora::duplicates::DuplicateGroup seen_group(const std::vector<std::string>& paths) {
+    dustora::duplicates::DuplicateGroup g;
+    for (const std::string& p : paths) {
+        const auto walked = dustora::testing::as_walked(p);
+        g.paths.push_back(p);
+        g.seen.push_back(walked.seen);
+        g.modified.push_back(std::nullopt);
+        g.size = walked.seen.size;
+    }
+    g.count = g.paths.size();
+    return g;
+}
+
+// `step` after a pause of up to 3 ms, about as long as moving two copies
+// takes: each round meets the attacker at another moment of the action, and
+// most rounds find the copy in its place.
+std::function<void()> now_and_then(std::function<void()> step) {
+    return [step = std::move(step), rng = std::make_shared<std::mt19937>(std::random_device{}())] {
+        std::this_thread::sleep_for(std::chrono::microseconds((*rng)() % 3000));
+        step();
+    };
+}
+
+// A file of 4 KiB of content `seed`, given to the unprivileged user.
+void own_file(const std::string& path, unsigned seed) {
+    dustora::testing::write_file(path, 4096, seed);
+    dustora::testing::give_to_unprivileged(path);
+}
+
+// Moves a group's copies but the first to the Trash as `dupes --trash` does,
+// as the unprivileged user; what it moved.
+std::size_t trash_the_rest(const dustora::duplicates::DuplicateGroup& group,
+                           const Environment& env) {
+    dustora::cli::ActionReport report;
+    dustora::testing::run_unprivileged([&] {
+        std::vector<dustora::cleaner::ItemFailure> skipped;
+        dustora::cli::trash_copies(group, {0, true}, env, dustora::cleaner::item_rules(env), report,
+                                   skipped);
+    });
+    return report.done.size();
+}
+
+}  // namespace
+
+TEST(HostileDupes, AFolderSwappedForALinkInASharedFolderLosesNothing) {
+    // Another user's folder in a shared sticky folder holds a copy of the
+    // user's kept file; its owner swaps it for a link to one of the user's
+    // folders, holding a unique file of the same name and size or the kept
+    // copy itself, while the copies are moved to the Trash.
+    FixtureTree t;
+    t.folder("shared/p");
+    ASSERT_EQ(chmod(t.path("shared").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(t.path("shared/p").c_str(), 0777), 0);
+    t.folder("mine/keep");
+    t.folder("mine/p");
+    t.folder("data");
+    dustora::testing::give_to_unprivileged(t.path("mine"));
+    dustora::testing::give_to_unprivileged(t.path("data"));
+    const Environment env(Variables{{"HOME", t.path("mine")}, {"XDG_DATA_HOME", t.path("data")}});
+    for (const char* target : {"mine/p", "mine/keep"}) {
+        int lost = 0;
+        std::size_t moved = 0;
+        for (int round = 0; round < 300; ++round) {
+            for (const auto& [path, seed] :
+                 {std::pair{"mine/keep/x.bin", 1u}, {"mine/p/x.bin", 2u}, {"shared/p/x.bin", 1u}}) {
+                if (!fs::exists(t.path(path)))
+                    own_file(t.path(path), seed);
+            }
+            const auto group = seen_group({t.path("mine/keep/x.bin"), t.path("shared/p/x.bin")});
+            {
+                const Attacker attacker(
+                    now_and_then(swap_for_link(t.path("shared/p"), t.path(target))));
+                moved += trash_the_rest(group, env);
+            }
+            for (const char* victim : {"mine/keep/x.bin", "mine/p/x.bin"})
+                lost += fs::exists(t.path(victim)) ? 0 : 1;
+        }
+        EXPECT_EQ(lost, 0) << "the user's own files trashed through " << target;
+        EXPECT_GT(moved, 0u) << "the shared copy was never moved";
+    }
+}
+
+TEST(HostileDupes, TheUsersOwnSwapsNeverTrashAnotherObject) {
+    // The copy is replaced for a moment by a pipe, a folder, another file of
+    // its size or a link to the kept copy while the copies go to the Trash:
+    // only the copy the search saw may reach the Trash.
+    FixtureTree t;
+    t.folder("data");
+    dustora::testing::give_to_unprivileged(t.path("data"));
+    const Environment env(Variables{{"HOME", t.path("mine")}, {"XDG_DATA_HOME", t.path("data")}});
+    using Decoy = std::function<void(const std::string&)>;
+    const std::vector<std::pair<const char*, Decoy>> decoys{
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"a file of the same size", [](const std::string& p) { own_file(p, 3); }},
+        {"a link", [&](const std::string& p) { fs::create_symlink(t.path("mine/k/x.bin"), p); }},
+    };
+    for (const auto& [what, make] : decoys) {
+        int wrong = 0;
+        std::size_t moved = 0;
+        for (int round = 0; round < 150; ++round) {
+            fs::remove_all(t.path("mine"));
+            fs::remove_all(t.path("data/Trash"));
+            own_file(t.path("mine/k/x.bin"), 1);
+            own_file(t.path("mine/d/x.bin"), 1);
+            make(t.path("mine/d/decoy"));
+            dustora::testing::give_to_unprivileged(t.path("mine"));
+            const auto group = seen_group({t.path("mine/k/x.bin"), t.path("mine/d/x.bin")});
+            const std::string copy = t.path("mine/d/x.bin");
+            const std::string real = t.path("mine/d/real");
+            const std::string decoy = t.path("mine/d/decoy");
+            {
+                const Attacker attacker(now_and_then([&] {
+                    if (rename(copy.c_str(), real.c_str()) != 0)
+                        return;
+                    rename(decoy.c_str(), copy.c_str());
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    rename(copy.c_str(), decoy.c_str());
+                    rename(real.c_str(), copy.c_str());
+                }));
+                moved += trash_the_rest(group, env);
+            }
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(t.path("data/Trash/files"), ec)) {
+                struct stat st {};
+                const bool the_copy = lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                                      st.st_ino == group.seen[1].id.index;
+                wrong += the_copy ? 0 : 1;
+            }
+            wrong += fs::exists(t.path("mine/k/x.bin")) ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0) << what << ": another object reached the Trash";
+        EXPECT_GT(moved, 0u) << what << ": the copy was never moved";
+    }
 }

@@ -204,31 +204,32 @@ TEST(KeepRules, AGroupWhoseKeptCopyWasSwappedSinceTheSearchIsLeftWhole) {
     dustora::testing::FixtureTree t;
     dustora::testing::write_file(t.path("a/copy.bin"), 8192, 3);
     dustora::testing::write_file(t.path("b/copy.bin"), 8192, 3);
+    dustora::testing::write_file(t.path("c/other.bin"), 8192, 4);
     const auto found = dustora::testing::search(t.root(), 1024);
     ASSERT_EQ(found.result().groups.size(), 1u);
     const DuplicateGroup& g = found.result().groups[0];
-    // The kept copy is replaced by another file of its size. The old one is
-    // moved aside, not removed, so the new file cannot be given its freed
-    // identity (which files made by tests running beside this one make likely).
-    std::filesystem::create_directories(t.path("c"));
-    std::filesystem::rename(g.paths[0], t.path("c/old.bin"));
-    dustora::testing::write_file(g.paths[0], 8192, 4);
-    dustora::cli::ActionReport report;
-    std::vector<dustora::cleaner::ItemFailure> skipped;
     // A trash of the fixture's own: were a copy moved, it would not land in
     // the volume's trash that every other test running as this user shares.
     const dustora::Environment env({{"XDG_DATA_HOME", t.path("data")}});
-    dustora::cli::trash_copies(g, 0, env, dustora::cleaner::item_rules(env), report, skipped);
-    if (g.seen[0].id.known()) {
-        ASSERT_EQ(skipped.size(), 1u);
-        EXPECT_EQ(skipped[0].path, g.paths[0]);
+    const auto trash = [&](dustora::duplicates::KeptMember kept) {
+        dustora::cli::ActionReport report;
+        std::vector<dustora::cleaner::ItemFailure> skipped;
+        dustora::cli::trash_copies(g, kept, env, dustora::cleaner::item_rules(env), report,
+                                   skipped);
         EXPECT_TRUE(report.done.empty() && report.failed.empty());
-        EXPECT_TRUE(std::filesystem::exists(g.paths[1])) << "the other copy stays";
+        return skipped;
+    };
+    // A rule that could not decide moves nothing.
+    const auto undecided = trash({0, false});
+    ASSERT_EQ(undecided.size(), 1u);
+    EXPECT_EQ(undecided[0].path, g.paths[0]);
+    // The kept copy replaced by another file of its size (an existing one,
+    // so it cannot take the same identity), then grown.
+    if (g.seen[0].id.known()) {
+        std::filesystem::rename(t.path("c/other.bin"), g.paths[0]);
+        EXPECT_EQ(trash({0, true}).size(), 1u);
     }
-    // Grown: no identity needed to tell.
     dustora::testing::write_file(g.paths[0], 9000, 3);
-    skipped.clear();
-    dustora::cli::trash_copies(g, 0, env, dustora::cleaner::item_rules(env), report, skipped);
-    EXPECT_EQ(skipped.size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(g.paths[1]));
+    EXPECT_EQ(trash({0, true}).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(g.paths[1])) << "the other copy stays";
 }

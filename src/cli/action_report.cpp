@@ -19,8 +19,10 @@ void write_failures(const std::vector<cleaner::ItemFailure>& items, std::ostream
 
 void act_into(ActionReport& report, const std::string& path, cleaner::ItemAction action,
               bool allow_system, const Environment& env, const cleaner::ItemRules& rules) {
-    const cleaner::ActionOutcome outcome =
-        cleaner::act_on_item(path, action, allow_system, env, rules);
+    record(report, path, cleaner::act_on_item(path, action, allow_system, env, rules));
+}
+
+void record(ActionReport& report, const std::string& path, const cleaner::ActionOutcome& outcome) {
     switch (outcome.status) {
         case cleaner::ActionStatus::done:
             report.done.push_back(path);

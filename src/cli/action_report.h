@@ -26,6 +26,9 @@ struct ActionReport {
     std::optional<std::uint64_t> remaining;
 };
 
+// Records what became of the item at `path` into `report`.
+void record(ActionReport& report, const std::string& path, const cleaner::ActionOutcome& outcome);
+
 // Acts on one item as the trash and delete verbs do, into `report`.
 void act_into(ActionReport& report, const std::string& path, cleaner::ItemAction action,
               bool allow_system, const Environment& env, const cleaner::ItemRules& rules);

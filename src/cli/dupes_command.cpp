@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "cleaner/gate.h"
 #include "cli/action_report.h"
 #include "cli/json_writer.h"
 #include "cli/run_to_final.h"
+#include "cli/scan_command.h"
 #include "duplicates/duplicate_engine.h"
 #include "platform/files.h"
 #include "platform/recycle_bin.h"
@@ -24,24 +26,99 @@ std::optional<KeepChoice> parse_keep(const std::string& text) {
     return std::nullopt;
 }
 
-void trash_copies(const duplicates::DuplicateGroup& group, std::size_t kept, const Environment& env,
-                  const cleaner::ItemRules& rules, ActionReport& report,
+namespace {
+
+const char* const kept_changed = "تغيرت النسخة التي تبقى منذ البحث، فتركت المجموعة كاملة";
+const char* const undecided = "لم تحسم القاعدة اي نسخة تبقى، فتركت المجموعة كاملة";
+
+// The other names of the group's files, when a file has any, as
+// `"other_names": {PATH: [NAME...]}`, each file by the name it is shown by.
+void write_other_names(const duplicates::DuplicateGroup& group, std::ostream& out) {
+    bool any = false;
+    for (std::size_t p = 0; p < group.paths.size() && p < group.other_names.size(); ++p) {
+        if (group.other_names[p].empty())
+            continue;
+        out << (any ? ", " : ", \"other_names\": {") << json_string(group.paths[p]) << ": [";
+        for (std::size_t n = 0; n < group.other_names[p].size(); ++n)
+            out << (n ? ", " : "") << json_string(group.other_names[p][n]);
+        out << "]";
+        any = true;
+    }
+    if (any)
+        out << "}";
+}
+
+// What the search saw of member `i`, as the gate compares it.
+cleaner::ExpectedEntry expected_of(const duplicates::DuplicateGroup& group, std::size_t i) {
+    return {platform::EntryKind::file, group.seen[i].size, group.seen[i].id};
+}
+
+// The kept copy, opened once with its folder, still the file the search saw.
+bool still_kept(const cleaner::OpenedItem& kept, const cleaner::ExpectedEntry& expected) {
+    const auto now = kept.folder.item(kept.name);
+    return now && now->kind == expected.kind && now->size == expected.size &&
+           (!expected.id.known() || now->id == expected.id);
+}
+
+}  // namespace
+
+void trash_copies(const duplicates::DuplicateGroup& group, const duplicates::KeptMember& kept,
+                  const Environment& env, const cleaner::ItemRules& rules, ActionReport& report,
                   std::vector<cleaner::ItemFailure>& skipped) {
-    // A group is never emptied: its kept copy must still be the file the
-    // search saw, and so must each copy that goes.
-    if (kept >= group.seen.size() ||
-        !duplicates::still_as_seen(group.paths[kept], group.seen[kept])) {
-        skipped.push_back({group.paths[kept], "the kept copy changed since the search"});
+    const std::string& kept_path = group.paths[kept.index];
+    // A rule that could not tell which copy to keep chooses none.
+    if (!kept.decided) {
+        skipped.push_back({kept_path, undecided});
+        return;
+    }
+    // A group is never emptied: its kept copy must be the file the search
+    // saw, its folder held open and the copy checked again before each copy
+    // goes, and each copy that goes must be one too.
+    if (group.seen.size() != group.paths.size()) {
+        skipped.push_back({kept_path, kept_changed});
+        return;
+    }
+    const cleaner::ExpectedEntry kept_entry = expected_of(group, kept.index);
+    cleaner::Opening kept_opening = cleaner::open_item(kept_path, kept_entry);
+    const auto* kept_item = std::get_if<cleaner::OpenedItem>(&kept_opening);
+    if (kept_item == nullptr) {
+        skipped.push_back({kept_path, kept_changed});
         return;
     }
     for (std::size_t p = 0; p < group.paths.size(); ++p) {
-        if (p == kept)
+        if (p == kept.index)
             continue;
-        if (p >= group.seen.size() || !duplicates::still_as_seen(group.paths[p], group.seen[p])) {
-            report.failed.push_back({group.paths[p], "changed since the search; not a known copy"});
-            continue;
+        // Every name of the file goes, or its data stays; its bytes are
+        // freed once the names it had when first opened are all gone.
+        std::optional<std::uint64_t> names_had;
+        std::uint64_t names_gone = 0;
+        for (const std::string& name : duplicates::names_of(group, p)) {
+            if (!still_kept(*kept_item, kept_entry)) {
+                skipped.push_back({kept_path, kept_changed});
+                return;
+            }
+            cleaner::Opening opening = cleaner::open_item(name, expected_of(group, p));
+            if (const auto* failure = std::get_if<cleaner::ActionOutcome>(&opening)) {
+                record(report, name, *failure);
+                continue;
+            }
+            const auto& item = std::get<cleaner::OpenedItem>(opening);
+            if (const auto refusal = cleaner::judge_item(item, false, rules)) {
+                record(report, name, *refusal);
+                continue;
+            }
+            if (!names_had)
+                names_had = item.entry.links;
+            cleaner::ActionOutcome outcome =
+                cleaner::act_on_opened(item, cleaner::ItemAction::to_recycle_bin, env);
+            // A name moved to the Trash still holds the file there, so the
+            // bytes are counted here, by the names that left.
+            outcome.freed = 0;
+            names_gone += outcome.status == cleaner::ActionStatus::done ? 1 : 0;
+            record(report, name, outcome);
         }
-        act_into(report, group.paths[p], cleaner::ItemAction::to_recycle_bin, false, env, rules);
+        if (names_had && names_gone >= *names_had)
+            report.freed += group.size;
     }
 }
 
@@ -92,9 +169,13 @@ int dupes_command(const std::string& target, std::uint64_t min_size, unsigned re
         for (std::size_t p = 0; p < group.paths.size(); ++p)
             out << (p ? ", " : "") << json_string(group.paths[p]);
         out << "]";
+        write_other_names(group, out);
         if (keep) {
-            const std::size_t kept = duplicates::kept_member(group, keep->rule, folders).index;
-            out << ", \"keep\": " << json_string(group.paths[kept]) << ", \"remove\": [";
+            const duplicates::KeptMember member =
+                duplicates::kept_member(group, keep->rule, folders);
+            const std::size_t kept = member.index;
+            out << ", \"keep\": " << json_string(group.paths[kept])
+                << ", \"decided\": " << (member.decided ? "true" : "false") << ", \"remove\": [";
             bool first = true;
             for (std::size_t p = 0; p < group.paths.size(); ++p) {
                 if (p == kept)
@@ -104,11 +185,12 @@ int dupes_command(const std::string& target, std::uint64_t min_size, unsigned re
             }
             out << "]";
             if (trash)
-                trash_copies(group, kept, env, rules, report, skipped);
+                trash_copies(group, member, env, rules, report, skipped);
         }
         out << "}";
     }
-    out << "], \"wasted\": " << result.wasted;
+    out << "], \"wasted\": " << result.wasted << ", \"unreadable\": ";
+    write_unreadable(result.unreadable, out);
     if (trash) {
         out << ", \"trash\": ";
         write_report(report, out);

@@ -19,11 +19,15 @@ struct KeepChoice {
 // `newest`, `oldest`, `shortest` or `in:FOLDER`; nothing for any other text.
 std::optional<KeepChoice> parse_keep(const std::string& text);
 
-// Moves every copy of `group` but `kept` to the Recycle Bin, into `report`,
-// each only while it is still the file the search saw; a group whose kept
-// copy is not is left whole and added to `skipped`.
-void trash_copies(const duplicates::DuplicateGroup& group, std::size_t kept, const Environment& env,
-                  const cleaner::ItemRules& rules, ActionReport& report,
+// Moves every copy of `group` but the one `kept` names to the Recycle Bin,
+// each with every other name of its file, into `report`. The kept copy is
+// opened once with its folder and must be the file the search saw (kind,
+// size, identity) before each copy goes; each copy is opened once, compared
+// with what the search saw and moved through that opened folder. A group the
+// rule could not decide, or whose kept copy is not (or no longer) what the
+// search saw, is left (the rest of it) whole and added to `skipped`.
+void trash_copies(const duplicates::DuplicateGroup& group, const duplicates::KeptMember& kept,
+                  const Environment& env, const cleaner::ItemRules& rules, ActionReport& report,
                   std::vector<cleaner::ItemFailure>& skipped);
 
 // `dustora-cli dupes PATH [--min BYTES] [--readers N] [--keep RULE [--trash]]`:

@@ -75,12 +75,18 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
     write_folders(r, scan::SizeKind::length, out);
     out << ", \"dir_disk_sizes\": ";
     write_folders(r, scan::SizeKind::on_disk, out);
-    out << ", \"unreadable\": [";
-    for (std::size_t i = 0; i < r.unreadable.size(); ++i) {
-        out << (i ? ", " : "") << "{\"path\": " << json_string(r.unreadable[i].path)
-            << ", \"reason\": " << json_string(scan::failure_text(r.unreadable[i].reason)) << "}";
+    out << ", \"unreadable\": ";
+    write_unreadable(r.unreadable, out);
+    out << extra_fields << "}\n";
+}
+
+void write_unreadable(const std::vector<scan::Unreadable>& unreadable, std::ostream& out) {
+    out << "[";
+    for (std::size_t i = 0; i < unreadable.size(); ++i) {
+        out << (i ? ", " : "") << "{\"path\": " << json_string(unreadable[i].path)
+            << ", \"reason\": " << json_string(scan::failure_text(unreadable[i].reason)) << "}";
     }
-    out << "]" << extra_fields << "}\n";
+    out << "]";
 }
 
 int scan_command(const std::string& given, unsigned readers, bool detail, bool save,

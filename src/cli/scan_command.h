@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/scan_result.h"
 
@@ -21,5 +22,8 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
 // could not. Returns the process exit code.
 int scan_command(const std::string& target, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err);
+
+// What could not be read, as `[{"path", "reason"}]`, the reason a sentence.
+void write_unreadable(const std::vector<scan::Unreadable>& unreadable, std::ostream& out);
 
 }  // namespace dustora::cli

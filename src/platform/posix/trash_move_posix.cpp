@@ -7,6 +7,7 @@
 // moves never take the same name.
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <variant>
@@ -48,6 +49,13 @@ std::string trash_name(const std::string& name, int n) {
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut;
     return name.substr(0, cut) + mark;
+}
+
+const char* const changed_meanwhile = "تغير العنصر منذ ان فحص، فلم يمس";
+
+// The same file system object: its identity and its kind.
+bool same_object(const struct statx& a, const struct statx& b) {
+    return posix::file_id(a) == posix::file_id(b) && (a.stx_mode & S_IFMT) == (b.stx_mode & S_IFMT);
 }
 
 bool same_mount(const struct statx& a, const struct statx& b) {
@@ -200,10 +208,27 @@ std::optional<std::string> OpenedFolder::move_to_recycle_bin(const std::string& 
                 return error_text(write_error);
             continue;
         }
+        // The item was judged by what stood at its name; the system moves by
+        // name alone. It is looked at again just before the move and once
+        // moved: anything else that took the name meanwhile goes back.
+        struct statx before {};
+        if (!stat_at(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, before) ||
+            !same_object(before, item)) {
+            unlinkat(trash.info.get(), info_name.c_str(), 0);
+            return std::string(changed_meanwhile);
+        }
         if (renameat(folder, name.c_str(), trash.files.get(), stored.c_str()) != 0) {
             const int code = errno;
             unlinkat(trash.info.get(), info_name.c_str(), 0);
             return error_text(code);
+        }
+        struct statx moved {};
+        if (!stat_at(trash.files.get(), stored.c_str(), AT_SYMLINK_NOFOLLOW, moved) ||
+            !same_object(moved, item)) {
+            if (renameat2(trash.files.get(), stored.c_str(), folder, name.c_str(),
+                          RENAME_NOREPLACE) == 0)
+                unlinkat(trash.info.get(), info_name.c_str(), 0);
+            return std::string(changed_meanwhile);
         }
         return std::nullopt;
     }
