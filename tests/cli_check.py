@@ -191,7 +191,8 @@ def main():
         got = json.loads(subprocess.run([CLI, "dupes", root], capture_output=True, check=True).stdout)
         check(got == {"groups": [{"size": len(data), "count": 3,
                                   "paths": sorted(os.path.join(root, r) for r in ("a/one.bin", "b/two.bin", "three.bin"))}],
-                      "wasted": 2 * len(data)}, "dupes prints the groups above the default minimum")
+                      "wasted": 2 * len(data), "unreadable": []},
+              "dupes prints the groups above the default minimum")
         small = json.loads(subprocess.run([CLI, "dupes", root, "--min", "1000"], capture_output=True,
                                           check=True).stdout)
         check(small["wasted"] == 2 * len(data) + 1000, "dupes --min lowers the minimum")
@@ -240,6 +241,31 @@ def main():
               "exactly one copy of each content is left")
         trashed = os.listdir(os.path.join(home, "data/Trash/files"))
         check(len(trashed) == sum(len(c) - 1 for c in groups), "the rest lie in the Trash")
+
+        # Relative paths, a tie, and a file of two names.
+        shutil.rmtree(root)
+        os.makedirs(os.path.join(root, "sub"))
+        for rel, seed in (("aa.bin", 1), ("bb.bin", 1), ("sub/c.bin", 2), ("d.bin", 2), ("e.bin", 3),
+                          ("sub/f.bin", 3)):
+            with open(os.path.join(root, rel), "wb") as f:
+                f.write(bytes([seed]) * (1 << 20))
+        os.link(os.path.join(root, "sub/f.bin"), os.path.join(root, "f2.bin"))
+        run = subprocess.run([CLI, "dupes", ".", "--keep", "shortest", "--trash"], capture_output=True,
+                             env=env, cwd=root)
+        got = json.loads(run.stdout)
+        by_keep = {g["keep"]: g for g in got["groups"]}
+        check(all(p.startswith("./") for g in got["groups"] for p in g["paths"]),
+              f"dupes . prints relative paths: {got['groups']}")
+        check(by_keep["./aa.bin"]["decided"] is False and by_keep["./d.bin"]["decided"] is True,
+              "a tie for the shortest is not decided; the first of the tied is named")
+        check([s["keep"] for s in got["skipped"]] == ["./aa.bin"] and os.path.exists(os.path.join(root, "bb.bin")),
+              f"the undecided group is skipped, never trashed: {got['skipped']}")
+        check(sorted(got["trash"]["done"]) == ["./f2.bin", "./sub/c.bin", "./sub/f.bin"]
+              and got["trash"]["refused"] == [] and got["trash"]["failed"] == [],
+              f"relative copies go to the Trash, with every name of a file: {got['trash']}")
+        check(got["trash"]["freed"] == 2 << 20, f"each file freed once: {got['trash']['freed']}")
+        check(any(g.get("other_names") for g in got["groups"]), "the other names of a file are listed")
+        check(run.returncode == 3, f"a skipped group exits 3: {run.returncode}")
 
     check(subprocess.run([CLI, "dupes", "/nonexistent/x"], capture_output=True).returncode == 1,
           "dupes of a missing folder exits 1")

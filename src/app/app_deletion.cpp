@@ -33,7 +33,8 @@ void App::_delete_selected() {
             _refresh_drives();
         },
         [this](const std::vector<std::string>& paths) { return dup_page_->last_copies(paths); },
-        [this](const std::vector<std::string>& paths) { return dup_page_->changed_copies(paths); }};
+        [this](const std::vector<std::string>& paths) { return dup_page_->changed_copies(paths); },
+        [this](const std::vector<std::string>& paths) { return dup_page_->seen_copies(paths); }};
     DeleteFlow(shell(), HAS_RECYCLE, result, size_kind, std::move(hooks)).run(std::move(batch));
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cleaner/gate.h"
+#include "cleaner/seen_item.h"
 #include "cli/action_report.h"
 #include "cli/json_writer.h"
 #include "cli/run_to_final.h"
@@ -90,27 +90,22 @@ void trash_copies(const duplicates::DuplicateGroup& group, const duplicates::Kep
             continue;
         // Every name of the file goes, or its data stays; its bytes are
         // freed once the names it had when first opened are all gone.
+        const std::vector<std::string> names = duplicates::names_of(group, p);
         std::optional<std::uint64_t> names_had;
         std::uint64_t names_gone = 0;
-        for (const std::string& name : duplicates::names_of(group, p)) {
+        for (const std::string& name : names) {
             if (!still_kept(*kept_item, kept_entry)) {
                 skipped.push_back({kept_path, kept_changed});
                 return;
             }
-            cleaner::Opening opening = cleaner::open_item(name, expected_of(group, p));
-            if (const auto* failure = std::get_if<cleaner::ActionOutcome>(&opening)) {
-                record(report, name, *failure);
-                continue;
-            }
-            const auto& item = std::get<cleaner::OpenedItem>(opening);
-            if (const auto refusal = cleaner::judge_item(item, false, rules)) {
-                record(report, name, *refusal);
-                continue;
-            }
-            if (!names_had)
-                names_had = item.entry.links;
-            cleaner::ActionOutcome outcome =
-                cleaner::act_on_opened(item, cleaner::ItemAction::to_recycle_bin, env);
+            platform::DirEntry opened;
+            opened.links = 0;
+            cleaner::ActionOutcome outcome = cleaner::act_on_seen_item(
+                name, expected_of(group, p), cleaner::ItemAction::to_recycle_bin, false, env, rules,
+                &opened);
+            // Where the system tells no count of names, those the walk met count.
+            if (!names_had && outcome.status != cleaner::ActionStatus::failed)
+                names_had = opened.links > 0 ? opened.links : names.size();
             // A name moved to the Trash still holds the file there, so the
             // bytes are counted here, by the names that left.
             outcome.freed = 0;

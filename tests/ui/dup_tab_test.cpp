@@ -267,7 +267,8 @@ TEST(DupTab, AKeepRuleSelectsEveryCopyButTheOneItKeeps) {
          3,
          "nowhere",
          {"orig/a.bin", "orig/b.bin", "x/y/a.bin"},
-         "حدد 3 نسخة في 2 مجموعة، و2 مجموعة لم تحسمها القاعدة فابقيت اول نسخة فيها"},
+         "حدد 3 نسخة في 2 مجموعة، و2 مجموعة لم تحسمها القاعدة (1، 2) فابقيت في كل منها اول "
+         "نسخة من افضلها"},
         {"nothing", 4, std::nullopt, {}, "الغي التحديد"},
     };
     for (const Case& c : cases) {
@@ -312,6 +313,25 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
     w.app._delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
+}
+
+TEST(DupTab, ACopyReplacedWhileTheDeletionIsConfirmedStays) {
+    FixtureTree t;
+    Window w;
+    ASSERT_TRUE(search_two_groups(t, w.app));
+    t.file("other.bin", 8 * MiB);
+    w.app.selection_source = [&] { return std::vector<std::string>{t.path("x/y/a.bin")}; };
+    w.ui->answer_yes = true;
+    // The checks before the question pass; then another file takes the
+    // copy's name: it is not the copy, and stays.
+    w.ui->on_question = [&](const QString& title) {
+        if (title == "تأكيد الحذف")
+            std::filesystem::rename(t.path("other.bin"), t.path("x/y/a.bin"));
+    };
+    w.app._delete_selected();
+    ASSERT_FALSE(w.ui->boxes.empty());
+    EXPECT_EQ(w.ui->boxes.back().title, "اكتمل مع اخطاء") << w.ui->boxes.back().text.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(t.path("x/y/a.bin"))) << "the file put in its place went";
 }
 
 TEST(DupTab, ACopyChangedSinceTheSearchIsNotDeletedAsOne) {

@@ -43,6 +43,8 @@ class FakeUi : public app::UiSeam {
     }
     bool ask_yes_no(const QString& title, const QString& text) override {
         boxes.push_back({"yes_no", title, text});
+        if (on_question)
+            on_question(title);
         if (answers.empty())
             return answer_yes;
         const bool answer = answers.front();
@@ -86,6 +88,8 @@ class FakeUi : public app::UiSeam {
     std::vector<std::string> links;
     bool answer_yes = false;
     std::deque<bool> answers;  // taken first, one per question; then answer_yes
+    // Runs while a question waits for its answer, as the user may act meanwhile.
+    std::function<void(const QString& title)> on_question;
     std::optional<QString> chosen_folder;
     std::optional<QString> chosen_file;  // what the open and save choosers answer
     std::optional<std::string> open_failure;

@@ -6,6 +6,7 @@
 #include "app/kit/view_kit.h"
 #include "app/shell/size_texts.h"
 #include "cleaner/item_action.h"
+#include "cleaner/seen_item.h"
 #include "platform/files.h"
 
 namespace dustora::app {
@@ -120,16 +121,22 @@ void DeleteFlow::run(std::vector<std::string> batch) {
 
     Removed removed;
     QStringList errors;
+    const auto seen = hooks_.seen_copies ? hooks_.seen_copies(batch)
+                                         : std::map<std::string, cleaner::ExpectedEntry>{};
+    const cleaner::ItemAction action = to_recycle_bin_ ? cleaner::ItemAction::to_recycle_bin
+                                                       : cleaner::ItemAction::delete_permanently;
     for (const std::string& path : batch) {
         // Taken before the item goes.
         const ItemSizes sizes = sizes_of(path);
         // Judged again on what is opened for the action: a folder above
-        // swapped for a link since the questions is never followed.
+        // swapped for a link since the questions is never followed, and a
+        // copy of duplicates goes only while it is the file the search saw.
+        const auto copy = seen.find(path);
         const cleaner::ActionOutcome outcome =
-            cleaner::act_on_item(path,
-                                 to_recycle_bin_ ? cleaner::ItemAction::to_recycle_bin
-                                                 : cleaner::ItemAction::delete_permanently,
-                                 !system_items.empty(), env, rules);
+            copy != seen.end()
+                ? cleaner::act_on_seen_item(path, copy->second, action, !system_items.empty(), env,
+                                            rules)
+                : cleaner::act_on_item(path, action, !system_items.empty(), env, rules);
         if (outcome.status == cleaner::ActionStatus::done) {
             removed.length.emplace_back(path, sizes.length);
             removed.on_disk.emplace_back(path, sizes.on_disk);

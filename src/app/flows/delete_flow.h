@@ -2,11 +2,13 @@
 
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/shell.h"
+#include "cleaner/gate.h"
 #include "core/environment.h"
 #include "scan/scan_result.h"
 #include "scan/size_kind.h"
@@ -34,6 +36,12 @@ class DeleteFlow {
         // The copies of duplicates in the batch no longer the files the
         // search saw: they are not deleted as copies.
         std::function<std::vector<std::string>(const std::vector<std::string>&)> changed_copies;
+        // What the duplicate search saw of the copies in the batch, by path:
+        // each is deleted only while it is still that file, compared on the
+        // entry its opened folder holds.
+        std::function<std::map<std::string, cleaner::ExpectedEntry>(
+            const std::vector<std::string>&)>
+            seen_copies;
     };
 
     // `result` gives folders their scanned totals; the estimate and the

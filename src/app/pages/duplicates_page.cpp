@@ -273,7 +273,7 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
                                                 : duplicates::KeepRule::in_folder;
     int selected = 0;
     int groups = 0;
-    int undecided = 0;
+    QStringList undecided;
     for (int g = 0;
          g < dup_tree_->topLevelItemCount() && g < static_cast<int>(state_.groups.size()); ++g) {
         // The copies still listed: a deleted one is neither kept nor selected.
@@ -300,7 +300,7 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
         const duplicates::KeptMember kept = duplicates::kept_member(left, rule, folders);
         ++groups;
         if (!kept.decided)
-            ++undecided;
+            undecided << QString::number(g + 1);
         for (std::size_t m = 0; m < rows.size(); ++m) {
             if (m != kept.index) {
                 rows[m]->setSelected(true);
@@ -309,9 +309,17 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
         }
     }
     QString text = QString("حدد %1 نسخة في %2 مجموعة").arg(selected).arg(groups);
-    if (undecided > 0)
-        text += QString("، و%1 مجموعة لم تحسمها القاعدة فابقيت اول نسخة فيها").arg(undecided);
-    shell_.set_status(text, undecided > 0 ? Tone::warn : Tone::ok);
+    // The groups left undecided are named, the first five by number, and
+    // each keeps the first of its best copies.
+    if (!undecided.isEmpty()) {
+        QString numbers = undecided.mid(0, 5).join("، ");
+        if (undecided.size() > 5)
+            numbers += "…";
+        text += QString("، و%1 مجموعة لم تحسمها القاعدة (%2) فابقيت في كل منها اول نسخة من افضلها")
+                    .arg(undecided.size())
+                    .arg(numbers);
+    }
+    shell_.set_status(text, undecided.isEmpty() ? Tone::ok : Tone::warn);
 }
 
 std::vector<std::string> DuplicatesPage::changed_copies(
@@ -326,6 +334,22 @@ std::vector<std::string> DuplicatesPage::changed_copies(
         }
     }
     return changed;
+}
+
+std::map<std::string, cleaner::ExpectedEntry> DuplicatesPage::seen_copies(
+    const std::vector<std::string>& batch) const {
+    const std::unordered_set<std::string> asked(batch.begin(), batch.end());
+    std::map<std::string, cleaner::ExpectedEntry> seen;
+    for (const duplicates::DuplicateGroup& group : state_.groups) {
+        for (std::size_t i = 0; i < group.paths.size() && i < group.seen.size(); ++i) {
+            if (asked.contains(group.paths[i])) {
+                seen.emplace(group.paths[i],
+                             cleaner::ExpectedEntry{platform::EntryKind::file, group.seen[i].size,
+                                                    group.seen[i].id});
+            }
+        }
+    }
+    return seen;
 }
 
 QStringList DuplicatesPage::last_copies(const std::vector<std::string>& batch) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/pages/page.h"
 #include "app/shell/shell.h"
+#include "cleaner/gate.h"
 #include "duplicates/duplicate_engine.h"
 
 class QComboBox;
@@ -55,6 +57,9 @@ class DuplicatesPage : public Page {
     QStringList last_copies(const std::vector<std::string>& batch) const;
     // The copies in `batch` that are no longer the files the search saw.
     std::vector<std::string> changed_copies(const std::vector<std::string>& batch) const;
+    // What the search saw of each copy in `batch`, by its path.
+    std::map<std::string, cleaner::ExpectedEntry> seen_copies(
+        const std::vector<std::string>& batch) const;
 
     // The keep rules' choices, in the order of their drop-down.
     enum class Selection { newest, oldest, shortest_path, in_folder, none };
