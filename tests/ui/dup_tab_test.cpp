@@ -94,6 +94,30 @@ TEST(DupTab, GroupsOfTheScannedRootWithTheirSizes) {
     EXPECT_EQ(w.app._dup_sel_path(), t.path("copies/a.bin"));
 }
 
+TEST(DupTab, AFileOfSeveralNamesIsOneRowThatTellsItsOtherNames) {
+    FixtureTree t;
+    t.file("a.bin", 2 * MiB);
+    t.file("b.bin", 2 * MiB);
+    std::error_code linked;
+    std::filesystem::create_hard_link(t.path("b.bin"), t.path("c.bin"), linked);
+    if (linked)
+        GTEST_SKIP() << "no hard links here";
+    Window w;
+    w.app.current_root = t.root();
+    w.app._start_dup_scan();
+    ASSERT_TRUE(wait_for_end(w.app));
+    ASSERT_EQ(w.app.dup_tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = w.app.dup_tree->topLevelItem(0);
+    ASSERT_EQ(group->childCount(), 2) << "one row per file";
+    EXPECT_TRUE(group->child(0)->toolTip(0).isEmpty());
+    const QString other =
+        group->child(1)->text(0).trimmed() == QString::fromStdString(t.path("b.bin"))
+            ? QString::fromStdString(t.path("c.bin"))
+            : QString::fromStdString(t.path("b.bin"));
+    EXPECT_TRUE(group->child(1)->toolTip(0).contains(other))
+        << group->child(1)->toolTip(0).toStdString();
+}
+
 TEST(DupTab, NoDuplicatesIsSaidInTheSummaryAndABox) {
     FixtureTree t;
     t.file("one.bin", 2 * MiB);
