@@ -15,7 +15,7 @@ std::vector<std::vector<std::size_t>> fingerprint_groups(const std::vector<Candi
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (advice != nullptr)
             advice->reading(i);
-        prints[i] = part_fingerprint(files[i], part, plan.stop, plan.tally);
+        prints[i] = part_fingerprint(files[i], part, plan.stop, plan.tally, plan.unread);
         if (prints[i])
             by_print.add(*prints[i], i);
     }
@@ -46,7 +46,7 @@ std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candida
         // are left to the system's own read-ahead.
         if (files.size() * part_bytes <= ADVICE_WINDOW_BYTES)
             ReadAdvice(files, part, ADVICE_WINDOW_BYTES).reading(0);
-        return equal_content_groups(files, plan.stop, block, part, plan.tally);
+        return equal_content_groups(files, plan.stop, block, part, plan.tally, plan.unread);
     }
     if (files.size() * part_bytes > plan.read_whole_bytes) {
         ReadAdvice advice(files, part, ADVICE_WINDOW_BYTES);
@@ -54,7 +54,7 @@ std::vector<std::vector<std::size_t>> same_part_groups(const std::vector<Candida
     }
     ReadAdvice(files, part, plan.read_whole_bytes).reading(0);
     return equal_content_groups(files, plan.stop, static_cast<std::size_t>(part_bytes), part,
-                                plan.tally);
+                                plan.tally, plan.unread);
 }
 
 BucketSearch::BucketSearch(const SizeBucket& bucket)

@@ -24,6 +24,7 @@ struct ReadPlan {
     std::uint64_t read_whole_bytes;
     const StopFlag* stop;
     ReadTally* tally;
+    UnreadFiles* unread = nullptr;
 };
 
 // The files of one size the walk found.

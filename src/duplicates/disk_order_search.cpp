@@ -162,7 +162,8 @@ void DiskOrderSearch::run_partial_stage(FilePart part,
             return;
         advice.reading(j);
         Pending& p = pending[reads[j].pending];
-        p.prints[reads[j].member] = part_fingerprint(files[j], part, plan_.stop, plan_.tally);
+        p.prints[reads[j].member] =
+            part_fingerprint(files[j], part, plan_.stop, plan_.tally, plan_.unread);
         if (--p.left > 0)
             continue;
         PrintGroups groups;

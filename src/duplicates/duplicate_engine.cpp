@@ -85,32 +85,6 @@ class SkippedFolders {
     std::set<platform::FileId> trash_;
 };
 
-// The candidates of compared buckets that could not be read (the folder
-// walk saw them, but no group could take them): each is opened once more,
-// only the file the walk saw, to tell a file that cannot be read from one
-// alone in its content.
-void add_unread_files(const std::vector<BucketSearch>& searches,
-                      std::vector<scan::Unreadable>& unreadable) {
-    for (const BucketSearch& s : searches) {
-        if (!s.compared())
-            continue;
-        std::set<std::string> grouped;
-        for (const auto& members : s.groups()) {
-            for (const Candidate& m : members)
-                grouped.insert(m.path);
-        }
-        for (const Candidate& c : s.files()) {
-            if (grouped.contains(c.path) || platform::InputFile(c.path, c.seen).is_open())
-                continue;
-            const auto kind = platform::item_kind(c.path);
-            unreadable.push_back({c.path, !kind ? platform::ListingFailure::gone
-                                          : *kind != platform::EntryKind::file
-                                              ? platform::ListingFailure::changed
-                                              : platform::ListingFailure::unreadable});
-        }
-    }
-}
-
 // Takes size buckets through their stages on a few threads while the caller
 // waits for them strictly in bucket order.
 class BucketPool {
@@ -202,6 +176,7 @@ void DuplicateEngine::run() {
 void DuplicateEngine::_find() {
     init_fingerprints();
     ReadTally tally{};
+    UnreadFiles unread_files;
 
     // Phase 1: the walk, into buckets of equal size in the order sizes are met.
     std::vector<SizeBucket> buckets;
@@ -280,7 +255,8 @@ void DuplicateEngine::_find() {
         threads = parallel;
     }
     if (threads == 1) {
-        DiskOrderSearch(searches, ReadPlan{1, max_read_whole_bytes, stop.get(), &tally})
+        DiskOrderSearch(searches,
+                        ReadPlan{1, max_read_whole_bytes, stop.get(), &tally, &unread_files})
             .run([&](std::size_t) { report(); });
         if (stopped()) {
             q->post(DupCancelled{});
@@ -288,7 +264,8 @@ void DuplicateEngine::_find() {
         }
     }
     if (threads > 1) {
-        BucketPool pool(searches, threads, ReadPlan{max_compared_together, 0, stop.get(), &tally});
+        BucketPool pool(searches, threads,
+                        ReadPlan{max_compared_together, 0, stop.get(), &tally, &unread_files});
         for (std::size_t i = 0; i < total; ++i) {
             if (stopped()) {
                 q->post(DupCancelled{});
@@ -307,7 +284,15 @@ void DuplicateEngine::_find() {
     // Phase 3: the groups, largest saving first.
     DuplicateResult result;
     result.cloud_skipped = cloud_skipped;
-    add_unread_files(searches, unreadable);
+    for (std::string& path : unread_files.take()) {
+        // Told apart by what stands at the path now.
+        const auto kind = platform::item_kind(path);
+        const platform::ListingFailure reason = !kind ? platform::ListingFailure::gone
+                                                : *kind != platform::EntryKind::file
+                                                    ? platform::ListingFailure::changed
+                                                    : platform::ListingFailure::unreadable;
+        unreadable.push_back({std::move(path), reason});
+    }
     result.unreadable = std::move(unreadable);
     for (std::size_t part = 0; part < FILE_PARTS; ++part)
         result.bytes_read[part] = tally[part].load();

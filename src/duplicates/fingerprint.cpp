@@ -120,18 +120,30 @@ std::optional<std::string> _hash_file(const std::string& path, bool partial, std
     return hash_range(path, seen, 0, partial ? PARTIAL_BYTES : 0, chunk, stop);
 }
 
+std::vector<std::string> UnreadFiles::take() {
+    const std::lock_guard lock(mutex_);
+    std::sort(paths_.begin(), paths_.end());
+    paths_.erase(std::unique(paths_.begin(), paths_.end()), paths_.end());
+    return std::exchange(paths_, {});
+}
+
 std::optional<std::string> part_fingerprint(const Candidate& file, FilePart part,
-                                            const StopFlag* stop, ReadTally* tally) {
+                                            const StopFlag* stop, ReadTally* tally,
+                                            UnreadFiles* unread) {
     const auto [start, length] = part_range(part, file.seen.size);
     // A length of 0 reads to the end, in blocks.
     const std::size_t bounded = part == FilePart::whole ? 0 : static_cast<std::size_t>(length);
-    return hash_range(file.path, file.seen, start, bounded, CHUNK_BYTES, stop,
-                      tally != nullptr ? &(*tally)[static_cast<std::size_t>(part)] : nullptr);
+    auto print = hash_range(file.path, file.seen, start, bounded, CHUNK_BYTES, stop,
+                            tally != nullptr ? &(*tally)[static_cast<std::size_t>(part)] : nullptr);
+    if (!print && unread != nullptr && (stop == nullptr || !stop->load(std::memory_order_relaxed)))
+        unread->add(file.path);
+    return print;
 }
 
 std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Candidate>& files,
                                                            const StopFlag* stop, std::size_t block,
-                                                           FilePart part, ReadTally* tally) {
+                                                           FilePart part, ReadTally* tally,
+                                                           UnreadFiles* unread) {
     struct Member {
         std::size_t index;
         std::unique_ptr<platform::InputFile> file;  // open from its first read to its last
@@ -178,8 +190,12 @@ std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Can
                 const auto n = m.file->is_open()
                                    ? m.file->read_at(start + offset, incoming.get(), want)
                                    : std::nullopt;
-                if (!n)
-                    continue;  // unreadable: it leaves the search
+                if (!n) {
+                    // Unreadable: it leaves the search, and is told.
+                    if (unread != nullptr)
+                        unread->add(files[m.index].path);
+                    continue;
+                }
                 if (tally != nullptr)
                     (*tally)[static_cast<std::size_t>(part)] += *n;
                 if (last)

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,11 +51,29 @@ inline constexpr std::size_t FILE_PARTS = 4;
 // The bytes each stage read, by FilePart; shared by the threads of a search.
 using ReadTally = std::array<std::atomic<std::uint64_t>, FILE_PARTS>;
 
+// The files a search could not read (open or read refused, or no longer the
+// file the walk saw), from any of its threads.
+class UnreadFiles {
+  public:
+    void add(const std::string& path) {
+        const std::lock_guard lock(mutex_);
+        paths_.push_back(path);
+    }
+    // Each once, sorted, so that the readers' order never shows.
+    std::vector<std::string> take();
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
 // The fingerprint of `part` of a file; nothing when it cannot be read or
-// `stop` is set. The bytes read are added to `tally` when given.
+// `stop` is set. The bytes read are added to `tally`, and a file that cannot
+// be read to `unread`, when given.
 std::optional<std::string> part_fingerprint(const Candidate& file, FilePart part,
                                             const StopFlag* stop = nullptr,
-                                            ReadTally* tally = nullptr);
+                                            ReadTally* tally = nullptr,
+                                            UnreadFiles* unread = nullptr);
 
 // Where `part` of a file of `size` bytes starts, and its length.
 std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t size);
@@ -70,12 +89,14 @@ std::pair<std::uint64_t, std::uint64_t> part_range(FilePart part, std::uint64_t 
 // blocks keep all open, so they are meant for a few files at once.
 // Once `stop` is set, reading ends at the next block and no group is given.
 inline constexpr std::size_t COMPARE_BLOCK_BYTES = 256 * 1024;
-// The bytes read are added to `tally` when given.
+// The bytes read are added to `tally`, and the files that cannot be read to
+// `unread`, when given.
 std::vector<std::vector<std::size_t>> equal_content_groups(const std::vector<Candidate>& files,
                                                            const StopFlag* stop = nullptr,
                                                            std::size_t block = COMPARE_BLOCK_BYTES,
                                                            FilePart part = FilePart::whole,
-                                                           ReadTally* tally = nullptr);
+                                                           ReadTally* tally = nullptr,
+                                                           UnreadFiles* unread = nullptr);
 
 // Asks the system for a part of files a stage is about to read one by one,
 // a window of them ahead of the file being read: the disk then serves
