@@ -29,6 +29,8 @@ std::optional<KeepChoice> parse_keep(const std::string& text) {
 namespace {
 
 const char* const kept_changed = "تغيرت النسخة التي تبقى منذ البحث، فتركت المجموعة كاملة";
+const char* const kept_changed_midway =
+    "تغيرت النسخة التي تبقى اثناء نقل النسخ، فترك باقي المجموعة";
 const char* const undecided = "لم تحسم القاعدة اي نسخة تبقى، فتركت المجموعة كاملة";
 
 // The other names of the group's files, when a file has any, as
@@ -95,7 +97,7 @@ void trash_copies(const duplicates::DuplicateGroup& group, const duplicates::Kep
         std::uint64_t names_gone = 0;
         for (const std::string& name : names) {
             if (!still_kept(*kept_item, kept_entry)) {
-                skipped.push_back({kept_path, kept_changed});
+                skipped.push_back({kept_path, kept_changed_midway});
                 return;
             }
             platform::DirEntry opened;
