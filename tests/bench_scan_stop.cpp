@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const std::chrono::milliseconds after(argc > 2 ? std::stoi(argv[2]) : 250);
     auto queue = std::make_shared<dustora::scan::ScanQueue>();
     auto stop = std::make_shared<dustora::scan::StopFlag>(false);
-    dustora::scan::ScanEngine engine(argv[1], queue, stop, dustora::scan::DEFAULT_READERS);
+    dustora::scan::ScanEngine engine(argv[1], queue, stop, dustora::scan::default_readers(argv[1]));
     Clock::time_point ended;
     const Clock::time_point started = Clock::now();
     std::thread worker([&] {

@@ -37,9 +37,52 @@ TEST(ScanReaders, ARandomTreeGivesTheSameResult) {
     expect_same_with_readers(t.root());
 }
 
+TEST(ScanReaders, EveryShapeGivesTheSameResult) {
+    // Big files of one size in many folders: their order is the walk's.
+    const struct {
+        const char* shape;
+        void (*build)(const FixtureTree&);
+    } shapes[] = {
+        {"one folder of many folders",
+         [](const FixtureTree& t) {
+             for (int i = 0; i < 2000; ++i)
+                 t.folder("flat/d" + std::to_string(i));
+             for (int i = 0; i < 2000; i += 97)
+                 t.file("flat/d" + std::to_string(i) + "/big.iso", 5 * MiB);
+         }},
+        {"a chain",
+         [](const FixtureTree& t) {
+             std::string at;
+             for (int i = 0; i < 120; ++i) {
+                 at += "c/";
+                 t.file(at + "f" + std::to_string(i) + (i % 2 ? ".txt" : ".mp4"), i);
+                 t.file(at + "big.bin", 5 * MiB);
+             }
+         }},
+        {"many small folders",
+         [](const FixtureTree& t) {
+             for (int a = 0; a < 8; ++a)
+                 for (int b = 0; b < 8; ++b)
+                     for (int c = 0; c < 8; ++c) {
+                         const std::string at = "s" + std::to_string(a) + "/t" + std::to_string(b) +
+                                                "/u" + std::to_string(c) + "/";
+                         t.file(at + "a.so", a * 64 + b * 8 + c);
+                         t.file(at + (c % 3 ? "b.png" : "b.zip"), c % 4 ? 1 : 5 * MiB);
+                     }
+         }},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        FixtureTree t;
+        shape.build(t);
+        expect_same_with_readers(t.root());
+    }
+}
+
 TEST(ScanReaders, AStopEndsTheScanAndItsReaders) {
     FixtureTree t;
     for (int i = 0; i < 200; ++i)
         t.file("d" + std::to_string(i % 20) + "/e" + std::to_string(i) + "/f", 1);
-    expect_stops_with_cancelled_only(t.root(), 8);
+    for (const unsigned readers : {2u, 8u, dustora::testing::reader_counts().back()})
+        expect_stops_with_cancelled_only(t.root(), readers);
 }

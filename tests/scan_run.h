@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "scan/scan_engine.h"
@@ -42,12 +44,24 @@ inline ScanRun scan(const std::string& root, unsigned readers = 1) {
     return drain(*q);
 }
 
-// A scan of `root` with folders listed ahead on several threads gives what
-// the walk on one thread gives: every field, orders included.
+// Every count of readers from 2 to the machine's cores (8 at least), and
+// past them.
+inline std::vector<unsigned> reader_counts() {
+    const unsigned cores = std::max(8u, std::thread::hardware_concurrency());
+    std::vector<unsigned> counts;
+    for (unsigned readers = 2; readers <= cores; ++readers)
+        counts.push_back(readers);
+    counts.push_back(2 * cores);
+    return counts;
+}
+
+// A scan of `root` with folders listed on several threads gives what the
+// walk on one thread gives, at every count of readers: every field, orders
+// included.
 inline void expect_same_with_readers(const std::string& root) {
     const ScanRun one = scan(root, 1);
     ASSERT_EQ(one.final_kind(), "done");
-    for (const unsigned readers : {2u, 8u}) {
+    for (const unsigned readers : reader_counts()) {
         const ScanRun many = scan(root, readers);
         ASSERT_EQ(many.final_kind(), "done") << readers;
         const scan::ScanResult& a = one.result();
@@ -62,6 +76,7 @@ inline void expect_same_with_readers(const std::string& root) {
         EXPECT_EQ(b.cat_disk_bytes, a.cat_disk_bytes) << readers;
         EXPECT_EQ(b.total_disk_bytes, a.total_disk_bytes) << readers;
         EXPECT_EQ(b.unreadable, a.unreadable) << readers;
+        EXPECT_EQ(b.cloud_folders, a.cloud_folders) << readers;
     }
 }
 

@@ -54,7 +54,7 @@ int run(const std::vector<std::string>& args) {
         if (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))
             return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
     } else if (args.size() >= 2 && args[0] == "scan") {
-        std::optional<std::uint64_t> readers = dustora::scan::DEFAULT_READERS;
+        std::optional<std::uint64_t> readers = dustora::scan::default_readers(args[1]);
         bool detail = false;
         bool save = false;
         bool known = true;

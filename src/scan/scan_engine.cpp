@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <thread>
 #include <tuple>
 #include <utility>
 
 #include "core/paths.h"
 #include "fileinfo/file_types.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/identity.h"
-#include "platform/listing.h"
 #include "platform/system_errors.h"
-#include "platform/windows_attributes.h"
 #include "scan/folder_walk.h"
-#include "scan/link_test.h"
 #include "scan/ntfs/volume_scan.h"
+#include "scan/tree_readers.h"
 
 namespace dustora::scan {
 
@@ -31,6 +31,13 @@ ScanEngine::ScanEngine(std::string root_path_, std::shared_ptr<ScanQueue> q_,
       root_path(std::move(root_path_)),
       q(std::move(q_)),
       readers_(readers) {}
+
+unsigned default_readers(const std::string& root) {
+    if (platform::is_rotational(root).value_or(false))
+        return DEFAULT_READERS;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? DEFAULT_READERS : std::min(cores, MAX_DEFAULT_READERS);
+}
 
 std::string_view ScanEngine::_quick_cat(std::string_view name) {
     return fileinfo::category_of(name);
@@ -95,83 +102,88 @@ void count_each_file_once(std::deque<SharedName>& names, std::vector<std::uint64
     }
 }
 
+// The path of a folder of the tree, built from its names up to the root.
+std::string path_of(const FolderNode& node) {
+    std::vector<const FolderNode*> chain;
+    for (const FolderNode* at = &node; at != nullptr; at = at->parent)
+        chain.push_back(at);
+    std::string path = chain.back()->name;
+    for (std::size_t i = chain.size() - 1; i-- > 0;)
+        path = paths::native::join(path, chain[i]->name);
+    return path;
+}
+
 }  // namespace
 
-// Folders are kept in visiting order with their parent's index; as every
-// folder is visited after its parent, one backward pass adds each total into
-// its parent's, children first.
+// The readers list and sum up folders; this thread takes them in walk order
+// (depth first, the subfolder listed last first), so every order of the
+// result is the walk's whatever the readers did. Folders are kept in
+// visiting order with their parent's index; as every folder is visited
+// after its parent, one backward pass adds each total into its parent's,
+// children first.
 void ScanEngine::_scan(const std::string& path) {
-    FolderWalk walk(path, readers_, stop);
-    std::vector<std::string> visited;
+    TreeReaders tree(path, readers_, stop);
+    std::vector<const FolderNode*> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> disk_totals;
     // Names of files that may have several: only the first counts on disk.
     std::deque<SharedName> shared_names;
+    // A folder's categories' places in cat_bytes.
+    std::vector<std::uint32_t> places;
     Clock::time_point last_report = now();
-    platform::DirEntry entry;
     // A folder's own blocks come with its entry in its parent's listing; the
     // root has no parent in the walk.
     const auto root_status = platform::file_status(path);
     std::uint64_t root_disk = root_status ? root_status->disk_size : 0;
+    std::vector<std::pair<FolderNode*, std::size_t>> stack{{&tree.root(), FolderWalk::NO_PARENT}};
 
-    for (;;) {
+    while (!stack.empty()) {
         if (stopped())
             return;
-        auto folder = walk.next();
-        if (!folder)
-            break;
-        const std::size_t index = folder->index;
-        visited.push_back(std::move(folder->path));
-        parents.push_back(folder->parent);
-        totals.push_back(0);
-        disk_totals.push_back(std::exchange(root_disk, 0) + folder->disk_size);
-        const std::string& current = visited.back();
-
-        FolderListing& listing = walk.listing();
-        if (!listing.is_open()) {
-            unreadable.push_back({current, listing.failure()});
+        auto [node, parent] = stack.back();
+        stack.pop_back();
+        tree.await(*node);
+        if (stopped())
+            return;
+        const std::size_t index = visited.size();
+        FolderTally& tally = node->tally;
+        visited.push_back(node);
+        parents.push_back(parent);
+        totals.push_back(tally.bytes);
+        disk_totals.push_back(std::exchange(root_disk, 0) + node->own_disk + tally.disk);
+        if (!tally.open) {
+            unreadable.push_back({path_of(*node), tally.failure});
             continue;
         }
-        bool complete = false;
-        for (;;) {
-            if (stopped())
-                return;
-            const platform::ReadStatus status = listing.next(entry);
-            if (status != platform::ReadStatus::entry) {
-                complete = status == platform::ReadStatus::end;
-                if (!complete)
-                    unreadable.push_back({current, listing.failure()});
-                break;
-            }
-            if (is_link(entry)) {
-                if (platform::cloud_folder(entry.attributes))
-                    cloud_folders.push_back(paths::native::join(current, entry.name));
-                continue;
-            }
-            if (entry.kind == platform::EntryKind::folder) {
-                walk.enter(paths::native::join(current, entry.name), entry);
-            } else if (entry.kind == platform::EntryKind::file) {
-                totals[index] += entry.size;
-                total_bytes += entry.size;
-                disk_totals[index] += entry.disk_size;
-                ++file_count;
-                const std::size_t category =
-                    add_category_bytes(_quick_cat(entry.name), entry.size, entry.disk_size);
-                // A file of one name needs no remembering; one whose names
-                // the listing does not tell (0) is remembered like one of many.
-                if (entry.links != 1 && entry.id.known()) {
-                    shared_names.push_back({entry.id, static_cast<std::uint32_t>(index),
-                                            static_cast<std::uint32_t>(category), entry.disk_size});
-                }
-                if (entry.size >= BIG_FILE_BYTES) {
-                    big_files.emplace_back(paths::native::join(current, entry.name), entry.size);
-                    big_disk_bytes.push_back(entry.disk_size);
-                }
-            }
+        total_bytes += tally.bytes;
+        file_count += tally.files;
+        places.clear();
+        for (const FolderTally::Category& category : tally.categories) {
+            places.push_back(static_cast<std::uint32_t>(
+                add_category_bytes(category.key, category.bytes, category.disk)));
         }
-        if (complete && now() - last_report > progress_interval) {
-            q->post(ScanProgress{current, total_bytes, file_count});
+        if (tally.rare) {
+            for (const FolderTally::SharedName& name : tally.rare->shared_names) {
+                shared_names.push_back(
+                    {name.id, static_cast<std::uint32_t>(index), places[name.category], name.disk});
+            }
+            for (FolderTally::BigFile& file : tally.rare->big_files) {
+                big_files.emplace_back(std::move(file.path), file.bytes);
+                big_disk_bytes.push_back(file.disk);
+            }
+            for (std::string& cloud : tally.rare->cloud_folders)
+                cloud_folders.push_back(std::move(cloud));
+        }
+        // Merged: only the names and the tree stay.
+        tally.categories = {};
+        tally.rare.reset();
+        if (!tally.complete)
+            unreadable.push_back({path_of(*node), tally.failure});
+        for (std::uint32_t i = 0; i < node->child_count; ++i)
+            stack.emplace_back(&node->children[i], index);
+        if (tally.complete && now() - last_report > progress_interval) {
+            q->post(ScanProgress{path_of(*node), total_bytes, file_count});
             last_report = now();
         }
     }
@@ -184,16 +196,22 @@ void ScanEngine::_scan(const std::string& path) {
         disk_totals[parents[i]] += disk_totals[i];
     }
     total_disk_bytes = disk_totals.empty() ? 0 : disk_totals.front();
+    // Paths only now, each from its parent's, as the result keys folders by them.
+    std::vector<std::string> paths(visited.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        paths[i] =
+            i == 0 ? visited[i]->name : paths::native::join(paths[parents[i]], visited[i]->name);
+    }
     {
         std::vector<FolderSpaces::Space> spaces;
         spaces.reserve(visited.size());
         for (std::size_t i = 0; i < visited.size(); ++i)
-            spaces.emplace_back(visited[i], disk_totals[i]);
+            spaces.emplace_back(paths[i], disk_totals[i]);
         dir_disk_sizes = FolderSpaces(spaces);
     }
     dir_sizes.reserve(visited.size());
     for (std::size_t i = 0; i < visited.size(); ++i)
-        dir_sizes.emplace(std::move(visited[i]), totals[i]);
+        dir_sizes.emplace(std::move(paths[i]), totals[i]);
 }
 
 // Everything after the walk, the result's sorting and building included, is

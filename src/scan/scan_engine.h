@@ -18,17 +18,23 @@ using ScanMessage = std::variant<ScanProgress, ScanDone, ScanCancelled, ScanErro
 using ScanQueue = MessageQueue<ScanMessage>;
 using dustora::StopFlag;
 
-// Threads listing folders ahead of a scan unless told otherwise. A disk
-// answers several requests at once far faster than one after another, and
-// eight keep enough of them waiting; from cache they only take turns on the
-// processors, which costs little.
+// Threads listing folders on a spinning disk, and ahead of the walks that
+// read ahead (FolderWalk): a disk answers several requests at once far
+// faster than one after another, and eight keep enough of them waiting.
 inline constexpr unsigned DEFAULT_READERS = 8;
+// Elsewhere (solid-state, networked, or a device that cannot tell) the
+// listing is bound by the processors: one reader a core, up to this many.
+inline constexpr unsigned MAX_DEFAULT_READERS = 32;
+
+// The readers a scan of `root` uses unless told otherwise.
+unsigned default_readers(const std::string& root);
 
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
 // every scan ends with exactly one of ScanDone, ScanCancelled and ScanError.
 // The stop flag (`stop`) and the progress clock (`now`) come from WorkerControl.
-// With more than one reader, folders are listed ahead on that many threads
-// (see FolderWalk); the result is the same to the last byte and order.
+// With more than one reader, folders are listed on that many threads, this
+// one included (see TreeReaders); the result is the same to the last byte
+// and order.
 class ScanEngine : public WorkerControl {
   public:
     ScanEngine(std::string root_path, std::shared_ptr<ScanQueue> q, std::shared_ptr<StopFlag> stop,

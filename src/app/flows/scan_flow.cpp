@@ -67,7 +67,7 @@ void ScanFlow::start() {
     // the flag, so closing the window may end the program under it.
     if (!start_detached(
             [engine = std::make_unique<scan::ScanEngine>(
-                 path, state_.queue, state_.stop, scan::DEFAULT_READERS)] { engine->run(); })) {
+                 path, state_.queue, state_.stop, scan::default_readers(path))] { engine->run(); })) {
         state_.queue->post(scan::ScanError{NO_WORKER_TEXT});
     }
     QTimer::singleShot(scan_poll, context_, [this, scan = state_.stop] {

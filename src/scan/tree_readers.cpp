@@ -1,0 +1,271 @@
+#include "scan/tree_readers.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "core/paths.h"
+#include "fileinfo/file_types.h"
+#include "platform/windows_attributes.h"
+#include "scan/link_test.h"
+#include "scan/scan_result.h"
+
+namespace dustora::scan {
+
+namespace {
+
+// Times an idle reader looks for work before it sleeps: a listing found a
+// moment later is taken without a wake-up.
+constexpr int idle_looks = 64;
+
+bool claim(FolderNode& node) {
+    auto expected = FolderNode::State::queued;
+    return node.state.compare_exchange_strong(expected, FolderNode::State::reading);
+}
+
+FolderTally::Rare& rare(FolderTally& tally) {
+    if (!tally.rare)
+        tally.rare = std::make_unique<FolderTally::Rare>();
+    return *tally.rare;
+}
+
+std::uint32_t add_category(FolderTally& tally, std::string_view key, std::uint64_t bytes,
+                           std::uint64_t disk) {
+    for (std::size_t i = 0; i < tally.categories.size(); ++i) {
+        if (tally.categories[i].key == key) {
+            tally.categories[i].bytes += bytes;
+            tally.categories[i].disk += disk;
+            return static_cast<std::uint32_t>(i);
+        }
+    }
+    tally.categories.push_back({key, bytes, disk});
+    return static_cast<std::uint32_t>(tally.categories.size() - 1);
+}
+
+}  // namespace
+
+// A subfolder found in a listing, kept until the listing ends.
+struct TreeReaders::Found {
+    std::string name;
+    platform::FileId id;
+    std::uint64_t disk = 0;
+};
+
+TreeReaders::TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop)
+    : stop_(stop ? std::move(stop) : std::make_shared<StopFlag>(false)),
+      queues_(readers == 0 ? 1 : readers),
+      blocks_(queues_.size()) {
+    root_.name = std::move(root);
+    // With fewer threads than asked for (none, at worst) the caller reads
+    // what no reader takes: slower, never different.
+    try {
+        for (unsigned i = 1; i < queues_.size(); ++i)
+            threads_.emplace_back([this, i] { serve(i); });
+    } catch (const std::system_error&) {
+    }
+}
+
+TreeReaders::~TreeReaders() {
+    closing_.store(true);
+    { std::lock_guard lock(sleep_mutex_); }
+    wake_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void TreeReaders::serve(unsigned self) {
+    for (;;) {
+        FolderNode* node = ending() ? nullptr : take_work(self);
+        if (node == nullptr) {
+            if (!sleep())
+                return;
+            continue;
+        }
+        if (claim(*node))
+            read(*node, self);
+    }
+}
+
+bool TreeReaders::sleep() {
+    const auto has_work = [this] { return closing_.load() || (queued_.load() > 0 && !stopped()); };
+    for (int i = 0; i < idle_looks; ++i) {
+        if (has_work())
+            return !closing_.load();
+        std::this_thread::yield();
+    }
+    std::unique_lock lock(sleep_mutex_);
+    sleepers_.fetch_add(1);
+    wake_.wait(lock, has_work);
+    sleepers_.fetch_sub(1);
+    return !closing_.load();
+}
+
+FolderNode* TreeReaders::take_work(unsigned self) {
+    if (queued_.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    Queue& own = queues_[self];
+    {
+        std::lock_guard lock(own.mutex);
+        if (!own.folders.empty()) {
+            FolderNode* node = own.folders.back();
+            own.folders.pop_back();
+            queued_.fetch_sub(1);
+            return node;
+        }
+    }
+    // Half of another's queue, its oldest folders, the tops of the largest
+    // subtrees left: work spreads in few takes and each reader then works
+    // from its own queue.
+    std::vector<FolderNode*> taken;
+    for (std::size_t i = 1; i < queues_.size() && taken.empty(); ++i) {
+        Queue& other = queues_[(self + i) % queues_.size()];
+        std::lock_guard lock(other.mutex);
+        const std::size_t half = (other.folders.size() + 1) / 2;
+        taken.assign(other.folders.begin(), other.folders.begin() + static_cast<long>(half));
+        other.folders.erase(other.folders.begin(), other.folders.begin() + static_cast<long>(half));
+    }
+    if (taken.empty())
+        return nullptr;
+    FolderNode* node = taken.back();
+    taken.pop_back();
+    queued_.fetch_sub(1);
+    if (!taken.empty()) {
+        std::lock_guard lock(own.mutex);
+        own.folders.insert(own.folders.end(), taken.begin(), taken.end());
+    }
+    return node;
+}
+
+void TreeReaders::await(FolderNode& node) {
+    if (claim(node)) {
+        read(node, 0);
+    } else {
+        while (node.state.load() != FolderNode::State::read) {
+            // Another reader has it: read what waits meanwhile.
+            if (FolderNode* other = ending() ? nullptr : take_work(0)) {
+                if (claim(*other))
+                    read(*other, 0);
+                continue;
+            }
+            std::unique_lock lock(await_mutex_);
+            awaited_.store(&node);
+            finished_.wait(lock, [&] { return node.state.load() == FolderNode::State::read; });
+            awaited_.store(nullptr);
+        }
+    }
+    if (node.failure)
+        std::rethrow_exception(node.failure);
+}
+
+void TreeReaders::opened_one(FolderNode& node) {
+    if (node.unopened.fetch_sub(1) == 1) {
+        node.handle.reset();
+        std::string().swap(node.path);
+    }
+}
+
+void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
+    node.path = node.parent ? paths::native::join(node.parent->path, node.name) : node.name;
+    std::optional<platform::DirListing> listing;
+    if (node.parent)
+        listing.emplace(node.path, platform::FoundFolder{node.parent->handle, node.name, node.id});
+    else
+        listing.emplace(node.path);
+    FolderTally& tally = node.tally;
+    tally.open = listing->is_open();
+    if (!tally.open) {
+        tally.failure = listing->failure();
+        return;
+    }
+    platform::DirEntry entry;
+    for (;;) {
+        if (ending())
+            return;
+        const platform::ReadStatus status = listing->next(entry);
+        if (status != platform::ReadStatus::entry) {
+            tally.complete = status == platform::ReadStatus::end;
+            if (!tally.complete)
+                tally.failure = listing->failure();
+            break;
+        }
+        if (is_link(entry)) {
+            if (platform::cloud_folder(entry.attributes))
+                rare(tally).cloud_folders.push_back(paths::native::join(node.path, entry.name));
+            continue;
+        }
+        if (entry.kind == platform::EntryKind::folder) {
+            found.push_back({std::move(entry.name), entry.id, entry.disk_size});
+        } else if (entry.kind == platform::EntryKind::file) {
+            tally.bytes += entry.size;
+            tally.disk += entry.disk_size;
+            ++tally.files;
+            const std::uint32_t category =
+                add_category(tally, fileinfo::category_of(entry.name), entry.size, entry.disk_size);
+            // A file of one name needs no remembering; one whose names the
+            // listing does not tell (0) is remembered like one of many.
+            if (entry.links != 1 && entry.id.known())
+                rare(tally).shared_names.push_back({entry.id, category, entry.disk_size});
+            if (entry.size >= BIG_FILE_BYTES) {
+                rare(tally).big_files.push_back(
+                    {paths::native::join(node.path, entry.name), entry.size, entry.disk_size});
+            }
+        }
+    }
+    if (!found.empty())
+        node.handle = listing->folder();
+}
+
+void TreeReaders::read(FolderNode& node, unsigned self) {
+    std::vector<Found> found;
+    try {
+        list(node, found);
+        if (!found.empty()) {
+            auto block = std::make_unique<FolderNode[]>(found.size());
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                block[i].name = std::move(found[i].name);
+                block[i].parent = &node;
+                block[i].id = found[i].id;
+                block[i].own_disk = found[i].disk;
+            }
+            node.children = block.get();
+            node.child_count = static_cast<std::uint32_t>(found.size());
+            node.unopened.store(node.child_count);
+            blocks_[self].push_back(std::move(block));
+        }
+    } catch (...) {
+        node.failure = std::current_exception();
+        node.children = nullptr;
+        node.child_count = 0;
+    }
+    if (node.parent)
+        opened_one(*node.parent);
+    if (node.child_count == 0) {
+        node.handle.reset();
+        std::string().swap(node.path);
+    }
+    // The subfolders are queued before the folder is told read, so that
+    // the readers start on them at once.
+    if (node.child_count > 0 && !threads_.empty()) {
+        queued_.fetch_add(node.child_count);
+        {
+            Queue& own = queues_[self];
+            std::lock_guard lock(own.mutex);
+            for (std::uint32_t i = 0; i < node.child_count; ++i)
+                own.folders.push_back(&node.children[i]);
+        }
+        if (sleepers_.load() > 0) {
+            { std::lock_guard lock(sleep_mutex_); }
+            if (node.child_count > 1)
+                wake_.notify_all();
+            else
+                wake_.notify_one();
+        }
+    }
+    node.state.store(FolderNode::State::read);
+    if (awaited_.load() == &node) {
+        { std::lock_guard lock(await_mutex_); }
+        finished_.notify_one();
+    }
+}
+
+}  // namespace dustora::scan
