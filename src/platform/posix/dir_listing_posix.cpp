@@ -35,18 +35,28 @@ ListingFailure failure_of(int error) {
 
 }  // namespace
 
+// The descriptor a listing reads, kept open after it for the folders found
+// in it while there is room.
 struct OpenFolder {
     posix::Fd fd;  // not valid when over the limit above
+    bool kept = false;
     ~OpenFolder() {
-        if (fd.valid())
+        if (kept)
             --kept_open;
     }
 };
 
+// Read with getdents64 straight into a buffer of its own: no stream of the C
+// library, whose opening would query and change the descriptor again, each
+// time taking the process's table of descriptors, which all readers share.
 struct DirListing::Impl {
-    DIR* dir = nullptr;
+    std::shared_ptr<OpenFolder> open;  // none when the folder is not open
     posix::ListedFolder self;
     ListingFailure failure = ListingFailure::none;
+    static constexpr std::size_t buffer_size = 32768;
+    std::unique_ptr<char[]> buffer;
+    long filled = 0;
+    long at = 0;
 
     // Takes `fd` (a folder opened by the caller, errno telling why when it
     // is not valid) and starts the listing.
@@ -55,16 +65,14 @@ struct DirListing::Impl {
             failure = failure_of(errno);
             return;
         }
+        posix::Fd own(fd);
         if (!posix::listed_folder(fd, self) || (expected != nullptr && self.id != *expected)) {
             failure = ListingFailure::changed;
-            close(fd);
             return;
         }
-        dir = fdopendir(fd);
-        if (dir == nullptr) {
-            failure = failure_of(errno);
-            close(fd);
-        }
+        open = std::make_shared<OpenFolder>();
+        open->fd = std::move(own);
+        buffer = std::make_unique<char[]>(buffer_size);
     }
 };
 
@@ -81,55 +89,58 @@ DirListing::DirListing(const std::string& path, const FoundFolder& found)
     impl_->start(fd, &found.id);
 }
 
-DirListing::~DirListing() {
-    if (impl_->dir != nullptr)
-        closedir(impl_->dir);
-}
+DirListing::~DirListing() = default;
 
 bool DirListing::is_open() const {
-    return impl_->dir != nullptr;
+    return impl_->open != nullptr;
 }
 
 ListingFailure DirListing::failure() const {
     return impl_->failure;
 }
 
+// The listing's own descriptor, shared: only its folder is used through a
+// handle (to open what lies in it), never its reading position.
 FolderHandle DirListing::folder() const {
-    auto folder = std::make_shared<OpenFolder>();
-    if (impl_->dir == nullptr)
-        return folder;
+    if (impl_->open == nullptr)
+        return std::make_shared<OpenFolder>();
+    if (impl_->open->kept)
+        return impl_->open;
     if (kept_open.fetch_add(1) < max_kept_open) {
-        folder->fd = posix::Fd(fcntl(dirfd(impl_->dir), F_DUPFD_CLOEXEC, 0));
-        if (folder->fd.valid())
-            return folder;
+        impl_->open->kept = true;
+        return impl_->open;
     }
     --kept_open;
-    return folder;
+    return std::make_shared<OpenFolder>();
 }
 
 ReadStatus DirListing::next(DirEntry& entry) {
-    if (impl_->dir == nullptr) {
+    Impl& d = *impl_;
+    if (d.open == nullptr)
         return ReadStatus::failed;
-    }
     for (;;) {
-        errno = 0;
-        const dirent* d = readdir(impl_->dir);
-        if (d == nullptr) {
-            if (errno == 0)
+        if (d.at >= d.filled) {
+            const ssize_t n = getdents64(d.open->fd.get(), d.buffer.get(), Impl::buffer_size);
+            if (n < 0) {
+                d.failure = failure_of(errno);
+                return ReadStatus::failed;
+            }
+            if (n == 0)
                 return ReadStatus::end;
-            impl_->failure = failure_of(errno);
-            return ReadStatus::failed;
+            d.filled = n;
+            d.at = 0;
         }
-        const std::string_view name(d->d_name);
-        if (name == "." || name == "..") {
+        const auto* record = reinterpret_cast<const dirent64*>(d.buffer.get() + d.at);
+        d.at += record->d_reclen;
+        const std::string_view name(record->d_name);
+        if (name == "." || name == "..")
             continue;
-        }
-        posix::describe_entry(dirfd(impl_->dir), d->d_name, impl_->self, entry);
+        posix::describe_entry(d.open->fd.get(), record->d_name, d.self, entry);
         // A folder that may be read but not searched (r without x) names its
         // entries but tells nothing of them: its listing is refused, not
         // quietly empty.
         if (!entry.attributes_read && errno == EACCES) {
-            impl_->failure = ListingFailure::denied;
+            d.failure = ListingFailure::denied;
             return ReadStatus::failed;
         }
         return ReadStatus::entry;
