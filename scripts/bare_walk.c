@@ -1,7 +1,8 @@
-/* The reference of the scan benchmark: lists a tree with 8 folders at once,
- * getdents64 and one fstatat per entry, and does nothing else but add up
- * the blocks, so that its time is what this machine's file system allows.
- *   bare_walk ROOT   (prints the bytes on disk) */
+/* The reference of the scan benchmark: lists a tree with THREADS folders at
+ * once (8 by default), getdents64 and one fstatat per entry, and does
+ * nothing else but add up the blocks, so that its time is what this
+ * machine's file system allows.
+ *   bare_walk ROOT [THREADS]   (prints the bytes on disk) */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-enum { WORKERS = 8, BUFFER = 1 << 16 };
+enum { WORKERS = 8, MAX_WORKERS = 256, BUFFER = 1 << 16 };
 
 struct folder {
     struct folder* next;
@@ -94,18 +95,19 @@ static void* work(void* unused) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: bare_walk ROOT\n");
+    int workers = argc == 3 ? atoi(argv[2]) : WORKERS;
+    if (argc < 2 || argc > 3 || workers < 1 || workers > MAX_WORKERS) {
+        fprintf(stderr, "usage: bare_walk ROOT [THREADS]\n");
         return 2;
     }
     size_t n = strlen(argv[1]) + 1;
     queue = malloc(sizeof *queue + n);
     queue->next = NULL;
     memcpy(queue->path, argv[1], n);
-    pthread_t threads[WORKERS];
-    for (int i = 0; i < WORKERS; ++i)
+    pthread_t threads[MAX_WORKERS];
+    for (int i = 0; i < workers; ++i)
         pthread_create(&threads[i], NULL, work, NULL);
-    for (int i = 0; i < WORKERS; ++i)
+    for (int i = 0; i < workers; ++i)
         pthread_join(threads[i], NULL);
     printf("%llu\n", (unsigned long long)total_blocks * 512);
     return 0;
