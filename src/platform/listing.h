@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ class DirListing {
     // folder in between). Where the parent could not be kept open, or the
     // platform tells no identity, it is opened by `path`.
     DirListing(const std::string& path, const FoundFolder& found);
+    // The same, with the path built only where the folder is opened by it,
+    // so that a walk need not keep every folder's path.
+    DirListing(const FoundFolder& found, const std::function<std::string()>& path);
     ~DirListing();
     DirListing(const DirListing&) = delete;
     DirListing& operator=(const DirListing&) = delete;

@@ -102,17 +102,6 @@ void count_each_file_once(std::deque<SharedName>& names, std::vector<std::uint64
     }
 }
 
-// The path of a folder of the tree, built from its names up to the root.
-std::string path_of(const FolderNode& node) {
-    std::vector<const FolderNode*> chain;
-    for (const FolderNode* at = &node; at != nullptr; at = at->parent)
-        chain.push_back(at);
-    std::string path = chain.back()->name;
-    for (std::size_t i = chain.size() - 1; i-- > 0;)
-        path = paths::native::join(path, chain[i]->name);
-    return path;
-}
-
 }  // namespace
 
 // The readers list and sum up folders; this thread takes them in walk order

@@ -157,20 +157,35 @@ void TreeReaders::await(FolderNode& node) {
         std::rethrow_exception(node.failure);
 }
 
+std::string path_of(const FolderNode& node) {
+    std::vector<const FolderNode*> chain;
+    for (const FolderNode* at = &node; at != nullptr; at = at->parent)
+        chain.push_back(at);
+    std::string path = chain.back()->name;
+    for (std::size_t i = chain.size() - 1; i-- > 0;)
+        path = paths::native::join(path, chain[i]->name);
+    return path;
+}
+
 void TreeReaders::opened_one(FolderNode& node) {
-    if (node.unopened.fetch_sub(1) == 1) {
+    if (node.unopened.fetch_sub(1) == 1)
         node.handle.reset();
-        std::string().swap(node.path);
-    }
 }
 
 void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
-    node.path = node.parent ? paths::native::join(node.parent->path, node.name) : node.name;
+    // The path only where it is needed: a folder opened by it, a big file
+    // or a cloud folder found.
+    std::string path;
+    const auto here = [&]() -> const std::string& {
+        if (path.empty())
+            path = path_of(node);
+        return path;
+    };
     std::optional<platform::DirListing> listing;
     if (node.parent)
-        listing.emplace(node.path, platform::FoundFolder{node.parent->handle, node.name, node.id});
+        listing.emplace(platform::FoundFolder{node.parent->handle, node.name, node.id}, here);
     else
-        listing.emplace(node.path);
+        listing.emplace(node.name);
     FolderTally& tally = node.tally;
     tally.open = listing->is_open();
     if (!tally.open) {
@@ -190,7 +205,7 @@ void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
         }
         if (is_link(entry)) {
             if (platform::cloud_folder(entry.attributes))
-                rare(tally).cloud_folders.push_back(paths::native::join(node.path, entry.name));
+                rare(tally).cloud_folders.push_back(paths::native::join(here(), entry.name));
             continue;
         }
         if (entry.kind == platform::EntryKind::folder) {
@@ -207,7 +222,7 @@ void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
                 rare(tally).shared_names.push_back({entry.id, category, entry.disk_size});
             if (entry.size >= BIG_FILE_BYTES) {
                 rare(tally).big_files.push_back(
-                    {paths::native::join(node.path, entry.name), entry.size, entry.disk_size});
+                    {paths::native::join(here(), entry.name), entry.size, entry.disk_size});
             }
         }
     }
@@ -239,10 +254,8 @@ void TreeReaders::read(FolderNode& node, unsigned self) {
     }
     if (node.parent)
         opened_one(*node.parent);
-    if (node.child_count == 0) {
+    if (node.child_count == 0)
         node.handle.reset();
-        std::string().swap(node.path);
-    }
     // The subfolders are queued before the folder is told read, so that
     // the readers start on them at once.
     if (node.child_count > 0 && !threads_.empty()) {

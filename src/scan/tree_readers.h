@@ -70,12 +70,14 @@ struct FolderNode {
     std::uint32_t child_count = 0;
     std::exception_ptr failure;  // what a reader's listing of it raised
 
-    // Only while it or its subfolders are being opened: its path and the
-    // folder kept open for them, both let go once the last subfolder is open.
-    std::string path;
+    // Only while its subfolders are being opened: the folder kept open for
+    // them, let go once the last is open.
     platform::FolderHandle handle;
     std::atomic<std::uint32_t> unopened{0};
 };
+
+// The path of a folder of the tree, built from its names up to the root.
+std::string path_of(const FolderNode& node);
 
 // Lists the folders of a tree on `readers` threads, the caller's included:
 // every reader keeps its own queue of folders found and not yet listed,

@@ -81,11 +81,14 @@ DirListing::DirListing(const std::string& path) : impl_(std::make_unique<Impl>()
 }
 
 DirListing::DirListing(const std::string& path, const FoundFolder& found)
+    : DirListing(found, [&path] { return path; }) {}
+
+DirListing::DirListing(const FoundFolder& found, const std::function<std::string()>& path)
     : impl_(std::make_unique<Impl>()) {
     const bool relative = found.parent != nullptr && found.parent->fd.valid();
     const int fd = relative ? openat(found.parent->fd.get(), found.name.c_str(),
                                      posix::folder_flags | O_NOFOLLOW)
-                            : posix::open_folder(path, O_NOFOLLOW);
+                            : posix::open_folder(path(), O_NOFOLLOW);
     impl_->start(fd, &found.id);
 }
 

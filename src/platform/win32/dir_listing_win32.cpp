@@ -124,6 +124,9 @@ DirListing::DirListing(const std::string& path, const FoundFolder& found)
     impl_->start(path, &found.id);
 }
 
+DirListing::DirListing(const FoundFolder& found, const std::function<std::string()>& path)
+    : DirListing(path(), found) {}
+
 DirListing::~DirListing() {
     if (impl_->folder != INVALID_HANDLE_VALUE)
         CloseHandle(impl_->folder);
