@@ -147,6 +147,12 @@ void TreeReaders::await(FolderNode& node) {
                     read(*other, 0);
                 continue;
             }
+            // A listing under way is mostly done in microseconds: looked
+            // for a while before sleeping on it.
+            for (int i = 0; i < idle_looks && node.state.load() != FolderNode::State::read; ++i)
+                std::this_thread::yield();
+            if (node.state.load() == FolderNode::State::read)
+                break;
             std::unique_lock lock(await_mutex_);
             awaited_.store(&node);
             finished_.wait(lock, [&] { return node.state.load() == FolderNode::State::read; });
@@ -266,9 +272,11 @@ void TreeReaders::read(FolderNode& node, unsigned self) {
             for (std::uint32_t i = 0; i < node.child_count; ++i)
                 own.folders.push_back(&node.children[i]);
         }
-        if (sleepers_.load() > 0) {
+        // The reader takes one of them next itself: only the others are
+        // work for a sleeping one, so a chain of folders wakes no one.
+        if (node.child_count > 1 && sleepers_.load() > 0) {
             { std::lock_guard lock(sleep_mutex_); }
-            if (node.child_count > 1)
+            if (node.child_count > 2)
                 wake_.notify_all();
             else
                 wake_.notify_one();
