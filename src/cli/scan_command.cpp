@@ -42,6 +42,18 @@ void write_folders(const scan::ScanResult& r, scan::SizeKind kind, std::ostream&
     out << "}";
 }
 
+// The same from the scan's folder tree, one path at a time.
+void write_folders(const scan::FolderTree& tree, scan::SizeKind kind, std::ostream& out) {
+    const auto& totals = kind == scan::SizeKind::on_disk ? tree.disk_totals : tree.totals;
+    bool first = true;
+    out << "{";
+    scan::for_each_in_path_order(tree, [&](const std::string& path, std::size_t folder) {
+        out << (first ? "" : ", ") << json_string(path) << ": " << totals[folder];
+        first = false;
+    });
+    out << "}";
+}
+
 // Big files are [path, bytes] pairs, or with `detail` objects that also
 // give each file's size on disk.
 void write_big_files(const scan::ScanResult& r, bool detail, std::ostream& out) {
@@ -62,7 +74,7 @@ void write_big_files(const scan::ScanResult& r, bool detail, std::ostream& out) 
 }  // namespace
 
 void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
-                  std::ostream& out, std::string_view extra_fields) {
+                  std::ostream& out, std::string_view extra_fields, const scan::FolderTree* tree) {
     out << "{\"root\": " << json_string(root) << ", \"total_bytes\": " << r.total_bytes
         << ", \"total_disk_bytes\": " << r.total_disk_bytes << ", \"file_count\": " << r.file_count
         << ", \"cat_bytes\": ";
@@ -71,10 +83,13 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
     write_categories(r.cat_disk_bytes, out);
     out << ", \"big_files\": ";
     write_big_files(r, detail, out);
-    out << ", \"dir_sizes\": ";
-    write_folders(r, scan::SizeKind::length, out);
-    out << ", \"dir_disk_sizes\": ";
-    write_folders(r, scan::SizeKind::on_disk, out);
+    for (const scan::SizeKind kind : {scan::SizeKind::length, scan::SizeKind::on_disk}) {
+        out << (kind == scan::SizeKind::length ? ", \"dir_sizes\": " : ", \"dir_disk_sizes\": ");
+        if (tree)
+            write_folders(*tree, kind, out);
+        else
+            write_folders(r, kind, out);
+    }
     out << ", \"unreadable\": ";
     write_unreadable(r.unreadable, out);
     out << extra_fields << "}\n";
@@ -103,6 +118,10 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
     auto queue = std::make_shared<scan::ScanQueue>();
     scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false), readers);
+    // Kept in the history, the result needs its folders by path; printed
+    // only, they are written out path by path.
+    if (!save)
+        engine.folder_keys = scan::FolderKeys::tree;
     const bool show_progress = platform::stderr_is_terminal();
     const scan::ScanMessage message = run_to_final<scan::ScanProgress>(
         [&engine] { engine.run(); }, *queue,
@@ -117,7 +136,7 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     if (show_progress)
         err << "\n";
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
-        write_result(target, done->result, detail, out, "");
+        write_result(target, done->result, detail, out, "", save ? nullptr : &engine.folder_tree);
         out.flush();
         if (!out.good())
             return 1;

@@ -5,14 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/folder_tree.h"
 #include "scan/scan_result.h"
 
 namespace dustora::cli {
 
 // Writes a scan's result as the one JSON object `scan` prints, with
-// `extra_fields` (each led by ", ") before its closing brace.
+// `extra_fields` (each led by ", ") before its closing brace; the folders'
+// totals come from `tree` when the scan kept them there (FolderKeys::tree).
 void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
-                  std::ostream& out, std::string_view extra_fields = {});
+                  std::ostream& out, std::string_view extra_fields = {},
+                  const scan::FolderTree* tree = nullptr);
 
 // `dustora-cli scan PATH [--readers N] [--detail] [--save]`: runs the scan
 // engine with `readers` threads listing folders and writes the result as one

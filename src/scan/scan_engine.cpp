@@ -112,7 +112,7 @@ void count_each_file_once(std::deque<SharedName>& names, std::vector<std::uint64
 // children first.
 void ScanEngine::_scan(const std::string& path) {
     TreeReaders tree(path, readers_, stop);
-    std::vector<const FolderNode*> visited;
+    std::vector<FolderNode*> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> disk_totals;
@@ -185,6 +185,15 @@ void ScanEngine::_scan(const std::string& path) {
         disk_totals[parents[i]] += disk_totals[i];
     }
     total_disk_bytes = disk_totals.empty() ? 0 : disk_totals.front();
+    if (folder_keys == FolderKeys::tree) {
+        folder_tree.names.reserve(visited.size());
+        for (FolderNode* node : visited)
+            folder_tree.names.push_back(std::move(node->name));
+        folder_tree.parents = std::move(parents);
+        folder_tree.totals = std::move(totals);
+        folder_tree.disk_totals = std::move(disk_totals);
+        return;
+    }
     // Paths only now, each from its parent's, as the result keys folders by them.
     std::vector<std::string> paths(visited.size());
     for (std::size_t i = 0; i < visited.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "core/message_queue.h"
 #include "core/worker_control.h"
+#include "scan/folder_tree.h"
 #include "scan/scan_result.h"
 
 namespace dustora::scan {
@@ -28,6 +29,11 @@ inline constexpr unsigned MAX_DEFAULT_READERS = 32;
 
 // The readers a scan of `root` uses unless told otherwise.
 unsigned default_readers(const std::string& root);
+
+// How a scan keeps its folders' totals: in the result's maps by path, or in
+// the engine's folder_tree alone (the maps left empty), for a caller that
+// writes them out path by path and need not hold every path at once.
+enum class FolderKeys { paths, tree };
 
 // Walks a drive or folder on a worker thread and posts its messages to `q`;
 // every scan ends with exactly one of ScanDone, ScanCancelled and ScanError.
@@ -57,6 +63,8 @@ class ScanEngine : public WorkerControl {
     CategoryBytes cat_disk_bytes;
     std::vector<Unreadable> unreadable;
     std::vector<std::string> cloud_folders;
+    FolderKeys folder_keys = FolderKeys::paths;
+    FolderTree folder_tree;  // with FolderKeys::tree, once run() has returned
 
   private:
     unsigned readers_;
