@@ -7,22 +7,27 @@
 # alternating rounds, and prints the medians and the ratios. Three shapes:
 #   files: 300,000 files, 15 a folder, nested at random (20,000 folders);
 #   usr:   154,000 files in 17,000 small folders, as a system's /usr;
-#   flat:  one folder holding 50,000 empty folders.
+#   flat:  one folder holding 50,000 empty folders;
+#   deep:  a chain 50,000 folders deep, timed once for the walk alone
+#          (dustora-bench-walk), scan and dupes, beside the flat folder,
+#          with the peak memory of each (see deep_lines).
 # Not a test: timings depend on the machine.
 #   scripts/bench-scan.sh [ROUNDS [SHAPES [READERS]]]   (default 5 rounds,
-#   shapes "files usr flat", readers "1 2 4 8" and the core count)
+#   shapes "files usr flat deep", readers "1 2 4 8" and the core count)
 # DUSTORA_CLI names the binary to time (build/src/dustora-cli by default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
-shapes=${2:-files usr flat}
+shapes=${2:-files usr flat deep}
 cores=$(nproc)
 counts=${3:-1 2 4 8 $cores}
 cli=${DUSTORA_CLI:-$root/build/src/dustora-cli}
 if [ -z "${DUSTORA_CLI:-}" ] && [ ! -x "$cli" ]; then
     cmake --preset default >/dev/null && cmake --build --preset default
 fi
+walk=$(dirname "$cli")/../tests/dustora-bench-walk
 command -v gdu >/dev/null 2>&1 || "$root/scripts/apt-install.sh" gdu
+[ -x /usr/bin/time ] || "$root/scripts/apt-install.sh" time
 
 . "$root/scripts/bench-lib.sh"
 out=$(mktemp -d)
@@ -35,12 +40,49 @@ build_tree() {
         usr) python3 "$root/scripts/bench-tree.py" "$2" 154000 9 ;;
         flat) python3 -c 'import os, sys
 for i in range(50000): os.makedirs(os.path.join(sys.argv[1], f"d{i}"))' "$2" ;;
+        # Folder by folder through descriptors: the chain is far past PATH_MAX.
+        deep) python3 -c 'import os, sys
+os.makedirs(sys.argv[1])
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for _ in range(50000):
+    os.mkdir("d", dir_fd=fd)
+    below = os.open("d", os.O_RDONLY, dir_fd=fd)
+    os.close(fd)
+    fd = below' "$2" ;;
         *) echo "unknown shape: $1" >&2; exit 2 ;;
     esac
 }
 
+# The chain: the walk alone, the scan and the duplicate search, each beside
+# the flat folder of as many folders: wall time and peak memory of one run.
+deep_lines() {
+    for t in deep flat; do
+        [ -d "${TMPDIR:-/tmp}/dustora-bench-scan-$t" ] || build_tree "$t" "${TMPDIR:-/tmp}/dustora-bench-scan-$t"
+    done
+    echo "deep, warm: a chain of 50,000 folders beside one folder of 50,000 (time, peak memory):"
+    for what in walk scan dupes; do
+        for t in deep flat; do
+            tree=${TMPDIR:-/tmp}/dustora-bench-scan-$t
+            case $what in
+                walk) set -- "$walk" "$tree" ;;
+                *) set -- "$cli" "$what" "$tree" ;;
+            esac
+            "$@" >/dev/null 2>&1
+            /usr/bin/time -o "$out/time" -f "%e %M" "$@" >/dev/null 2>&1
+            read -r secs kb <"$out/time"
+            eval "t_$t=\$secs; m_$t=\$kb"
+        done
+        printf "  %-6s %8.3f s %8d KiB   /flat: time %s, memory %s\n" "$what" "$t_deep" "$m_deep" \
+            "$(ratio "$t_deep" "$t_flat")" "$(ratio "$m_deep" "$m_flat")"
+    done
+}
+
 echo "$cores cores; load average: $(cut -d' ' -f1-3 /proc/loadavg); default readers: the CLI's own"
 for shape in $shapes; do
+    if [ "$shape" = deep ]; then
+        deep_lines
+        continue
+    fi
     tree=${TMPDIR:-/tmp}/dustora-bench-scan-$shape
     if [ ! -d "$tree" ]; then
         echo "building $tree"
