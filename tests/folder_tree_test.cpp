@@ -25,7 +25,7 @@ std::vector<std::pair<std::string, std::size_t>> in_path_order(const FolderTree&
 
 }  // namespace
 
-TEST(FolderTree, FoldersComeInTheOrderOfTheirPaths) {
+TEST(FolderPathOrder, FoldersComeInTheOrderOfTheirPaths) {
     // Names that begin one another, and bytes on both sides of the
     // separator: a folder's own path and the paths inside it are apart.
     const std::vector<std::string> names{"a",
@@ -70,7 +70,7 @@ TEST(FolderTree, FoldersComeInTheOrderOfTheirPaths) {
     }
 }
 
-TEST(FolderTree, AChainIsWrittenWithoutRecursion) {
+TEST(FolderPathOrder, AChainIsWrittenWithoutRecursion) {
     FolderTree tree{{"r"}, {FolderTree::NO_PARENT}, {}, {}};
     for (std::size_t i = 1; i <= 3000; ++i) {
         tree.names.push_back("d");

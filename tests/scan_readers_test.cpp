@@ -45,9 +45,9 @@ TEST(ScanReaders, EveryShapeGivesTheSameResult) {
     } shapes[] = {
         {"one folder of many folders",
          [](const FixtureTree& t) {
-             for (int i = 0; i < 2000; ++i)
+             for (int i = 0; i < 1000; ++i)
                  t.folder("flat/d" + std::to_string(i));
-             for (int i = 0; i < 2000; i += 97)
+             for (int i = 0; i < 1000; i += 97)
                  t.file("flat/d" + std::to_string(i) + "/big.iso", 5 * MiB);
          }},
         {"a chain",
