@@ -14,6 +14,7 @@
 #include "platform/identity.h"
 #include "platform/system_errors.h"
 #include "scan/folder_walk.h"
+#include "scan/largest_files.h"
 #include "scan/ntfs/volume_scan.h"
 #include "scan/tree_readers.h"
 
@@ -224,24 +225,7 @@ void ScanEngine::run() {
             q->post(ScanCancelled{});
             return;
         }
-        // Largest first, ties in walk order; each file keeps its disk size.
-        std::vector<std::size_t> order(big_files.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-            return big_files[a].second > big_files[b].second;
-        });
-        order.resize(std::min(order.size(), BIG_FILES_KEPT));
-        std::vector<SizedPath> kept;
-        std::vector<std::uint64_t> kept_disk;
-        kept.reserve(order.size());
-        kept_disk.reserve(order.size());
-        for (const std::size_t i : order) {
-            kept.push_back(std::move(big_files[i]));
-            kept_disk.push_back(big_disk_bytes[i]);
-        }
-        big_files = std::move(kept);
-        big_disk_bytes = std::move(kept_disk);
+        keep_largest(big_files, big_disk_bytes);
         ScanResult result;
         result.dir_sizes = std::move(dir_sizes);
         result.big_files = std::move(big_files);
