@@ -7,9 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include "core/worker_control.h"
 #include "fixture_tree.h"
@@ -37,24 +35,6 @@ int without_threads(const std::function<int()>& work) {
 
 }  // namespace
 
-TEST(NoThreads, AJobRunsInPlaceWhenNoThreadCanStart) {
-    EXPECT_EQ(without_threads([] {
-                  if (dustora::start_detached([] {}))
-                      return 1;
-                  int ran = 0;
-                  dustora::run_job([&ran] { ++ran; });
-                  return ran == 1 ? 0 : 2;
-              }),
-              0);
-    // And where threads can be had, the job runs on one.
-    bool elsewhere = false;
-    std::atomic<bool> done{false};
-    const auto caller = std::this_thread::get_id();
-    dustora::run_job([&] {
-        elsewhere = std::this_thread::get_id() != caller;
-        done = true;
-    });
-    while (!done)
-        std::this_thread::yield();
-    EXPECT_TRUE(elsewhere);
+TEST(NoThreads, StartingOneIsRefusedNotFatal) {
+    EXPECT_EQ(without_threads([] { return dustora::start_detached([] {}) ? 1 : 0; }), 0);
 }

@@ -108,10 +108,8 @@ App::App(std::unique_ptr<UiSeam> ui, const QString& assets_dir, std::optional<bo
     }
 }
 
-App::~App() {
-    // A running scan ends with the window; its thread holds its own queue.
-    stop_event->store(true);
-}
+// Every running job is stopped by the runner's own end.
+App::~App() = default;
 
 void App::bind_keys() {
     // Focus moves from right to left, as the window reads: the header's bin
@@ -379,7 +377,8 @@ QWidget* App::_build_credits() {
     row->addWidget(make_label(strip, QString("v") + APP_VERSION, ui_font(9), palette::navy_sub));
     place(row, make_label(strip, APP_NAME, ui_font(10, true), palette::white), {.right = 8});
     row->addStretch(1);
-    release_badge_ = new ReleaseBadge(strip, [this](const std::string& url) { open_link(url); });
+    release_badge_ =
+        new ReleaseBadge(strip, jobs_, [this](const std::string& url) { open_link(url); });
     update_box = release_badge_;
     place(row, update_box, {.left = 12, .right = 12});
     row->addWidget(new Btn(strip, "License", [this] { _show_license(); },
@@ -525,7 +524,7 @@ void App::_show_license() {
         return;
     }
     auto* dialog = new AboutDialog(
-        this, _logo,
+        this, _logo, jobs_,
         {[this](const std::string& url) { open_link(url); }, [this] { return release_fetch; },
          [this](const std::string& tag, const std::string& url) { _show_update(tag, url); }});
     _license_win = dialog;

@@ -29,6 +29,7 @@
 #include "scan/scan_engine.h"
 #include "scan/size_kind.h"
 
+class QCloseEvent;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -76,6 +77,12 @@ class App : public QMainWindow {
     explicit App(std::unique_ptr<UiSeam> ui = nullptr, const QString& assets_dir = resource(""),
                  std::optional<bool> has_recycle = std::nullopt);
     ~App() override;
+
+    // Closing while a job deletes or moves files asks first, and closes
+    // once it ended; jobs that only read are stopped.
+    void closeEvent(QCloseEvent* event) override;
+    // The runner every background job of the window starts on.
+    JobRunner& jobs() { return jobs_; }
 
     int px(double n) const;
     static QString _bar(double pct);
@@ -291,6 +298,10 @@ class App : public QMainWindow {
             event(*page);
     }
 
+    // Declared before every page and flow, so it ends after them.
+    JobRunner jobs_;
+    // The window closes once the jobs that change files have ended.
+    bool close_when_changes_end_ = false;
     std::unique_ptr<UiSeam> ui_;
     double device_ratio_ = 1.0;
     std::unique_ptr<FolderTreePage> tree_page_;

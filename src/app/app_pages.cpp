@@ -23,7 +23,7 @@ namespace dustora::app {
 
 Shell App::shell() {
     return Shell{[this](const QString& text, Tone tone) { _set_status(text, tone); },
-                 [this](bool on) { _busy(on); }, *ui_, [this](double n) { return lpx(n); }};
+                 [this](bool on) { _busy(on); }, *ui_, [this](double n) { return lpx(n); }, jobs_};
 }
 
 PageHooks App::page_hooks() {

@@ -33,15 +33,6 @@ bool start_detached(Work&& work) {
     }
 }
 
-// Runs `work` on a thread that is never joined or, when the system gives no
-// thread, on this one: slower, and the caller waits for it, but never
-// different. For jobs whose messages are handled the same either way.
-template <typename Work>
-void run_job(Work work) {
-    if (!start_detached(work))  // a copy, so `work` is still there to run here
-        work();
-}
-
 // What a background engine is steered by: the stop flag the UI thread sets
 // and the engine tests, and the clock its progress throttle reads (tests
 // replace it).

@@ -8,7 +8,6 @@
 #include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
 #include "cleaner/cleaner.h"
-#include "core/worker_control.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {
@@ -56,10 +55,11 @@ void CleaningFlow::speed_up() {
     queue_ = std::make_shared<cleaner::BoostQueue>();
     shell_.busy(true);
     shell_.set_status("جاري حساب حجم الملفات المؤقتة وسلة المهملات", Tone::busy);
-    // Never joined: the worker shares only its queue with the window.
-    // Without a thread to be had, each of these jobs runs here instead:
-    // slower, and the window waits for it, but never different.
-    run_job([q = queue_, root = *root, env] { cleaner::measure_speed_up(root, env, *q); });
+    // The worker shares only its queue with the window. Without a thread to
+    // be had, each of these jobs runs here instead: slower, and the window
+    // waits for it, but never different.
+    shell_.jobs.run(JobEffect::reads, nullptr,
+                    [q = queue_, root = *root, env] { cleaner::measure_speed_up(root, env, *q); });
     schedule_poll();
 }
 
@@ -118,9 +118,10 @@ void CleaningFlow::clear(const std::string& root, std::uint64_t count, std::uint
                          std::uint64_t rb_items) {
     shell_.busy(true);
     shell_.set_status("جاري التنظيف", Tone::busy);
-    run_job([q = queue_, root, count, rb_size, rb_items, env = hooks_.environment()] {
-        cleaner::clear_speed_up(root, count, rb_size, rb_items, env, *q);
-    });
+    shell_.jobs.run(JobEffect::changes, nullptr,
+                    [q = queue_, root, count, rb_size, rb_items, env = hooks_.environment()] {
+                        cleaner::clear_speed_up(root, count, rb_size, rb_items, env, *q);
+                    });
     schedule_poll();
 }
 
@@ -178,7 +179,7 @@ void CleaningFlow::empty_bin() {
     shell_.busy(true);
     shell_.set_status("جاري تفريغ سلة المهملات", Tone::busy);
     auto q = std::make_shared<cleaner::BinQueue>();
-    run_job([q, env] { cleaner::empty_bin(env, *q); });
+    shell_.jobs.run(JobEffect::changes, nullptr, [q, env] { cleaner::empty_bin(env, *q); });
     poll(context_, q, bin_poll, Overloaded{[this, size](const cleaner::BinEmptied& emptied) {
              shell_.busy(false);
              hooks_.emptying_bin(false);

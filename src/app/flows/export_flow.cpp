@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <fstream>
-#include <thread>
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
@@ -55,23 +54,27 @@ void ExportFlow::save(interchange::ExportFormat format) {
     hooks_.saving(true);
     shell_.busy(true);
     shell_.set_status("جاري حفظ الفحص", Tone::busy);
-    // Never joined: the thread owns its copies and shares only the queue.
-    std::thread([queue = queue_, root = *root, file, format, gzip] {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        try {
-            if (out) {
-                const interchange::ExportOutcome outcome =
-                    interchange::export_tree(root, format, out, gzip, scan::DEFAULT_READERS,
-                                             std::make_shared<StopFlag>(false));
-                if (outcome.written) {
-                    queue->post(Saved{file, outcome.count.files, outcome.count.folders});
-                    return;
+    // The worker owns its copies and shares only the queue and the flag;
+    // stopped, it writes no more and the save is told as failed.
+    auto stop = std::make_shared<StopFlag>(false);
+    const bool started = shell_.jobs.start(
+        JobEffect::reads, stop, [queue = queue_, root = *root, file, format, gzip, stop] {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            try {
+                if (out) {
+                    const interchange::ExportOutcome outcome = interchange::export_tree(
+                        root, format, out, gzip, scan::DEFAULT_READERS, stop);
+                    if (outcome.written) {
+                        queue->post(Saved{file, outcome.count.files, outcome.count.folders});
+                        return;
+                    }
                 }
+            } catch (const std::exception&) {
             }
-        } catch (const std::exception&) {
-        }
-        queue->post(Failed{file});
-    }).detach();
+            queue->post(Failed{file});
+        });
+    if (!started)
+        queue_->post(Failed{file});
     poll();
 }
 

@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "app/shell/poll.h"
-#include "core/worker_control.h"
 
 namespace dustora::app {
 
@@ -57,9 +56,10 @@ void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
     auto queue = std::make_shared<history::HistoryQueue>();
     slot = queue;
     const std::string path = hooks_.history_file();
-    // Never joined, as the scan's worker: it shares only its queue. Without
-    // a thread to be had, the job (one read or write of the history) runs here.
-    run_job([queue, path, job] { job(*queue, path); });
+    // It shares only its queue. Without a thread to be had, the job (one
+    // read or write of the history) runs here. Stopped by nothing: a write
+    // cut short by the program's end is rolled back by the history file.
+    shell_.jobs.run(JobEffect::reads, nullptr, [queue, path, job] { job(*queue, path); });
     poll(context_, queue, history_poll,
          Overloaded{
              [this](const history::ScanKept& kept) {

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <fstream>
-#include <thread>
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
@@ -66,8 +65,10 @@ void ImportFlow::open() {
     hooks_.opening(true);
     shell_.busy(true);
     shell_.set_status("جاري فتح الفحص المحفوظ", Tone::busy);
-    // Never joined: the thread owns its copies and shares only the queue.
-    std::thread([queue = queue_, file = path_bytes(*chosen)] {
+    // The worker owns its copies and shares only the queue; the reading has
+    // no stop of its own, so closing the window lets it go.
+    const std::string file = path_bytes(*chosen);
+    const bool started = shell_.jobs.start(JobEffect::reads, nullptr, [queue = queue_, file] {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             queue->post(Refused{interchange::ImportFailure::read_failed, file});
@@ -83,7 +84,9 @@ void ImportFlow::open() {
             // Out of memory on a file larger than any scan this machine holds.
             queue->post(Refused{interchange::ImportFailure::read_failed, file});
         }
-    }).detach();
+    });
+    if (!started)
+        queue_->post(Refused{interchange::ImportFailure::read_failed, file});
     poll();
 }
 

@@ -63,11 +63,12 @@ void ScanFlow::start() {
     shell_.busy(true);
     shell_.set_status("جاري الفحص، انتظر قليلا", Tone::busy);
 
-    // Never joined: the thread owns its engine and shares only the queue and
-    // the flag, so closing the window may end the program under it.
-    if (!start_detached(
-            [engine = std::make_unique<scan::ScanEngine>(
-                 path, state_.queue, state_.stop, scan::default_readers(path))] { engine->run(); })) {
+    // The worker owns its engine and shares only the queue and the flag.
+    if (!shell_.jobs.start(JobEffect::reads, state_.stop,
+                           [engine = std::make_shared<scan::ScanEngine>(
+                                path, state_.queue, state_.stop, scan::default_readers(path))] {
+                               engine->run();
+                           })) {
         state_.queue->post(scan::ScanError{NO_WORKER_TEXT});
     }
     QTimer::singleShot(scan_poll, context_, [this, scan = state_.stop] {

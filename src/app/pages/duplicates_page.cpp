@@ -139,11 +139,11 @@ void DuplicatesPage::start_search() {
     set_card_label_colour(dup_summary_, palette::blue);
     shell_.set_status("جاري البحث عن الملفات المكررة", Tone::busy);
 
-    // Never joined, as the scan's worker: it owns its engine and shares only
-    // the queue and the flag.
-    if (!start_detached([engine = std::make_unique<duplicates::DuplicateEngine>(
-                             target, min_bytes(dup_min_combo_->currentText()), state_.queue,
-                             state_.stop)] { engine->run(); })) {
+    // The worker owns its engine and shares only the queue and the flag.
+    if (!shell_.jobs.start(JobEffect::reads, state_.stop,
+                           [engine = std::make_shared<duplicates::DuplicateEngine>(
+                                target, min_bytes(dup_min_combo_->currentText()), state_.queue,
+                                state_.stop)] { engine->run(); })) {
         state_.queue->post(duplicates::DupError{NO_WORKER_TEXT});
     }
     QTimer::singleShot(dup_poll, dup_tree_, [this, q = state_.queue] {

@@ -18,7 +18,6 @@
 #include "cleaner/cleaning_jobs.h"
 #include "cleaner/junk_finder.h"
 #include "core/paths.h"
-#include "core/worker_control.h"
 #include "fileinfo/size_text.h"
 
 namespace dustora::app {
@@ -95,10 +94,11 @@ void JunkPage::scan() {
     shell_.busy(true);
     shell_.set_status("جاري فحص المخلفات", Tone::busy);
     auto q = std::make_shared<cleaner::JunkScanQueue>();
-    // Never joined; it reads only the list it was handed.
-    run_job([q, candidates = candidates(), env = hooks_.environment()] {
-        cleaner::scan_junk(candidates, env, *q);
-    });
+    // It reads only the list it was handed.
+    shell_.jobs.run(JobEffect::reads, nullptr,
+                    [q, candidates = candidates(), env = hooks_.environment()] {
+                        cleaner::scan_junk(candidates, env, *q);
+                    });
     poll(junk_tree_, q, junk_poll,
          Overloaded{
              [this](const cleaner::JunkRowFound& found) {
@@ -249,7 +249,8 @@ void JunkPage::clean_rows(const std::vector<int>& ids) {
     junk_scan_btn_->configure(Btn::State::disabled);
     shell_.set_status("جاري تنظيف المخلفات", Tone::busy);
     auto q = std::make_shared<cleaner::JunkCleanQueue>();
-    run_job([q, targets] { cleaner::clean_junk(targets, *q); });
+    shell_.jobs.run(JobEffect::changes, nullptr,
+                    [q, targets] { cleaner::clean_junk(targets, *q); });
     poll(junk_tree_, q, junk_poll,
          Overloaded{
              [this](const cleaner::JunkRowCleaned& cleaned) {

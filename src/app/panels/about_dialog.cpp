@@ -15,7 +15,6 @@
 #include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
 #include "app/shell/program.h"
-#include "core/worker_control.h"
 
 namespace dustora::app {
 
@@ -120,8 +119,9 @@ void show_result_text(QWidget* result_area, const QString& text, const char* col
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Hooks hooks)
-    : QDialog(parent), hooks_(std::move(hooks)) {
+AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, JobRunner& jobs,
+                         Hooks hooks)
+    : QDialog(parent), jobs_(jobs), hooks_(std::move(hooks)) {
     QDialog* dialog = this;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName("license");
@@ -257,8 +257,8 @@ void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
     show_result_text(result_area, "جاري الفحص", palette::blue);
     auto q = std::make_shared<MessageQueue<updater::CheckOutcome>>();
     // Without a thread to check on, the check ends as one that reached no one.
-    if (!start_detached(
-            [q, fetch = hooks_.fetch()] { q->post(updater::check(APP_VERSION, fetch)); }))
+    if (!jobs_.start(JobEffect::reads, nullptr,
+                     [q, fetch = hooks_.fetch()] { q->post(updater::check(APP_VERSION, fetch)); }))
         q->post(updater::CheckOutcome{});
     // The dialog is the poll's context: once it is gone the outcome is dropped.
     poll(this, q, manual_poll, [this, button, result_area](const updater::CheckOutcome& outcome) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/job_runner.h"
 #include "updater/updater.h"
 
 namespace dustora::app {
@@ -25,12 +26,14 @@ class AboutDialog : public QDialog {
         std::function<void(const std::string& tag, const std::string& url)> show_update;
     };
 
-    AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Hooks hooks);
+    // The release check runs on `jobs`.
+    AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, JobRunner& jobs, Hooks hooks);
 
   private:
     // Checks for a release and shows the outcome beside the button.
     void check_for_update(Btn* button, QWidget* result_area);
 
+    JobRunner& jobs_;
     Hooks hooks_;
 };
 

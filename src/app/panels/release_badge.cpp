@@ -9,7 +9,6 @@
 #include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
 #include "core/build_settings.h"
-#include "core/worker_control.h"
 
 namespace dustora::app {
 
@@ -22,8 +21,9 @@ using NewerRelease = std::optional<std::pair<std::string, std::string>>;
 
 }  // namespace
 
-ReleaseBadge::ReleaseBadge(QWidget* parent, std::function<void(const std::string&)> open_link)
-    : QWidget(parent), open_link_(std::move(open_link)) {
+ReleaseBadge::ReleaseBadge(QWidget* parent, JobRunner& jobs,
+                           std::function<void(const std::string&)> open_link)
+    : QWidget(parent), jobs_(jobs), open_link_(std::move(open_link)) {
     setObjectName("panel");
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString("QWidget#panel { background: %1; }").arg(palette::navy));
@@ -31,11 +31,12 @@ ReleaseBadge::ReleaseBadge(QWidget* parent, std::function<void(const std::string
 }
 
 void ReleaseBadge::check(const updater::Fetch& fetch) {
-    // One value on its own queue; the worker is never joined and outlives
-    // nothing but its queue if the window closes first.
+    // One value on its own queue; the check has no stop of its own, so
+    // closing the window lets it go with nothing but its queue.
     auto q = std::make_shared<MessageQueue<NewerRelease>>();
     // Without a thread to check on, no newer release is known.
-    if (!start_detached([q, fetch] { q->post(updater::newer_release(APP_VERSION, fetch)); }))
+    if (!jobs_.start(JobEffect::reads, nullptr,
+                     [q, fetch] { q->post(updater::newer_release(APP_VERSION, fetch)); }))
         q->post(NewerRelease{});
     poll(this, q, startup_poll, [this](const NewerRelease& found) {
         if (found)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/shell/job_runner.h"
 #include "updater/updater.h"
 
 namespace dustora::app {
@@ -12,14 +13,16 @@ namespace dustora::app {
 // Hidden until a release is found; the first one found stays.
 class ReleaseBadge : public QWidget {
   public:
-    // `open_link` opens the release's page.
-    ReleaseBadge(QWidget* parent, std::function<void(const std::string&)> open_link);
+    // `open_link` opens the release's page; the check runs on `jobs`.
+    ReleaseBadge(QWidget* parent, JobRunner& jobs,
+                 std::function<void(const std::string&)> open_link);
 
     // Asks the server on a worker; a newer release shows the badge.
     void check(const updater::Fetch& fetch);
     void show_release(const std::string& tag, const std::string& url);
 
   private:
+    JobRunner& jobs_;
     std::function<void(const std::string&)> open_link_;
 };
 

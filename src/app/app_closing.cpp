@@ -1,0 +1,47 @@
+// Closing the window: no job is cut off in the middle of deleting or moving
+// a file, and none that only reads keeps the window open.
+#include <QCloseEvent>
+#include <QTimer>
+
+#include "app/app.h"
+
+namespace dustora::app {
+
+namespace {
+
+// How long closing waits for the jobs that only read; each tests its stop
+// flag more often than this.
+constexpr std::chrono::milliseconds read_grace{100};
+// How often a close that waits looks again at the jobs that change files.
+constexpr std::chrono::milliseconds changes_poll{100};
+
+}  // namespace
+
+void App::closeEvent(QCloseEvent* event) {
+    if (jobs_.running(JobEffect::changes) > 0) {
+        event->ignore();
+        if (close_when_changes_end_)
+            return;
+        if (!ui_->ask_yes_no("جاري الحذف",
+                             "جاري الحذف، هل تريد الانتظار حتى ينتهي؟\n\n"
+                             "نعم: تغلق النافذة بعد انتهائه. لا: تبقى النافذة مفتوحة.")) {
+            return;
+        }
+        close_when_changes_end_ = true;
+        _set_status("جاري انهاء الحذف، ثم تغلق النافذة", Tone::warn);
+        const auto look_again = std::make_shared<std::function<void()>>();
+        *look_again = [this, look_again] {
+            if (jobs_.running(JobEffect::changes) > 0) {
+                QTimer::singleShot(changes_poll, this, *look_again);
+                return;
+            }
+            close();
+        };
+        QTimer::singleShot(changes_poll, this, *look_again);
+        return;
+    }
+    jobs_.stop_all(read_grace);
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace dustora::app
