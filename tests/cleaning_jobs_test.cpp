@@ -90,6 +90,20 @@ TEST(CleaningJobs, JunkCleaningEmptiesEachFolderAndKeepsIt) {
     EXPECT_TRUE(std::filesystem::exists(t.path("logs/x.log"))) << "only the rows named";
 }
 
+// Stopped, it begins no folder and tells only its end.
+TEST(CleaningJobs, JunkCleaningStoppedBeginsNoFolder) {
+    FixtureTree t;
+    junk_fixture(t);
+    JunkCleanQueue q;
+    const dustora::StopFlag stop{true};
+    clean_junk({{3, t.path("cache")}, {7, t.path("logs")}}, q, &stop);
+    const auto messages = messages_of(q);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::get<JunkCleanDone>(messages[0]).freed, 0u);
+    EXPECT_FALSE(std::filesystem::is_empty(t.path("cache")));
+    EXPECT_TRUE(std::filesystem::exists(t.path("logs/x.log")));
+}
+
 // The speed-up measures its folder, then clears it, telling its progress;
 // with no item in the Recycle Bin it leaves the bin alone.
 TEST(CleaningJobs, SpeedUpMeasuresThenClears) {

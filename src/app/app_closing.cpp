@@ -24,10 +24,12 @@ void App::closeEvent(QCloseEvent* event) {
             return;
         if (!ui_->ask_yes_no("جاري الحذف",
                              "جاري الحذف، هل تريد الانتظار حتى ينتهي؟\n\n"
-                             "نعم: تغلق النافذة بعد انتهائه. لا: تبقى النافذة مفتوحة.")) {
+                             "نعم: ينتهي العنصر الجاري ثم تغلق النافذة. لا: تبقى النافذة "
+                             "مفتوحة ويستمر العمل.")) {
             return;
         }
         close_when_changes_end_ = true;
+        jobs_.stop(JobEffect::changes);
         _set_status("جاري انهاء الحذف، ثم تغلق النافذة", Tone::warn);
         const auto look_again = std::make_shared<std::function<void()>>();
         *look_again = [this, look_again] {

@@ -41,11 +41,14 @@ void scan_junk(const std::vector<JunkCandidate>& candidates, const Environment& 
     q.post(JunkScanDone{});
 }
 
-void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQueue& q) {
+void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQueue& q,
+                const StopFlag* stop) {
     std::uint64_t freed = 0;
     std::uint64_t skipped = 0;
     std::vector<ItemFailure> kept;
     for (const auto& [row, path] : rows) {
+        if (stop != nullptr && stop->load())
+            break;
         ClearResult result = clear(path, default_skip());
         freed += result.freed;
         skipped += result.skipped;

@@ -11,6 +11,7 @@
 #include "cleaner/junk_candidates.h"
 #include "core/environment.h"
 #include "core/message_queue.h"
+#include "core/worker_control.h"
 
 // The cleaning jobs: each runs on a worker thread and tells what it did on
 // its own queue, for the window to show and the command line to print.
@@ -96,7 +97,9 @@ void scan_junk(const std::vector<JunkCandidate>& candidates, const Environment& 
                JunkScanQueue& q);
 // Clears each (row, folder) in turn, the folders themselves staying; posts
 // the size left in each as JunkRowCleaned, then one JunkCleanDone with the
-// bytes freed, the files that stayed and the folders kept whole.
-void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQueue& q);
+// bytes freed, the files that stayed and the folders kept whole. Once `stop`
+// is set, the folder being cleared is finished and no other is begun.
+void clean_junk(const std::vector<std::pair<int, std::string>>& rows, JunkCleanQueue& q,
+                const StopFlag* stop = nullptr);
 
 }  // namespace dustora::cleaner

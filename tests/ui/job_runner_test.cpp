@@ -72,7 +72,7 @@ TEST(JobRunner, ReadingJobsStopWithinTheGraceAndOneThatCannotIsLetGo) {
     held->store(false);
 }
 
-TEST(JobRunner, FinishingChangesLetsTheCurrentItemEndAndStartsNoOther) {
+TEST(JobRunner, StoppingChangesLetsTheCurrentItemEndAndStartsNoOther) {
     JobRunner runner;
     SlowJob cleaning;
     SlowJob scan;
@@ -83,8 +83,9 @@ TEST(JobRunner, FinishingChangesLetsTheCurrentItemEndAndStartsNoOther) {
     EXPECT_EQ(runner.running(JobEffect::changes), 1u);
     EXPECT_EQ(runner.running(JobEffect::reads), 1u);
 
-    runner.finish(JobEffect::changes);
-    EXPECT_EQ(runner.running(JobEffect::changes), 0u);
+    runner.stop(JobEffect::changes);
+    while (runner.running(JobEffect::changes) > 0)
+        std::this_thread::sleep_for(1ms);
     // No item was cut off, and none began after the stop.
     EXPECT_EQ(*cleaning.begun, *cleaning.finished);
     EXPECT_LT(*cleaning.finished, 1000);
@@ -157,16 +158,17 @@ TEST(Closing, WhileAJobChangesFilesAsksAndClosesOnlyAfterItEnded) {
     EXPECT_FALSE(cleaning.stop->load());
     EXPECT_FALSE(scan.stop->load());
 
-    // Waiting: the window stays until the job ended, then closes and stops
-    // the reading job. The job is let run to its end: it is not stopped.
+    // Waiting: the job is asked to stop after its current item, the window
+    // stays until it ended, then closes and stops the reading job.
     w.ui->answers = {true};
     w.app.close();
     EXPECT_TRUE(w.app.isVisible());
+    EXPECT_TRUE(cleaning.stop->load());
     const std::size_t asked = w.ui->boxes.size();
     w.app.close();  // a second close while waiting asks nothing more
     EXPECT_EQ(w.ui->boxes.size(), asked);
-    cleaning.stop->store(true);  // the fake job's last item
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.app.isVisible(); }, 5000));
+    EXPECT_LT(*cleaning.finished, 1000);
     EXPECT_EQ(*cleaning.begun, *cleaning.finished);
     EXPECT_TRUE(scan.stop->load());
 }

@@ -249,8 +249,10 @@ void JunkPage::clean_rows(const std::vector<int>& ids) {
     junk_scan_btn_->configure(Btn::State::disabled);
     shell_.set_status("جاري تنظيف المخلفات", Tone::busy);
     auto q = std::make_shared<cleaner::JunkCleanQueue>();
-    shell_.jobs.run(JobEffect::changes, nullptr,
-                    [q, targets] { cleaner::clean_junk(targets, *q); });
+    // Stopped only when the window closes, after the folder being cleared.
+    auto stop = std::make_shared<StopFlag>(false);
+    shell_.jobs.run(JobEffect::changes, stop,
+                    [q, targets, stop] { cleaner::clean_junk(targets, *q, stop.get()); });
     poll(junk_tree_, q, junk_poll,
          Overloaded{
              [this](const cleaner::JunkRowCleaned& cleaned) {

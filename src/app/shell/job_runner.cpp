@@ -42,16 +42,12 @@ std::size_t JobRunner::running(JobEffect effect) {
     return jobs_->count(effect);
 }
 
-void JobRunner::finish(JobEffect effect) {
-    std::unique_lock lock(jobs_->mutex);
+void JobRunner::stop(JobEffect effect) {
+    const std::lock_guard lock(jobs_->mutex);
     for (Job& job : jobs_->list) {
         if (job.effect == effect && job.stop)
             job.stop->store(true);
     }
-    jobs_->ended.wait(lock, [&] {
-        jobs_->reap_ended();
-        return jobs_->count(effect) == 0;
-    });
 }
 
 std::size_t JobRunner::stop_all(std::chrono::milliseconds grace) {

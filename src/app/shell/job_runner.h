@@ -39,9 +39,9 @@ class JobRunner {
 
     // The jobs still running, of one effect.
     std::size_t running(JobEffect effect);
-    // Asks every job of `effect` to stop and waits for them, however long
-    // their current items take.
-    void finish(JobEffect effect);
+    // Asks every job of `effect` to stop, without waiting: each ends after
+    // its current item, and one without a stop flag runs to its end.
+    void stop(JobEffect effect);
     // Asks every job to stop and waits up to `grace` for them to end; returns
     // how many did not (a job without a stop flag, or one blocked in a system
     // call). Those are let go: the program may end under them.
