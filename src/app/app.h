@@ -302,6 +302,7 @@ class App : public QMainWindow {
     JobRunner jobs_;
     // The window closes once the jobs that change files have ended.
     bool close_when_changes_end_ = false;
+    void close_once_changes_ended();
     std::unique_ptr<UiSeam> ui_;
     double device_ratio_ = 1.0;
     std::unique_ptr<FolderTreePage> tree_page_;

@@ -31,19 +31,19 @@ void App::closeEvent(QCloseEvent* event) {
         close_when_changes_end_ = true;
         jobs_.stop(JobEffect::changes);
         _set_status("جاري انهاء الحذف، ثم تغلق النافذة", Tone::warn);
-        const auto look_again = std::make_shared<std::function<void()>>();
-        *look_again = [this, look_again] {
-            if (jobs_.running(JobEffect::changes) > 0) {
-                QTimer::singleShot(changes_poll, this, *look_again);
-                return;
-            }
-            close();
-        };
-        QTimer::singleShot(changes_poll, this, *look_again);
+        close_once_changes_ended();
         return;
     }
     jobs_.stop_all(read_grace);
     QMainWindow::closeEvent(event);
+}
+
+void App::close_once_changes_ended() {
+    if (jobs_.running(JobEffect::changes) > 0) {
+        QTimer::singleShot(changes_poll, this, [this] { close_once_changes_ended(); });
+        return;
+    }
+    close();
 }
 
 }  // namespace dustora::app
