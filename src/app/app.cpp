@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/flows/cleaning_flow.h"
+#include "app/flows/delete_flow.h"
 #include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"

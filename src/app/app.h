@@ -45,6 +45,7 @@ class Btn;
 enum class ButtonKind;
 class ChangesPage;
 class CleaningFlow;
+class DeleteFlow;
 class DetailsPanel;
 class DrivePanel;
 class DuplicatesPage;
@@ -83,6 +84,8 @@ class App : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     // The runner every background job of the window starts on.
     JobRunner& jobs() { return jobs_; }
+    // Whether a deletion of selected items runs.
+    bool deleting() const;
 
     int px(double n) const;
     static QString _bar(double pct);
@@ -317,6 +320,7 @@ class App : public QMainWindow {
     std::unique_ptr<HistoryFlow> history_flow_;
     std::unique_ptr<ExportFlow> export_flow_;
     std::unique_ptr<ImportFlow> import_flow_;
+    std::unique_ptr<DeleteFlow> delete_flow_;
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;

@@ -2,6 +2,7 @@
 // announcement of what was removed to the result and every page.
 #include "app/app.h"
 #include "app/flows/delete_flow.h"
+#include "app/kit/btn.h"
 #include "app/kit/tab_view.h"
 #include "app/pages/duplicates_page.h"
 #include "scan/result_upkeep.h"
@@ -11,6 +12,10 @@ namespace dustora::app {
 void App::_delete_selected() {
     if (saved_from) {
         ui_->info("معلومة", SAVED_SCAN_ACTIONS_OFF);
+        return;
+    }
+    if (deleting()) {
+        ui_->info("معلومة", "جاري الحذف، انتظر حتى ينتهي.");
         return;
     }
     std::vector<std::string> batch = _selected_paths();
@@ -34,8 +39,22 @@ void App::_delete_selected() {
         },
         [this](const std::vector<std::string>& paths) { return dup_page_->last_copies(paths); },
         [this](const std::vector<std::string>& paths) { return dup_page_->changed_copies(paths); },
-        [this](const std::vector<std::string>& paths) { return dup_page_->seen_copies(paths); }};
-    DeleteFlow(shell(), HAS_RECYCLE, result, size_kind, std::move(hooks)).run(std::move(batch));
+        [this](const std::vector<std::string>& paths) { return dup_page_->seen_copies(paths); },
+        // No scan replaces the result the removals are taken from, and no
+        // second deletion starts, while one runs.
+        [this](bool on) {
+            const Btn::State state = on ? Btn::State::disabled : Btn::State::normal;
+            scan_btn->configure(state);
+            del_btn->configure(state);
+            open_saved_btn->configure(state);
+        }};
+    delete_flow_ = std::make_unique<DeleteFlow>(this, shell(), HAS_RECYCLE, result, size_kind,
+                                                std::move(hooks));
+    delete_flow_->run(std::move(batch));
+}
+
+bool App::deleting() const {
+    return delete_flow_ && delete_flow_->running();
 }
 
 void App::_remove_deleted_from_views(const std::vector<std::string>& removed_paths) {

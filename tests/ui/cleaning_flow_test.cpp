@@ -389,7 +389,7 @@ TEST(JunkTab, CleaningRowsByTheirKindsThroughTheDeleteButton) {
     EXPECT_EQ(w.app.details->toPlainText(), details);
 
     w.ui->answer_yes = true;
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_EQ(w.ui->boxes[0].title, "تفريغ سلة المهملات");
     EXPECT_EQ(w.ui->boxes[1].title, "راجعها بنفسك");
     EXPECT_EQ(w.ui->opened, (std::vector<std::string>{home.t.path("home/Downloads")}));
@@ -453,7 +453,7 @@ TEST(JunkTab, TheCleaningQuestionNamesEightKindsAndSizesThemAll) {
     w.app.nb->select(3);
     w.app.junk_tree->selectAll();
     w.ui->answer_yes = false;
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     const QStringList want =
         QStringList{"سيتم حذف محتويات هذه المجلدات نهائيا:", ""} + named +

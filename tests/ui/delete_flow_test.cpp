@@ -95,7 +95,7 @@ std::vector<std::string> protected_examples() {
 TEST(DeleteSelected, NothingSelectedAsksForAChoiceAndNothingElse) {
     TestWindow w;
     w.app.nb->select(1);
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].kind, "info");
     EXPECT_EQ(w.ui->boxes[0].title, "معلومة");
@@ -109,7 +109,7 @@ TEST(DeleteSelected, ProtectedPathsAreRefusedAndTheRestGoesOn) {
     w.ui->answer_yes = true;
     const std::string root = protected_examples()[0];
     select_paths(w.app, {root, t.path("old/a.iso")});
-    w.app._delete_selected();
+    w.delete_selected();
 
     ASSERT_EQ(w.ui->boxes.size(), 3u);
     EXPECT_EQ(w.ui->boxes[0].kind, "error");
@@ -133,7 +133,7 @@ TEST(DeleteSelected, SevenProtectedPathsListFiveAndStop) {
     w.ui->answer_yes = true;
     const std::vector<std::string> seven = protected_examples();
     select_paths(w.app, seven);
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     QStringList want{"لا يمكن حذف مجلدات النظام او مجلداتك الاساسية:", ""};
     for (int i = 0; i < 5; ++i)
@@ -154,7 +154,7 @@ TEST(DeleteSelected, ASystemItemAnsweredNoDeletesNothing) {
     select_paths(w.app, {notes, system_item});
 
     w.ui->answers = {false};
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تحذير");
     EXPECT_EQ(lines(plain(w.ui->boxes[0].text)),
@@ -166,7 +166,7 @@ TEST(DeleteSelected, ASystemItemAnsweredNoDeletesNothing) {
     EXPECT_TRUE(fs::exists(system_item));
 
     w.ui->answers = {true, true};
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_EQ(w.ui->boxes.back().text, "تم حذف 2 عنصر، حرر نحو " + ar_size_text(2) + ".");
     EXPECT_FALSE(fs::exists(system_item));
 }
@@ -183,14 +183,14 @@ TEST(DeleteSelected, APipeAsksFirstAndALinkThenDotDotReachesWhatTheSystemReaches
 
     select_paths(w.app, {t.path("pipe")});
     w.ui->answers = {false};
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تحذير");
     EXPECT_TRUE(fs::exists(fs::symlink_status(t.path("pipe"))));
 
     select_paths(w.app, {t.path("w/link/../victim")});
     w.ui->answers = {true};
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_FALSE(fs::exists(t.path("other/victim")));
     EXPECT_TRUE(fs::exists(t.path("w/victim")));
 }
@@ -207,7 +207,7 @@ TEST(DeleteSelected, TheConfirmationPreviewsEightAndNamesTheMode) {
         TestWindow w(recycle);
         w.ui->answers = {false};
         select_paths(w.app, eleven);
-        w.app._delete_selected();
+        w.delete_selected();
         ASSERT_EQ(w.ui->boxes.size(), 1u);
         EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
         QStringList want{"عدد العناصر: 11", "الحجم التقريبي: " + ar_size_text(11 * 1024), ""};
@@ -239,7 +239,7 @@ TEST(DeleteSelected, AFolderCountsItsScannedTotalAndTheTreeShrinks) {
     ASSERT_EQ(root->childCount(), 2);
     w.app.nb->select(0);
     root->child(0)->setSelected(true);
-    w.app._delete_selected();
+    w.delete_selected();
 
     ASSERT_EQ(w.ui->boxes.size(), 2u);
     EXPECT_TRUE(w.ui->boxes[0].text.contains("الحجم التقريبي: " + ar_size_text(2048 * MiB)));
@@ -266,7 +266,7 @@ TEST(DeleteSelected, OnDiskTheEstimateCountsSpaceAndTheDiskTotalsShrink) {
     w.ui->answer_yes = true;
     show_result(w.app, t.root(), r);
     select_paths(w.app, {t.path("big"), t.path("twice.bin")});
-    w.app._delete_selected();
+    w.delete_selected();
 
     ASSERT_EQ(w.ui->boxes.size(), 2u);
     EXPECT_TRUE(w.ui->boxes[0].text.contains("الحجم التقريبي: " + ar_size_text(8 * MiB)))
@@ -290,7 +290,7 @@ TEST(DeleteSelected, PermanentModeReportsAFolderInsideAnAlreadyDeletedOne) {
     w.ui->answer_yes = true;
     show_result(w.app, t.root(), r);
     select_paths(w.app, {t.path("outer"), t.path("outer/inner")});
-    w.app._delete_selected();
+    w.delete_selected();
 
     const auto& report = w.ui->boxes.back();
     EXPECT_EQ(report.kind, "warning");
@@ -316,7 +316,7 @@ TEST(DeleteSelected, EveryFailureStillRefreshesTheDrivesAndReports) {
         return std::vector<dustora::platform::Drive>{};
     };
     select_paths(w.app, {t.path("gone1"), t.path("gone2")});
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_EQ(refreshes, 1);
     const QStringList got = lines(plain(w.ui->boxes.back().text));
     EXPECT_EQ(got[0], "تم حذف 0 عنصر، حرر نحو " + ar_size_text(0) + ".");
@@ -478,7 +478,7 @@ TEST(DeleteSelected, RecycleModeLeavesItemsRestorableAndPrunesTheViews) {
     w.app.files_tree->topLevelItem(1)->setSelected(true);
     w.app.files_tree->topLevelItem(2)->setSelected(true);
     ASSERT_FALSE(w.app.details->isHidden()) << "the details panel shows the selection";
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_EQ(w.ui->boxes.back().text, "تم حذف 2 عنصر، حرر نحو " + ar_size_text(3 * MiB) + ".");
     EXPECT_TRUE(w.app.details->isHidden()) << "it no longer tells of a deleted item";
     EXPECT_EQ(fs::file_size(t.path("xdg/Trash/files/report.txt")), 2 * MiB);
@@ -503,7 +503,7 @@ TEST(DeleteSelected, AThousandFilesAreDeletedAndCountedExactly) {
     TestWindow w(false);
     w.ui->answer_yes = true;
     select_paths(w.app, many);
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_EQ(w.ui->boxes.back().text, "تم حذف 1000 عنصر، حرر نحو " + ar_size_text(1000) + ".");
     EXPECT_TRUE(fs::is_empty(t.path("many")));
 }
@@ -568,7 +568,7 @@ TEST(DeleteSelected, TheScanRootItselfEmptiesEveryView) {
     show_result(w.app, t.path("root"), r);
     w.app.nb->select(0);
     w.app.tree->topLevelItem(0)->setSelected(true);
-    w.app._delete_selected();
+    w.delete_selected();
     EXPECT_EQ(w.ui->boxes.back().text, "تم حذف 1 عنصر، حرر نحو " + ar_size_text(6 * MiB) + ".");
     EXPECT_FALSE(fs::exists(t.path("root")));
     EXPECT_EQ(w.app.tree->topLevelItemCount(), 0);

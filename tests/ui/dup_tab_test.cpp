@@ -315,7 +315,7 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
                                         t.path("x/y/a.bin")};
     };
     w.ui->answers = {false};
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تحذير");
     EXPECT_TRUE(w.ui->boxes[0].text.startsWith("ستحذف كل نسخ هذا الملف: مجموعة 2 ("))
@@ -325,7 +325,7 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
     // Yes to both questions: all three go.
     w.ui->boxes.clear();
     w.ui->answers = {true, true};
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 3u);
     EXPECT_EQ(w.ui->boxes[1].title, "تأكيد الحذف");
     EXPECT_FALSE(std::filesystem::exists(t.path("b2.bin")));
@@ -334,7 +334,7 @@ TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {
     w.ui->boxes.clear();
     w.ui->answers = {false};
     w.app.selection_source = [&] { return std::vector<std::string>{t.path("orig/a.bin")}; };
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].title, "تأكيد الحذف");
 }
@@ -366,7 +366,7 @@ TEST(DupTab, ACopyChangedSinceTheSearchIsNotDeletedAsOne) {
     t.file("x/y/a.bin", 2 * MiB);
     w.app.selection_source = [&] { return std::vector<std::string>{t.path("x/y/a.bin")}; };
     w.ui->answer_yes = true;
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_EQ(w.ui->boxes.size(), 1u);
     EXPECT_EQ(w.ui->boxes[0].kind, "error");
     EXPECT_TRUE(w.ui->boxes[0].text.startsWith("تغيرت هذه الملفات بعد البحث عن المكررات"));

@@ -157,6 +157,13 @@ struct TestWindow {
     FakeUi* ui;
     app::App app;
 
+    // Deletes the selection as the delete button does, and waits until the
+    // deletion ended and was reported.
+    void delete_selected() {
+        app._delete_selected();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !app.deleting(); }, 20000));
+    }
+
     // Shows the window and waits until it is drawn.
     bool show() {
         app.show();

@@ -65,7 +65,7 @@ TEST(SavedScan, IsShownAsWhatItIsAndNoActionReachesItsItems) {
     }
     w.app.selection_source = [] { return std::vector<std::string>{"/srv/dustora-nowhere/a"}; };
     w.ui->boxes.clear();
-    w.app._delete_selected();
+    w.delete_selected();
     w.app._open_selected();
     ASSERT_EQ(w.ui->boxes.size(), 2u);
     for (const auto& box : w.ui->boxes)

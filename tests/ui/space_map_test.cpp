@@ -155,7 +155,7 @@ TEST(SpaceMap, DeletingTheChosenFileRedrawsTheMapWithoutIt) {
     QTest::mouseClick(s.map, Qt::LeftButton, {}, centre(s.map, *big));
     s.w.ui->answer_yes = true;
     s.w.app.nb->select(map_tab);
-    s.w.app._delete_selected();
+    s.w.delete_selected();
     EXPECT_FALSE(std::filesystem::exists(s.t.path("a/big.iso")));
     EXPECT_FALSE(tile_of(s.map, s.t.path("a/big.iso")));
     EXPECT_EQ(s.map->tiles().front().bytes, 994 * MiB) << "the root's total less the file's 6 MiB";

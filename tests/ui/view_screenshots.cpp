@@ -79,6 +79,7 @@ int picture_keep_rule(App& window, const QString& prefix,
         }
     });
     window._delete_selected();
+    static_cast<void>(QTest::qWaitFor([&] { return !window.deleting(); }, 20000));
     return 0;
 }
 
@@ -260,6 +261,7 @@ int main(int argc, char** argv) {
     window.nb->select(1);
     window.selection_source = [doomed] { return doomed; };
     window._delete_selected();
+    static_cast<void>(QTest::qWaitFor([&] { return !window.deleting(); }, 20000));
     window.selection_source = nullptr;
     save("-after-delete");
 

@@ -4,6 +4,7 @@
 
 #include "app/flows/delete_flow.h"
 #include "app/kit/view_kit.h"
+#include "app/shell/poll.h"
 #include "app/shell/size_texts.h"
 #include "cleaner/item_action.h"
 #include "cleaner/seen_item.h"
@@ -14,6 +15,7 @@ namespace dustora::app {
 namespace {
 
 constexpr int listed_in_boxes = 5;
+constexpr std::chrono::milliseconds delete_poll{50};
 constexpr int previewed = 8;
 
 // The first `limit` paths, one per line, each after `indent`.
@@ -26,10 +28,11 @@ QString path_lines(const std::vector<std::string>& paths, int limit, const QStri
 
 }  // namespace
 
-DeleteFlow::DeleteFlow(Shell shell, bool to_recycle_bin,
+DeleteFlow::DeleteFlow(QWidget* context, Shell shell, bool to_recycle_bin,
                        const std::optional<scan::ScanResult>& result, scan::SizeKind kind,
                        Hooks hooks)
-    : shell_(std::move(shell)),
+    : context_(context),
+      shell_(std::move(shell)),
       to_recycle_bin_(to_recycle_bin),
       result_(result),
       kind_(kind),
@@ -119,49 +122,101 @@ void DeleteFlow::run(std::vector<std::string> batch) {
     if (!ui.ask_yes_no("تأكيد الحذف", question))
         return;
 
-    Removed removed;
-    QStringList errors;
-    const auto seen = hooks_.seen_copies ? hooks_.seen_copies(batch)
-                                         : std::map<std::string, cleaner::ExpectedEntry>{};
+    batch_ = std::move(batch);
+    sizes_.clear();
+    // Taken before any item goes.
+    for (const std::string& path : batch_)
+        sizes_.push_back(sizes_of(path));
+    removed_ = {};
+    errors_.clear();
+    running_ = true;
+    hooks_.deleting(true);
+    shell_.busy(true);
+    shell_.set_status("جاري الحذف", Tone::busy);
+    queue_ = std::make_shared<MessageQueue<Message>>();
+    // What the duplicate search saw of the copies, asked here: the page is
+    // the window's.
+    auto seen = hooks_.seen_copies ? hooks_.seen_copies(batch_)
+                                   : std::map<std::string, cleaner::ExpectedEntry>{};
     const cleaner::ItemAction action = to_recycle_bin_ ? cleaner::ItemAction::to_recycle_bin
                                                        : cleaner::ItemAction::delete_permanently;
-    for (const std::string& path : batch) {
-        // Taken before the item goes.
-        const ItemSizes sizes = sizes_of(path);
-        // Judged again on what is opened for the action: a folder above
-        // swapped for a link since the questions is never followed, and a
-        // copy of duplicates goes only while it is the file the search saw.
-        const auto copy = seen.find(path);
-        const cleaner::ActionOutcome outcome =
-            copy != seen.end()
-                ? cleaner::act_on_seen_item(path, copy->second, action, !system_items.empty(), env,
-                                            rules)
-                : cleaner::act_on_item(path, action, !system_items.empty(), env, rules);
-        if (outcome.status == cleaner::ActionStatus::done) {
-            removed.length.emplace_back(path, sizes.length);
-            removed.on_disk.emplace_back(path, sizes.on_disk);
-        } else {
-            errors << box_path(path) + ": " + QString::fromStdString(outcome.reason);
-        }
-    }
+    // Stopped only by the window closing, between two items. Judged again on
+    // what is opened for the action: a folder above swapped for a link since
+    // the questions is never followed, and a copy of duplicates goes only
+    // while it is the file the search saw.
+    auto stop = std::make_shared<StopFlag>(false);
+    shell_.jobs.run(
+        JobEffect::changes, stop,
+        [queue = queue_, batch = batch_, seen = std::move(seen), action,
+         system = !system_items.empty(), env, stop] {
+            const cleaner::ItemRules rules = cleaner::item_rules(env);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (stop->load()) {
+                    queue->post(Ended{true});
+                    return;
+                }
+                const auto copy = seen.find(batch[i]);
+                queue->post(
+                    Acted{i, copy != seen.end()
+                                 ? cleaner::act_on_seen_item(batch[i], copy->second, action, system,
+                                                             env, rules)
+                                 : cleaner::act_on_item(batch[i], action, system, env, rules)});
+            }
+            queue->post(Ended{false});
+        });
+    poll();
+}
 
-    hooks_.removed(removed);
+void DeleteFlow::poll() {
+    const auto queue = queue_;
+    poll_now(context_, queue, delete_poll,
+             Overloaded{
+                 [this](const Acted& acted) {
+                     const std::string& path = batch_[acted.index];
+                     if (acted.outcome.status == cleaner::ActionStatus::done) {
+                         removed_.length.emplace_back(path, sizes_[acted.index].length);
+                         removed_.on_disk.emplace_back(path, sizes_[acted.index].on_disk);
+                     } else {
+                         errors_ << box_path(path) + ": " +
+                                        QString::fromStdString(acted.outcome.reason);
+                     }
+                     return Polling::go_on;
+                 },
+                 [this](const Ended& ended) {
+                     report(ended.stopped);
+                     return Polling::done;
+                 },
+             },
+             [this, queue] { return queue == queue_; });
+}
 
+void DeleteFlow::report(bool stopped) {
+    running_ = false;
+    shell_.busy(false);
+    hooks_.deleting(false);
+    hooks_.removed(removed_);
+
+    UiSeam& ui = shell_.ui;
     const std::vector<scan::SizedPath>& counted =
-        kind_ == scan::SizeKind::on_disk ? removed.on_disk : removed.length;
+        kind_ == scan::SizeKind::on_disk ? removed_.on_disk : removed_.length;
     const std::uint64_t freed =
         std::accumulate(counted.begin(), counted.end(), std::uint64_t{0},
                         [](std::uint64_t sum, const auto& item) { return sum + item.second; });
-    const QString done =
+    QString done =
         QString("تم حذف %1 عنصر، حرر نحو %2.").arg(counted.size()).arg(ar_size_text(freed));
-    if (errors.isEmpty()) {
+    const std::size_t tried = counted.size() + static_cast<std::size_t>(errors_.size());
+    if (stopped)
+        done += QString("\nتوقف الحذف قبل %1 عنصر لم يحذف.").arg(batch_.size() - tried);
+    if (errors_.isEmpty() && !stopped) {
         ui.info("تم", done);
+    } else if (errors_.isEmpty()) {
+        ui.warning("توقف الحذف", done);
     } else {
         ui.warning("اكتمل مع اخطاء",
-                   done + QString("\nفشل %1 عنصر، قد تحتاج صلاحيات مدير.\n\n").arg(errors.size()) +
-                       errors.mid(0, listed_in_boxes).join('\n'));
+                   done + QString("\nفشل %1 عنصر، قد تحتاج صلاحيات مدير.\n\n").arg(errors_.size()) +
+                       errors_.mid(0, listed_in_boxes).join('\n'));
     }
-    shell_.set_status(done, errors.isEmpty() ? Tone::ok : Tone::warn);
+    shell_.set_status(done, errors_.isEmpty() && !stopped ? Tone::ok : Tone::warn);
 }
 
 }  // namespace dustora::app
