@@ -91,6 +91,34 @@ bool FolderSpaces::lower(std::string_view path, std::uint64_t bytes) {
     return true;
 }
 
+bool FolderSpaces::set(std::string_view path, std::uint64_t bytes) {
+    Entry* e = entry(path);
+    if (!e)
+        return false;
+    e->bytes = bytes == forgotten ? forgotten - 1 : bytes;
+    return true;
+}
+
+void FolderSpaces::merge(const FolderSpaces& other) {
+    // Both lists are sorted by digest: one pass, the other's entry first.
+    std::vector<Entry> merged;
+    merged.reserve(entries_.size() + other.entries_.size());
+    auto mine = entries_.begin();
+    for (const Entry& theirs : other.entries_) {
+        if (theirs.bytes == forgotten)
+            continue;
+        while (mine != entries_.end() && before(*mine, theirs))
+            merged.push_back(*mine++);
+        if (mine != entries_.end() && !before(theirs, *mine))
+            ++mine;  // the same folder: theirs replaces it
+        merged.push_back(theirs);
+    }
+    merged.insert(merged.end(), mine, entries_.end());
+    entries_ = std::move(merged);
+    kept_ = static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [](const Entry& e) { return e.bytes != forgotten; }));
+}
+
 void FolderSpaces::erase(std::string_view path) {
     if (Entry* e = entry(path)) {
         e->bytes = forgotten;

@@ -28,8 +28,12 @@ class FolderSpaces {
     // Lowers a kept folder's space by `bytes`, never below 0; false for a
     // folder not kept.
     bool lower(std::string_view path, std::uint64_t bytes);
+    // Sets a kept folder's space; false for a folder not kept.
+    bool set(std::string_view path, std::uint64_t bytes);
     // Forgets a folder.
     void erase(std::string_view path);
+    // Takes in every folder of `other`, its space replacing a kept one's.
+    void merge(const FolderSpaces& other);
 
     std::size_t size() const { return kept_; }
     bool empty() const { return kept_ == 0; }

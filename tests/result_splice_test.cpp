@@ -1,0 +1,163 @@
+// A new scan of one folder spliced into a result: the totals above it raised
+// or lowered, its folders, big files and unreadable folders replaced, and a
+// folder that is gone taken out.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "scan/result_splice.h"
+
+using namespace dustora::scan;
+using dustora::paths::Style;
+
+namespace {
+
+using Sizes = std::map<std::string, std::uint64_t>;
+
+// A result holding `dirs` with these disk spaces, and its root's totals.
+ScanResult result_of(const Sizes& dirs, const Sizes& disk, std::vector<SizedPath> big,
+                     std::vector<std::uint64_t> big_disk) {
+    ScanResult r;
+    std::vector<FolderSpaces::Space> spaces;
+    for (const auto& [path, size] : dirs)
+        r.dir_sizes[path] = size;
+    for (const auto& [path, size] : disk)
+        spaces.emplace_back(path, size);
+    r.dir_disk_sizes = FolderSpaces(spaces);
+    r.big_files = std::move(big);
+    r.big_disk_bytes = std::move(big_disk);
+    return r;
+}
+
+// /r holds a (which holds b) and c; /r/ab only shares a's first letters.
+ScanResult base() {
+    ScanResult r =
+        result_of({{"/r", 1000}, {"/r/a", 600}, {"/r/a/b", 400}, {"/r/ab", 0}, {"/r/c", 400}},
+                  {{"/r", 1100}, {"/r/a", 650}, {"/r/a/b", 420}, {"/r/ab", 10}, {"/r/c", 410}},
+                  {{"/r/c/x", 300}, {"/r/a/b/y", 200}, {"/r/a/z", 100}}, {310, 210, 110});
+    r.total_bytes = 1000;
+    r.total_disk_bytes = 1100;
+    r.unreadable = {{"/r/a/b/locked"}, {"/r/c/no"}};
+    r.cloud_folders = {"/r/a/cloud"};
+    return r;
+}
+
+ScanResult fresh(const Sizes& dirs, const Sizes& disk, const std::string& root,
+                 std::vector<SizedPath> big = {}, std::vector<std::uint64_t> big_disk = {}) {
+    ScanResult r = result_of(dirs, disk, std::move(big), std::move(big_disk));
+    r.total_bytes = dirs.at(root);
+    r.total_disk_bytes = disk.at(root);
+    return r;
+}
+
+struct Case {
+    const char* name;
+    std::string folder;
+    std::optional<ScanResult> fresh;
+    Sizes dirs;
+    Sizes disk;
+    std::vector<SizedPath> big;
+    std::vector<std::uint64_t> big_disk;
+    std::vector<std::string> unreadable;
+    std::vector<std::string> cloud;
+};
+
+}  // namespace
+
+TEST(ResultSplice, TotalsAboveFollowAndTheFolderIsReplaced) {
+    const std::vector<Case> cases = {
+        {"grown",
+         "/r/a",
+         fresh({{"/r/a", 900}, {"/r/a/b", 700}}, {{"/r/a", 950}, {"/r/a/b", 720}}, "/r/a",
+               {{"/r/a/b/y", 500}}, {520}),
+         {{"/r", 1300}, {"/r/a", 900}, {"/r/a/b", 700}, {"/r/ab", 0}, {"/r/c", 400}},
+         {{"/r", 1400}, {"/r/a", 950}, {"/r/a/b", 720}, {"/r/ab", 10}, {"/r/c", 410}},
+         {{"/r/a/b/y", 500}, {"/r/c/x", 300}},
+         {520, 310},
+         {"/r/c/no"},
+         {}},
+        {"shrunk, a folder inside it gone",
+         "/r/a",
+         fresh({{"/r/a", 100}}, {{"/r/a", 120}}, "/r/a", {}, {}),
+         {{"/r", 500}, {"/r/a", 100}, {"/r/ab", 0}, {"/r/c", 400}},
+         {{"/r", 570}, {"/r/a", 120}, {"/r/ab", 10}, {"/r/c", 410}},
+         {{"/r/c/x", 300}},
+         {310},
+         {"/r/c/no"},
+         {}},
+        {"gone",
+         "/r/a",
+         std::nullopt,
+         {{"/r", 400}, {"/r/ab", 0}, {"/r/c", 400}},
+         {{"/r", 450}, {"/r/ab", 10}, {"/r/c", 410}},
+         {{"/r/c/x", 300}},
+         {310},
+         {"/r/c/no"},
+         {}},
+        {"two levels down",
+         "/r/a/b",
+         fresh({{"/r/a/b", 50}, {"/r/a/b/new", 50}}, {{"/r/a/b", 60}, {"/r/a/b/new", 55}},
+               "/r/a/b"),
+         {{"/r", 650},
+          {"/r/a", 250},
+          {"/r/a/b", 50},
+          {"/r/a/b/new", 50},
+          {"/r/ab", 0},
+          {"/r/c", 400}},
+         {{"/r", 740},
+          {"/r/a", 290},
+          {"/r/a/b", 60},
+          {"/r/a/b/new", 55},
+          {"/r/ab", 10},
+          {"/r/c", 410}},
+         {{"/r/c/x", 300}, {"/r/a/z", 100}},
+         {310, 110},
+         {"/r/c/no"},
+         {"/r/a/cloud"}},
+        {"the root itself",
+         "/r",
+         fresh({{"/r", 10}}, {{"/r", 20}}, "/r"),
+         {{"/r", 10}},
+         {{"/r", 20}},
+         {},
+         {},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanResult r = base();
+        splice_folder(r, c.folder, c.fresh ? &*c.fresh : nullptr, Style::posix);
+        EXPECT_EQ(Sizes(r.dir_sizes.begin(), r.dir_sizes.end()), c.dirs);
+        EXPECT_EQ(r.dir_disk_sizes.size(), c.disk.size());
+        for (const auto& [path, space] : c.disk)
+            EXPECT_EQ(r.dir_disk_sizes.find(path), space) << path;
+        EXPECT_EQ(r.total_bytes, c.dirs.at("/r"));
+        EXPECT_EQ(r.total_disk_bytes, c.disk.at("/r"));
+        EXPECT_EQ(r.big_files, c.big);
+        EXPECT_EQ(r.big_disk_bytes, c.big_disk);
+        std::vector<std::string> unreadable;
+        for (const Unreadable& u : r.unreadable)
+            unreadable.push_back(u.path);
+        EXPECT_EQ(unreadable, c.unreadable);
+        EXPECT_EQ(r.cloud_folders, c.cloud);
+    }
+}
+
+// A Windows drive root ends with its separator; its folders are found below it.
+TEST(ResultSplice, UnderADriveRoot) {
+    ScanResult r = result_of({{"C:\\", 30}, {"C:\\a", 20}, {"C:\\b", 10}},
+                             {{"C:\\", 30}, {"C:\\a", 20}, {"C:\\b", 10}}, {}, {});
+    r.total_bytes = 30;
+    r.total_disk_bytes = 30;
+    const ScanResult a = fresh({{"C:\\a", 5}}, {{"C:\\a", 8}}, "C:\\a");
+    splice_folder(r, "C:\\a", &a, Style::windows);
+    EXPECT_EQ(r.dir_sizes.at("C:\\"), 15u);
+    EXPECT_EQ(r.dir_disk_sizes.find("C:\\"), 18u);
+    EXPECT_EQ(r.total_bytes, 15u);
+    splice_folder(r, "C:\\", nullptr, Style::windows);
+    EXPECT_TRUE(r.dir_sizes.empty());
+    EXPECT_TRUE(r.dir_disk_sizes.empty());
+    EXPECT_EQ(r.total_bytes, 0u);
+}
