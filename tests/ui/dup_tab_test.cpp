@@ -352,7 +352,7 @@ TEST(DupTab, ACopyReplacedWhileTheDeletionIsConfirmedStays) {
         if (title == "تأكيد الحذف")
             std::filesystem::rename(t.path("other.bin"), t.path("x/y/a.bin"));
     };
-    w.app._delete_selected();
+    w.delete_selected();
     ASSERT_FALSE(w.ui->boxes.empty());
     EXPECT_EQ(w.ui->boxes.back().title, "اكتمل مع اخطاء") << w.ui->boxes.back().text.toStdString();
     EXPECT_TRUE(std::filesystem::exists(t.path("x/y/a.bin"))) << "the file put in its place went";
