@@ -31,12 +31,13 @@ def as_nobody():
     os.setresuid(NOBODY, NOBODY, NOBODY)
 
 
-def run(args, home, cwd=None, unprivileged=True, root=None, cli=CLI):
-    """dustora-cli with `args`, HOME at `home` and TMPDIR unset, inside `root`
-    when given: (status, JSON)."""
+def run(args, home, cwd=None, unprivileged=True, root=None, cli=CLI, env_over=None):
+    """dustora-cli with `args`, HOME at `home` and TMPDIR unset (or the
+    variables of `env_over`), inside `root` when given: (status, JSON)."""
     env = {"PATH": "/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8",
            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
            "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+    env.update(env_over or {})
 
     def enter():
         if root:
@@ -209,6 +210,58 @@ def devices_and_pipes(scratch):
               f"{name} goes with --system: {report}")
 
 
+def other_names_of_the_home(scratch):
+    """The home and its Documents reached under another name, a bind mount or
+    a ".." after a link, are still protected, and a temporary folder named
+    with a ".." after a link is the folder the kernel finds."""
+    home = f"{scratch}/home"
+    alias = f"{scratch}/alias"
+    write(f"{home}/Documents/thesis.txt", 9)
+    os.makedirs(alias)
+    give_to_nobody(scratch)
+    subprocess.run(["mount", "--bind", home, alias], check=True)
+    for args, env_over in ((["delete", "--yes", f"{alias}/Documents"], None),
+                           (["trash", f"{alias}/Documents"], None),
+                           (["delete", "--yes", home], {"HOME": alias})):
+        status, report = run(args, home, env_over=env_over)
+        check(status == 3 and not report.get("done"),
+              f"{' '.join(args)} (HOME {env_over or home}) is refused: {report}")
+        check(os.path.exists(f"{home}/Documents/thesis.txt"), f"{' '.join(args)} kept Documents")
+    subprocess.run(["umount", alias], check=True)
+    # HOME written with a ".." after a link: the kernel's home is protected.
+    os.makedirs(f"{scratch}/x/y")
+    write(f"{scratch}/x/realhome/Documents/thesis.txt", 9)
+    os.symlink(f"{scratch}/x/y", f"{scratch}/L")
+    give_to_nobody(scratch)
+    written = f"{scratch}/L/../realhome"
+    for item in (f"{scratch}/x/realhome/Documents", f"{scratch}/x/realhome"):
+        status, report = run(["delete", "--yes", item], written, env_over={"HOME": written})
+        check(status == 3 and not report.get("done"), f"delete {item} with HOME {written}: {report}")
+    check(os.path.exists(f"{scratch}/x/realhome/Documents/thesis.txt"), "the real home stayed")
+    # TMPDIR written with a ".." after a link: the user's own tmp is not it.
+    home = f"{scratch}/h2"
+    write(f"{home}/cache/tmp/junk", 5)
+    write(f"{home}/tmp/work-notes", 7)
+    os.makedirs(f"{home}/cache/sub")
+    os.symlink(f"{home}/cache/sub", f"{home}/L")
+    give_to_nobody(scratch)
+    os.chmod(f"{home}/cache/tmp", 0o700)
+    os.chmod(f"{home}/tmp", 0o700)
+    run(["junk", "--clean"], home, env_over={"TMPDIR": f"{home}/L/../tmp"})
+    check(os.path.exists(f"{home}/tmp/work-notes"), "junk --clean left the folder the text names")
+    # A folder mounted on the Trash's files is never emptied through it.
+    write(f"{home}/Documents/thesis.txt", 9)
+    os.makedirs(f"{home}/.local/share/Trash/files")
+    os.makedirs(f"{home}/.local/share/Trash/info")
+    give_to_nobody(scratch)
+    subprocess.run(["mount", "--bind", f"{home}/Documents", f"{home}/.local/share/Trash/files"],
+                   check=True)
+    run(["empty-bin"], home)
+    subprocess.run(["umount", f"{home}/.local/share/Trash/files"], check=True)
+    check(os.path.exists(f"{home}/Documents/thesis.txt"),
+          "empty-bin left alone a folder mounted on the Trash")
+
+
 def inside_namespace():
     """Every case, in a private mount namespace with tmpfs over /tmp, /mnt
     and /dev/shm, so that nothing the machine keeps there is seen or touched
@@ -216,7 +269,8 @@ def inside_namespace():
     for place in ("/tmp", "/mnt", "/dev/shm"):
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", place], check=True)
     os.chmod("/mnt", 0o755)
-    for case in (link_then_dotdot, relative_paths, hard_links, devices_and_pipes):
+    for case in (link_then_dotdot, relative_paths, hard_links, devices_and_pipes,
+                 other_names_of_the_home):
         scratch = tempfile.mkdtemp(dir="/mnt")
         os.chmod(scratch, 0o755)
         os.makedirs(f"{scratch}/home/.local/share")

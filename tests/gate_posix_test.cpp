@@ -134,7 +134,8 @@ TEST(Gate, ProtectionIsJudgedBothWaysAndDevicesArePrograms) {
     const std::set<std::string> guarded{home + "/Documents"};
     const dustora::cleaner::ItemRules rules{
         [guarded](std::string_view path) { return dustora::fileinfo::is_protected(path, guarded); },
-        [](std::string_view) { return false; }};
+        [](std::string_view) { return false; },
+        {}};
     const auto judged = [&](const std::string& rel, bool allow_system) {
         const auto opening = dustora::cleaner::open_item(t.path(rel));
         const auto outcome = dustora::cleaner::judge_item(*opened(opening), allow_system, rules);

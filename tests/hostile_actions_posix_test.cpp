@@ -104,7 +104,8 @@ dustora::cleaner::ItemRules victim_rules(const FixtureTree& t) {
     const std::set<std::string> guarded{t.path("victim"), t.path("victim/Documents")};
     return {
         [guarded](std::string_view path) { return dustora::fileinfo::is_protected(path, guarded); },
-        [](std::string_view) { return false; }};
+        [](std::string_view) { return false; },
+        {}};
 }
 
 }  // namespace

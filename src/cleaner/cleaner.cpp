@@ -54,7 +54,7 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
             if (scan::is_link(e)) {
                 yield({"link", std::move(path), 0, e.id});
             } else if (e.kind == platform::EntryKind::folder) {
-                if (kept_inside(real_below(real_root, root, path)))
+                if (kept_by_identity(e.id) || kept_inside(real_below(real_root, root, path)))
                     continue;
                 walk.enter(path, e);
                 found.push_back(std::move(path));
@@ -106,7 +106,12 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
         if (!skipped.empty() && skipped.count(paths::native::case_fold(path)))
             return false;
         if (e.kind == EntryKind::folder) {
-            if (auto reason = keep(real_below(folder.real_path(), root, path))) {
+            // A protected folder is known by its identity too: the same
+            // folder mounted here again is still that folder.
+            auto reason = kept_by_identity(e.id);
+            if (!reason)
+                reason = keep(real_below(folder.real_path(), root, path));
+            if (reason) {
                 result.kept.push_back({path, std::move(*reason)});
                 return false;
             }

@@ -75,7 +75,8 @@ bool same_entry(const platform::DirEntry& seen, const platform::DirEntry& now) {
 
 ItemRules item_rules(const Environment& env) {
     return {[](std::string_view path) { return fileinfo::is_protected(path); },
-            [env](std::string_view path) { return fileinfo::_is_system_file(path, env); }};
+            [env](std::string_view path) { return fileinfo::_is_system_file(path, env); },
+            [](const platform::FileId& id) { return fileinfo::is_protected_folder(id); }};
 }
 
 Opening open_item(const std::string& path) {
@@ -115,7 +116,9 @@ std::optional<ActionOutcome> judge_item(const OpenedItem& item, bool allow_syste
                                         const ItemRules& rules) {
     // The real location names the item itself, and is protected when a
     // protected folder or a mount point lies inside it.
-    if (rules.is_protected(item.real_path))
+    if (rules.is_protected(item.real_path) ||
+        (item.entry.kind == platform::EntryKind::folder && rules.is_protected_folder &&
+         rules.is_protected_folder(item.entry.id)))
         return ActionOutcome{ActionStatus::refused, protected_reason};
     if (!allow_system &&
         (item.entry.kind == platform::EntryKind::other || rules.is_system(item.real_path)))
@@ -156,6 +159,12 @@ ActionOutcome act_on_item(const std::string& path, ItemAction action, bool allow
     if (auto refusal = judge_item(item, allow_system, rules))
         return std::move(*refusal);
     return act_on_opened(item, action, env);
+}
+
+std::optional<std::string> kept_by_identity(const platform::FileId& id) {
+    if (fileinfo::is_protected_folder(id))
+        return std::string(protected_reason);
+    return std::nullopt;
 }
 
 std::optional<std::string> kept_inside(const std::string& real_path) {

@@ -40,6 +40,10 @@ struct ActionOutcome {
 struct ItemRules {
     std::function<bool(std::string_view)> is_protected;
     std::function<bool(std::string_view)> is_system;
+    // A folder known by its identity as a protected one (or one above), under
+    // whatever name it was reached: a bind mount of the home is the home.
+    // Unset: none is.
+    std::function<bool(const platform::FileId&)> is_protected_folder;
 };
 // The rules of this run: the protected folders and mount points, and the
 // system areas of `env`.
@@ -96,5 +100,8 @@ ActionOutcome act_on_item(const std::string& path, ItemAction action, bool allow
 // is protected or holds a protected folder (the user's home directly in a
 // shared temporary folder, say). `real_path` is where it really lies.
 std::optional<std::string> kept_inside(const std::string& real_path);
+// The same for a folder known by its identity: a protected folder, or one
+// above a protected folder, under whatever name it was reached.
+std::optional<std::string> kept_by_identity(const platform::FileId& id);
 
 }  // namespace dustora::cleaner

@@ -28,7 +28,7 @@ bool protected_item(const std::string& path, const ItemRules& rules) {
 }
 
 bool system_item(const std::string& path, const ItemRules& rules) {
-    const ItemRules system_only{[](std::string_view) { return false; }, rules.is_system};
+    const ItemRules system_only{[](std::string_view) { return false; }, rules.is_system, {}};
     return refused(path, false, system_only);
 }
 

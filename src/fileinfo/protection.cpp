@@ -70,6 +70,35 @@ const std::set<std::string>& PROTECTED() {
 
 namespace {
 
+// The identities of the protected folders and of every folder above one.
+std::set<platform::FileId> protected_identities() {
+    std::set<platform::FileId> ids;
+    for (const std::string& path : PROTECTED()) {
+        const auto real = platform::resolve_path(path);
+        if (!real)
+            continue;
+        for (std::string at = *real;;) {
+            if (const auto id = platform::file_identity(at); id && id->known())
+                ids.insert(*id);
+            const std::string up = paths::parent(paths::native_style, at);
+            if (up == at || up.empty())
+                break;
+            at = up;
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+bool is_protected_folder(const platform::FileId& id) {
+    // Never destroyed, like PROTECTED.
+    static const auto* ids = new std::set<platform::FileId>(protected_identities());
+    return id.known() && ids->count(id) > 0;
+}
+
+namespace {
+
 bool is_protected_text(std::string_view path, const std::set<std::string>& protected_paths,
                        paths::Style style) {
     std::string folded = paths::case_fold(style, path);

@@ -9,6 +9,7 @@
 
 #include "core/environment.h"
 #include "core/paths.h"
+#include "platform/identity.h"
 
 namespace dustora::fileinfo {
 
@@ -44,6 +45,12 @@ bool is_protected(std::string_view path, const std::set<std::string>& protected_
                   paths::Style style = paths::native_style);
 // The same against PROTECTED and every mount point mounted now.
 bool is_protected(std::string_view path);
+
+// Whether the folder of identity `id` is a protected folder of this run, or
+// one above a protected folder, as the system finds them: a protected folder
+// reached under another name (a bind mount, a link, a ".." after a link) is
+// still the protected folder. The identities are found once, at first use.
+bool is_protected_folder(const platform::FileId& id);
 
 // True for an item of the system or of an installed program (Windows: below
 // the Windows folder or a "program files" folder; Linux: the system folders

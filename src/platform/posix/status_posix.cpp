@@ -78,6 +78,16 @@ Environment current_environment() {
                 variables.emplace_back(std::move(name), std::move(folder));
         }
     }
+    // The places the program reads from the environment, as the system finds
+    // them: a ".." after a link leads where the kernel leads, never where the
+    // text, shortened, would.
+    for (auto& [name, value] : variables) {
+        if ((name == "HOME" || name == "TMPDIR" || name.starts_with("XDG_")) &&
+            value.starts_with('/')) {
+            if (const auto real = resolve_path(value))
+                value = *real;
+        }
+    }
     return Environment(std::move(variables));
 }
 

@@ -12,12 +12,27 @@ bool owned_and_private(int fd) {
            (st.stx_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The folder `name` in `parent`, made when missing and `create` is set.
+// Whether the folder `fd` is mounted on `parent` (a bind mount of another
+// folder of the same file system included): emptying it would empty that.
+bool mounted_on(int parent, int fd) {
+    struct statx up {};
+    struct statx here {};
+    if (!stat_at(parent, "", AT_EMPTY_PATH, up) || !stat_at(fd, "", AT_EMPTY_PATH, here))
+        return true;
+    if (up.stx_dev_major != here.stx_dev_major || up.stx_dev_minor != here.stx_dev_minor)
+        return true;
+    const std::uint64_t above = mount_id(up);
+    const std::uint64_t own = mount_id(here);
+    return above != 0 && own != 0 && above != own;
+}
+
+// The folder `name` in `parent`, made when missing and `create` is set; never
+// a mount point.
 Fd open_private(int parent, const std::string& name, bool create) {
     if (create)
         mkdirat(parent, name.c_str(), 0700);
     Fd fd(openat(parent, name.c_str(), folder_flags | O_NOFOLLOW));
-    if (fd.valid() && !owned_and_private(fd.get()))
+    if (fd.valid() && (!owned_and_private(fd.get()) || mounted_on(parent, fd.get())))
         fd.reset();
     return fd;
 }
