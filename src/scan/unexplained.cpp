@@ -190,12 +190,12 @@ UnexplainedPart rest_part(const ScanResult& result, const platform::VolumeFacts&
                           const std::vector<UnexplainedPart>& parts) {
     UnexplainedPart rest =
         plain(PartKind::unexplained_rest, "مساحة لم يعرف سببها", std::nullopt, "");
-    if (!facts.usage || facts.usage->total == 0) {
-        rest.reason = "لم يخبر القرص بحجمه ومساحته، فلا يعرف ما لا تظهره المجلدات";
-        return rest;
-    }
     if (!facts.volume_root) {
         rest.reason = "المجلد ليس جذر قرص: أرقام القرص تخص القرص كله لا هذا المجلد";
+        return rest;
+    }
+    if (!facts.usage || facts.usage->total == 0) {
+        rest.reason = "لم يخبر القرص بحجمه ومساحته، فلا يعرف ما لا تظهره المجلدات";
         return rest;
     }
     const std::uint64_t used = facts.usage->used();

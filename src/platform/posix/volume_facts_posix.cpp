@@ -126,15 +126,21 @@ DeletedOpenFiles deleted_open_files(std::uint32_t major, std::uint32_t minor,
 
 VolumeFacts volume_facts(const std::string& root) {
     VolumeFacts facts;
-    facts.usage = volume_usage(root);
     struct statx st {};
-    if (!facts.usage || !posix::stat_path(root, 0, st))
+    if (!posix::stat_path(root, 0, st))
         return facts;
     // A mount's root: the kernel marks it, and "/" is always one.
     if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
         facts.volume_root = (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     else
         facts.volume_root = root == "/";
+    // The volume's figures matter for its root alone; a folder's scan is
+    // not held up by a share that does not answer.
+    if (!facts.volume_root)
+        return facts;
+    facts.usage = volume_usage(root);
+    if (!facts.usage)
+        return facts;
     struct statfs fs {};
     if (statfs(root.c_str(), &fs) == 0) {
         facts.structures_left_out = leaves_structures_out(fs.f_type);

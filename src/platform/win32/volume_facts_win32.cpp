@@ -7,8 +7,9 @@ namespace dustora::platform {
 // root listing and by the system's own reports, read above this seam.
 VolumeFacts volume_facts(const std::string& root) {
     VolumeFacts facts;
-    facts.usage = volume_usage(root);
     facts.volume_root = root.size() == 3 && root[1] == ':' && (root[2] == '\\' || root[2] == '/');
+    if (facts.volume_root)
+        facts.usage = volume_usage(root);
     return facts;
 }
 
