@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dustora::scan {
 
@@ -37,5 +38,14 @@ struct UnexplainedPart {
     bool needs_administrator = false;
     bool operator==(const UnexplainedPart&) const = default;
 };
+
+// The used space the folders do not show, as far as it is known: the sizes
+// of the parts inside the difference, the rest included.
+inline std::uint64_t known_unexplained_bytes(const std::vector<UnexplainedPart>& parts) {
+    std::uint64_t bytes = 0;
+    for (const UnexplainedPart& part : parts)
+        bytes += part.in_difference ? part.bytes.value_or(0) : 0;
+    return bytes;
+}
 
 }  // namespace dustora::scan

@@ -60,10 +60,7 @@ std::optional<scan::UnexplainedPart> part_for_key(const std::vector<scan::Unexpl
         return parts[*index];
     scan::UnexplainedPart group;
     group.name = "مساحة لا تظهر في المجلدات";
-    std::uint64_t known = 0;
-    for (const auto& part : parts)
-        known += part.in_difference ? part.bytes.value_or(0) : 0;
-    group.bytes = known;
+    group.bytes = scan::known_unexplained_bytes(parts);
     group.reason =
         "ما يقول القرص إنه مستخدم ولا تظهره المجلدات، مقسما الى أجزائه تحته؛ الأجزاء "
         "غير المعروفة الحجم لا تدخل في هذا المجموع";
