@@ -164,6 +164,18 @@ TEST(DrivePanel, CardTextsAndABarThatFollowsTheWidth) {
         EXPECT_EQ(image.pixelColor(width - 2, 5), QColor(palette::red)) << width;
         EXPECT_EQ(image.pixelColor(width * 5 / 100, 5), QColor(palette::gray)) << width;
     }
+
+    // After a scan of its root the card tells what its folders do not show,
+    // and keeps telling it when the cards are made again.
+    auto* panel = dynamic_cast<DrivePanel*>(w.app.drives_frame);
+    ASSERT_NE(panel, nullptr);
+    panel->show_unexplained("D:\\", 5 * GiB);
+    w.app._refresh_drives();
+    texts.clear();
+    for (QLabel* l : w.app.drives_frame->findChildren<QLabel*>())
+        texts << plain(l->text());
+    EXPECT_TRUE(texts.contains("لا تظهر في المجلدات 5.0 غيغابايت"))
+        << texts.join("|").toStdString();
 }
 
 TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
