@@ -4,6 +4,9 @@
 
 #include <limits>
 
+#include "fixture_tree.h"
+#include "platform/volume_facts.h"
+
 namespace {
 
 using dustora::platform::usage_from_figures;
@@ -37,6 +40,33 @@ TEST(VolumeUsage, FreeIsWhatTheCallerCanWrite) {
         EXPECT_LE(got.free_all, got.total) << c.what;
         EXPECT_EQ(got.used() + got.available, got.total) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The system's own answer through the seam (GetDiskFreeSpaceEx under Wine,
+// statvfs on Linux): a root that is told, a folder inside it that is not.
+TEST(VolumeUsage, TheSystemsAnswerForARootAndAFolder) {
+#ifdef _WIN32
+    const std::string root = "C:\\";
+#else
+    const std::string root = "/";
+#endif
+    const auto usage = dustora::platform::volume_usage(root);
+    ASSERT_TRUE(usage);
+    EXPECT_GT(usage->total, 0u);
+    EXPECT_LE(usage->available, usage->free_all);
+    EXPECT_LE(usage->free_all, usage->total);
+    const auto facts = dustora::platform::volume_facts(root);
+    EXPECT_TRUE(facts.volume_root);
+    ASSERT_TRUE(facts.usage);
+    EXPECT_EQ(facts.usage->total, usage->total);
+    const dustora::testing::FixtureTree folder_tree;
+    const auto folder = dustora::platform::volume_facts(folder_tree.root());
+    EXPECT_FALSE(folder.volume_root);
+    EXPECT_FALSE(folder.usage) << "a folder's scan does not ask its volume";
 }
 
 }  // namespace
