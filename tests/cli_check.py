@@ -104,6 +104,14 @@ def main():
         check(all(set(f) == {"path", "bytes", "disk_bytes"} for f in detail["big_files"]),
               "--detail gives big files as objects")
         check(detail["unreadable"] == [], "nothing unreadable")
+        check(list(detail)[-2:] == ["unreadable", "unexplained"], "unexplained comes last")
+        parts = {p["part"]: p for p in detail["unexplained"]}
+        linked_disk = os.stat(linked).st_blocks * 512
+        check(parts.get("ملفات لها أكثر من اسم", {}).get("bytes") == linked_disk,
+              "the second name's blocks are the shared part")
+        rest = detail["unexplained"][-1]
+        check(rest["part"] == "مساحة لم يعرف سببها" and rest["bytes"] is None and rest["reason"],
+              "a folder that is not a volume's root has a rest of unknown size, with a reason")
         check(detail["total_bytes"] == got["total_bytes"] + 40000, "both names in total_bytes")
         os.unlink(linked)
         os.unlink(os.path.join(root, "d1", "again.bin"))

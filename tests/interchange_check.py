@@ -132,10 +132,11 @@ def valid(text):
 
 def same_but_reasons(a, b):
     """Equal, but for why a folder was unreadable, which the format does not
-    carry."""
+    carry, and the volume's unexplained space, which a saved tree does not
+    tell."""
     def strip(v):
         if isinstance(v, dict):
-            return {k: strip(x) for k, x in v.items() if k != "reason"}
+            return {k: strip(x) for k, x in v.items() if k not in ("reason", "unexplained")}
         if isinstance(v, list):
             return [strip(x) for x in v]
         return v
@@ -172,7 +173,9 @@ def main():
                             capture_output=True)
         check(ex.returncode == 0, f"export of /usr: {ex.stderr!r}")
         back = subprocess.run([CLI, "scan", "--import", exported], capture_output=True)
-        check(back.returncode == 0 and back.stdout == own.stdout,
+        walked = json.loads(own.stdout)
+        walked.pop("unexplained")
+        check(back.returncode == 0 and json.loads(back.stdout) == walked,
               f"/usr imported again differs: {back.stderr!r}")
 
     for f in failures:

@@ -126,6 +126,28 @@ TEST(SpaceMap, OnDiskZoomedTooSmallOrEmpty) {
     EXPECT_TRUE(map_space(r, SizeKind::length, top, {0, 0, 3, 100}).empty());
 }
 
+// The space the folders do not show is one more tile beside the top's
+// contents, the top grown by it; a top of nothing stays without a map.
+TEST(SpaceMap, TheUnexplainedSpaceIsATileBesideTheContents) {
+    const ScanResult r = sample();
+    const std::uint64_t folders = dustora::scan::folder_total(r, SizeKind::length, top).value();
+    const std::vector<MapTile> tiles =
+        map_space(r, SizeKind::length, top, {0, 0, 200, 100}, {}, folders);
+    ASSERT_GE(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].bytes, 2 * folders);
+    std::size_t grey = 0;
+    for (const MapTile& t : tiles) {
+        if (t.kind != MapTile::Kind::unexplained)
+            continue;
+        ++grey;
+        EXPECT_EQ(t.parent, 0u);
+        EXPECT_EQ(t.bytes, folders);
+        EXPECT_NEAR(t.rect.area(), tiles[0].rect.area() / 2, tiles[0].rect.area() / 10);
+    }
+    EXPECT_EQ(grey, 1u);
+    EXPECT_TRUE(map_space(r, SizeKind::length, at("z"), {0, 0, 200, 100}, {}, 50).empty());
+}
+
 TEST(SpaceMap, ADriveRootHoldsItsFoldersAndASharedPrefixIsNoParent) {
     const bool windows = dustora::paths::native_style == dustora::paths::Style::windows;
     const std::string root = windows ? "C:\\" : "/";

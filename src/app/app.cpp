@@ -42,6 +42,7 @@
 #include "app/pages/largest_files_page.h"
 #include "app/pages/size_kind_choice.h"
 #include "app/pages/space_map_page.h"
+#include "app/pages/unexplained_rows.h"
 #include "app/panels/about_dialog.h"
 #include "app/panels/details_panel.h"
 #include "app/panels/drive_panel.h"
@@ -478,6 +479,11 @@ void App::_clear_details() {
 void App::_show_details_for(const std::string& path) {
     if (path == RECYCLE_BIN_ITEM)
         return;
+    if (unexplained_index(path)) {
+        if (const auto part = result ? part_for_key(result->unexplained, path) : std::nullopt)
+            details_panel_->show_part(*part, path);
+        return;
+    }
     if (saved_separator)
         details_panel_->show_saved(path, *saved_separator);
     else

@@ -13,6 +13,7 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/pages/changes_page.h"
+#include "app/panels/drive_panel.h"
 #include "app/shell/size_texts.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
@@ -44,6 +45,12 @@ void App::build_flows() {
                                    tell_pages([](Page& page) { page.show_result(); });
                                    if (result && current_root)
                                        history_flow_->keep(*current_root, *result);
+                                   // A rest of known size: a drive's root was reconciled.
+                                   if (result && current_root && !result->unexplained.empty() &&
+                                       result->unexplained.back().bytes)
+                                       drive_panel_->show_unexplained(
+                                           *current_root,
+                                           scan::known_unexplained_bytes(result->unexplained));
                                }};
     scan_flow_ = std::make_unique<ScanFlow>(
         this, shell(), ScanFlow::State{result, current_root, stop_event, progress_q},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <sstream>
 
 #include "cli/history_commands.h"
 #include "cli/json_writer.h"
@@ -71,6 +72,24 @@ void write_big_files(const scan::ScanResult& r, bool detail, std::ostream& out) 
     out << "]";
 }
 
+// The parts of the used space the files do not explain, as the extra
+// field of the scan's JSON.
+std::string unexplained_field(const scan::ScanResult& r) {
+    std::ostringstream out;
+    out << ", \"unexplained\": [";
+    for (std::size_t i = 0; i < r.unexplained.size(); ++i) {
+        const scan::UnexplainedPart& part = r.unexplained[i];
+        out << (i ? ", " : "") << "{\"part\": " << json_string(part.name) << ", \"bytes\": ";
+        if (part.bytes)
+            out << *part.bytes;
+        else
+            out << "null";
+        out << ", \"reason\": " << json_string(part.reason) << "}";
+    }
+    out << "]";
+    return out.str();
+}
+
 }  // namespace
 
 void write_result(const std::string& root, const scan::ScanResult& r, bool detail,
@@ -136,7 +155,8 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
     if (show_progress)
         err << "\n";
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
-        write_result(target, done->result, detail, out, "", save ? nullptr : &engine.folder_tree);
+        write_result(target, done->result, detail, out, unexplained_field(done->result),
+                     save ? nullptr : &engine.folder_tree);
         out.flush();
         if (!out.good())
             return 1;

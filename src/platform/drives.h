@@ -9,8 +9,9 @@
 
 namespace dustora::platform {
 
-// A drive (on POSIX a mounted file system) with its volume's total and free
-// bytes (all free bytes, not only those a per-user quota allows).
+// A drive (on POSIX a mounted file system) with its volume's total bytes and
+// the free bytes the user can write (blocks kept for the administrator and
+// a per-user quota's limit are not free to them).
 struct Drive {
     std::string root;    // the path to scan: "C:\\" or a mount point
     std::string letter;  // the short name of the card: the letter, or the mount's name

@@ -13,10 +13,12 @@
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/system_errors.h"
+#include "platform/volume_facts.h"
 #include "scan/folder_walk.h"
 #include "scan/largest_files.h"
 #include "scan/ntfs/volume_scan.h"
 #include "scan/tree_readers.h"
+#include "scan/unexplained.h"
 
 namespace dustora::scan {
 
@@ -90,17 +92,22 @@ struct SharedName {
 // order, so the first name is the one met first; two names in one folder
 // count at the category met first. Sorted in place: a stable sort would need
 // a copy of every name at once.
-void count_each_file_once(std::deque<SharedName>& names, std::vector<std::uint64_t>& disk_totals,
-                          CategoryBytes& cat_disk_bytes) {
+// Returns the space the later names took off.
+std::uint64_t count_each_file_once(std::deque<SharedName>& names,
+                                   std::vector<std::uint64_t>& disk_totals,
+                                   CategoryBytes& cat_disk_bytes) {
     std::sort(names.begin(), names.end(), [](const SharedName& a, const SharedName& b) {
         return std::tie(a.id, a.folder, a.category) < std::tie(b.id, b.folder, b.category);
     });
+    std::uint64_t shared = 0;
     for (std::size_t i = 1; i < names.size(); ++i) {
         if (names[i].id != names[i - 1].id)
             continue;
         disk_totals[names[i].folder] -= names[i].disk;
         cat_disk_bytes[names[i].category].second -= names[i].disk;
+        shared += names[i].disk;
     }
+    return shared;
 }
 
 }  // namespace
@@ -180,7 +187,7 @@ void ScanEngine::_scan(const std::string& path) {
     if (stopped())
         return;
 
-    count_each_file_once(shared_names, disk_totals, cat_disk_bytes);
+    shared_disk_bytes = count_each_file_once(shared_names, disk_totals, cat_disk_bytes);
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];
         disk_totals[parents[i]] += disk_totals[i];
@@ -238,6 +245,8 @@ void ScanEngine::run() {
         result.cat_disk_bytes = std::move(cat_disk_bytes);
         result.unreadable = std::move(unreadable);
         result.cloud_folders = std::move(cloud_folders);
+        result.shared_disk_bytes = shared_disk_bytes;
+        result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path), {});
         q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
         q->post(ScanError{platform::exception_text(e)});

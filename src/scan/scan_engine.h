@@ -65,6 +65,7 @@ class ScanEngine : public WorkerControl {
     std::vector<std::string> cloud_folders;
     FolderKeys folder_keys = FolderKeys::paths;
     FolderTree folder_tree;  // with FolderKeys::tree, once run() has returned
+    std::uint64_t shared_disk_bytes = 0;
 
   private:
     unsigned readers_;

@@ -9,6 +9,7 @@
 
 #include "platform/listing.h"
 #include "scan/folder_spaces.h"
+#include "scan/unexplained_part.h"
 
 namespace dustora::scan {
 
@@ -36,8 +37,8 @@ struct ScanResult {
     std::vector<SizedPath> big_files;  // the largest files, largest first, ties in walk order
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
-    CategoryBytes cat_bytes;  // keys in order of first occurrence in the walk
-    FolderSpaces dir_disk_sizes;  // every visited folder's
+    CategoryBytes cat_bytes;                    // keys in order of first occurrence in the walk
+    FolderSpaces dir_disk_sizes;                // every visited folder's
     std::vector<std::uint64_t> big_disk_bytes;  // each big file's, in the order of big_files
     std::uint64_t total_disk_bytes = 0;
     CategoryBytes cat_disk_bytes;        // keys in the order of cat_bytes
@@ -45,6 +46,12 @@ struct ScanResult {
     // Folders kept in the cloud, which listing would fetch: not entered, so
     // their size is unknown. In walk order.
     std::vector<std::string> cloud_folders;
+    // The space on disk of the later names of files with several, which the
+    // disk sizes leave out.
+    std::uint64_t shared_disk_bytes = 0;
+    // The volume's used space that the files do not explain, part by part,
+    // the rest last; empty when it was not reconciled (a saved scan).
+    std::vector<UnexplainedPart> unexplained;
 };
 
 // The messages of a scan. At most every 0.15 s while it walks:

@@ -139,6 +139,7 @@ struct Mapper {
     SizeKind kind;
     const MapFrame& frame;
     const Contents& contents;
+    std::uint64_t unexplained;  // beside the top folder's contents
     std::vector<MapTile> tiles;
 
     bool fits(const squarify::Rect& r) const {
@@ -165,6 +166,10 @@ struct Mapper {
             return;
         std::vector<Item> items;
         std::uint64_t laid = 0;
+        if (index == 0 && unexplained > 0) {
+            items.push_back({MapTile::Kind::unexplained, contents.path_of(folder), unexplained});
+            laid += unexplained;
+        }
         for (const Item& item : contents.in(folder)) {
             const std::uint64_t bytes = bytes_of(item);
             if (bytes > 0) {
@@ -201,14 +206,16 @@ struct Mapper {
 }  // namespace
 
 std::vector<MapTile> map_space(const ScanResult& result, SizeKind kind, const std::string& top,
-                               squarify::Rect area, const MapFrame& frame) {
-    const std::uint64_t bytes = folder_total(result, kind, top).value_or(0);
+                               squarify::Rect area, const MapFrame& frame,
+                               std::uint64_t unexplained) {
+    const std::uint64_t folders = folder_total(result, kind, top).value_or(0);
+    const std::uint64_t bytes = folders ? folders + unexplained : 0;
     if (bytes == 0 || area.w < frame.min_side || area.h < frame.min_side)
         return {};
     const Contents contents(result, top, kind);
     if (contents.top() == NONE)
         return {};
-    Mapper mapper{result, kind, frame, contents, {}};
+    Mapper mapper{result, kind, frame, contents, folders ? unexplained : 0, {}};
     // At most a tile for each folder, each big file and each folder's other
     // files, so the tiles never move while they are laid.
     mapper.tiles.reserve(2 * contents.folders() + result.big_files.size() + 1);

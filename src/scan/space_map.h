@@ -31,12 +31,13 @@ struct MapRect {
     double area() const { return static_cast<double>(w) * h; }
 };
 
-// A tile of the map of a scan: a folder, a big file, or the rest of a
-// folder's own files as one tile (the result keeps only its big files).
+// A tile of the map of a scan: a folder, a big file, the rest of a
+// folder's own files as one tile (the result keeps only its big files), or
+// the used space of the volume the folders do not show.
 // Its path is the result's own text: a map holds while its result is not
 // changed, and is laid again when it is.
 struct MapTile {
-    enum class Kind : std::uint8_t { folder, file, other_files };
+    enum class Kind : std::uint8_t { folder, file, other_files, unexplained };
     static constexpr std::uint32_t NO_PARENT = std::numeric_limits<std::uint32_t>::max();
 
     std::string_view path;  // for the other files, the folder that holds them
@@ -62,9 +63,11 @@ struct MapFrame {
 // bytes, and tiles
 // too small, are left out. Parents come before their children; a folder's
 // children are laid largest first from the top right. Empty when `top` was
-// not counted or holds nothing.
+// not counted or holds nothing. With `unexplained` bytes, one more tile of
+// that size lies beside the top folder's contents, the top tile grown by it.
 std::vector<MapTile> map_space(const ScanResult& result, SizeKind kind, const std::string& top,
-                               squarify::Rect area, const MapFrame& frame = {});
+                               squarify::Rect area, const MapFrame& frame = {},
+                               std::uint64_t unexplained = 0);
 
 // The innermost tile under the point; nothing outside every tile.
 std::optional<std::size_t> tile_at(const std::vector<MapTile>& tiles, double x, double y);

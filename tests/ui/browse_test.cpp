@@ -164,6 +164,18 @@ TEST(DrivePanel, CardTextsAndABarThatFollowsTheWidth) {
         EXPECT_EQ(image.pixelColor(width - 2, 5), QColor(palette::red)) << width;
         EXPECT_EQ(image.pixelColor(width * 5 / 100, 5), QColor(palette::gray)) << width;
     }
+
+    // After a scan of its root the card tells what its folders do not show,
+    // and keeps telling it when the cards are made again.
+    auto* panel = dynamic_cast<DrivePanel*>(w.app.drives_frame);
+    ASSERT_NE(panel, nullptr);
+    panel->show_unexplained("D:\\", 5 * GiB);
+    w.app._refresh_drives();
+    texts.clear();
+    for (QLabel* l : w.app.drives_frame->findChildren<QLabel*>())
+        texts << plain(l->text());
+    EXPECT_TRUE(texts.contains("لا تظهر في المجلدات 5.0 غيغابايت"))
+        << texts.join("|").toStdString();
 }
 
 TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
@@ -253,6 +265,46 @@ TEST(FolderTree, FoldersAboveAnUnreadableOneAreMarked) {
 // The choice of size: the tree and the largest files sort and show by it,
 // the opened folders and the selection stay, both drop-downs agree, and the
 // next run starts with it.
+// The used space the folders do not show is the root's last row, its parts
+// below it; selecting one explains it, and none of its rows is an item.
+TEST(FolderTree, UnexplainedSpaceIsTheRootsLastRow) {
+    FixtureTree t;
+    t.folder("a");
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 30 * GiB}, {t.path("a"), 30 * GiB}};
+    dustora::scan::UnexplainedPart reserve;
+    reserve.kind = dustora::scan::PartKind::administrator_reserve;
+    reserve.name = "مساحة محجوزة لمدير النظام";
+    reserve.bytes = 2 * GiB;
+    reserve.reason = "كتل فارغة";
+    reserve.remedy = "tune2fs -m 1";
+    reserve.frees = GiB;
+    reserve.needs_administrator = true;
+    dustora::scan::UnexplainedPart rest;
+    rest.name = "مساحة لم يعرف سببها";
+    rest.reason = "غير معروف";
+    r.unexplained = {reserve, rest};
+    Window w;
+    show_result(w.app, t.root(), r);
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem* group = root->child(1);
+    EXPECT_EQ(group->text(0), "مساحة لا تظهر في المجلدات");
+    EXPECT_EQ(group->text(1), "2.0 GB");
+    EXPECT_EQ(child_texts(group),
+              (QStringList{"مساحة محجوزة لمدير النظام", "مساحة لم يعرف سببها"}));
+    EXPECT_EQ(child_texts(group, 1), (QStringList{"2.0 GB", "غير معروف"}));
+
+    group->setExpanded(true);
+    w.app.tree->setCurrentItem(group->child(0));
+    const QString text = plain(w.app.details->toPlainText());
+    EXPECT_TRUE(text.contains("ما يمكن فعله\ntune2fs -m 1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("يحتاج مدير النظام\nنعم")) << text.toStdString();
+    EXPECT_TRUE(w.app._selected_paths().empty()) << "no part is an item to open or delete";
+    w.app.tree->setCurrentItem(group->child(1));
+    EXPECT_TRUE(plain(w.app.details->toPlainText()).contains("الحجم\nغير معروف"));
+}
+
 TEST(SizeKind, TheChosenSizeSortsBothListsAndIsRemembered) {
     FixtureTree t;
     t.folder("sparse/inner");

@@ -14,6 +14,7 @@
 #include "app/kit/widget_kit.h"
 #include "app/pages/folder_tree_page.h"
 #include "app/pages/size_kind_choice.h"
+#include "app/pages/unexplained_rows.h"
 #include "app/shell/size_texts.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
@@ -105,6 +106,7 @@ void FolderTreePage::populate() {
     }
     mark_if_incomplete(root_item, root);
     add_children(root_item, root, grand_total);
+    add_unexplained_rows(root_item, result_->unexplained);
     root_item->setExpanded(true);
 }
 
@@ -207,7 +209,7 @@ void FolderTreePage::expand(QTreeWidgetItem* node) {
 std::optional<std::string> FolderTreePage::details_path() const {
     for (QTreeWidgetItemIterator it(tree_, QTreeWidgetItemIterator::Selected); *it; ++it) {
         const auto found = nodes_.find(*it);
-        return found != nodes_.end() ? std::optional(found->second) : std::nullopt;
+        return found != nodes_.end() ? std::optional(found->second) : unexplained_row_key(*it);
     }
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "app/kit/widget_kit.h"
 #include "app/pages/file_categories.h"
 #include "app/pages/space_map_view.h"
+#include "app/pages/unexplained_rows.h"
 #include "core/paths.h"
 #include "fileinfo/file_types.h"
 #include "fileinfo/item_analysis.h"
@@ -91,11 +92,18 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
         [this](squarify::Rect area) {
             if (!result_ || !top_)
                 return std::vector<scan::MapTile>{};
+            // The scan root's map shows the space its folders do not.
+            const std::uint64_t unexplained =
+                top_ == root_ ? scan::known_unexplained_bytes(result_->unexplained) : 0;
             return scan::map_space(*result_, kind_, *top_, area,
-                                   {.edge = 2, .header = SpaceMapView::header_height()});
+                                   {.edge = 2, .header = SpaceMapView::header_height()},
+                                   unexplained);
         },
-        [hooks, reveal = std::move(reveal)](const scan::MapTile& tile) {
-            if (tile.kind == scan::MapTile::Kind::other_files)
+        [this, hooks, reveal = std::move(reveal)](const scan::MapTile& tile) {
+            if (tile.kind == scan::MapTile::Kind::unexplained && result_)
+                hooks.show_details(unexplained_key(result_->unexplained.size()));
+            if (tile.kind == scan::MapTile::Kind::other_files ||
+                tile.kind == scan::MapTile::Kind::unexplained)
                 return;
             const std::string path(tile.path);
             reveal(path);
@@ -177,7 +185,8 @@ QString SpaceMapPage::describe(const scan::MapTile& tile) const {
         if (const auto whole = scan::folder_total(*result_, kind_, *root_))
             lines << share_text(tile.bytes, *whole) + " من المجلد المفحوص";
     }
-    if (tile.kind == scan::MapTile::Kind::other_files)
+    if (tile.kind == scan::MapTile::Kind::other_files ||
+        tile.kind == scan::MapTile::Kind::unexplained)
         return lines.join("\n");
     const std::string_view category = tile.kind == scan::MapTile::Kind::folder
                                           ? std::string_view("folder")
@@ -215,6 +224,11 @@ void SpaceMapPage::fill_legend() {
             {SpaceMapView::other_files_colour(), "ملفات اخرى", share_text(*count, whole)});
         keys.emplace_back();
     }
+    if (const auto count = bytes_of(SpaceMapView::unexplained_key)) {
+        entries.push_back({SpaceMapView::unexplained_colour(), "مساحة لا تظهر في المجلدات",
+                           share_text(*count, whole)});
+        keys.emplace_back(SpaceMapView::unexplained_key);
+    }
     // The highlighted category stays highlighted while the map still shows it.
     const std::optional<std::string> was =
         legend_->picked() && *legend_->picked() < legend_keys_.size()
@@ -240,7 +254,8 @@ std::vector<RowItem> SpaceMapPage::selected_items() const {
 
 std::optional<std::string> SpaceMapPage::details_path() const {
     const scan::MapTile* tile = view_->chosen();
-    if (!tile || tile->kind == scan::MapTile::Kind::other_files)
+    if (!tile || tile->kind == scan::MapTile::Kind::other_files ||
+        tile->kind == scan::MapTile::Kind::unexplained)
         return std::nullopt;
     return std::string(tile->path);
 }

@@ -94,6 +94,10 @@ QColor SpaceMapView::other_files_colour() {
     return QColor("#B7C0CC");
 }
 
+QColor SpaceMapView::unexplained_colour() {
+    return QColor("#8A8D91");
+}
+
 SpaceMapView::SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(double)> lpx)
     : QWidget(parent), hooks_(std::move(hooks)), lpx_(std::move(lpx)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -141,13 +145,14 @@ void SpaceMapView::relayout() {
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         if (tiles_[i].kind == MapTile::Kind::file)
             categories_[i] = fileinfo::category_of(tiles_[i].path);
+        else if (tiles_[i].kind == MapTile::Kind::unexplained)
+            categories_[i] = unexplained_key;
     }
     // The chosen tile stays chosen while it is still there.
     chosen_.reset();
     hovered_.reset();
     for (std::size_t i = 0; chosen_path_ && i < tiles_.size(); ++i) {
-        if (tiles_[i].path == *chosen_path_ &&
-            (tiles_[i].kind == MapTile::Kind::other_files) == chosen_other_)
+        if (tiles_[i].path == *chosen_path_ && tiles_[i].kind == chosen_kind_)
             chosen_ = i;
     }
     picture_stale_ = true;
@@ -213,7 +218,7 @@ void SpaceMapView::show_path(const std::string& path) {
     std::size_t best = 0;
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         const MapTile& tile = tiles_[i];
-        if (tile.kind == MapTile::Kind::other_files)
+        if (tile.kind == MapTile::Kind::other_files || tile.kind == MapTile::Kind::unexplained)
             continue;
         const bool holds = tile.path == path || paths::native::inside(path, tile.path);
         if (holds && tile.path.size() >= best) {
@@ -264,7 +269,7 @@ std::vector<std::pair<std::string_view, std::uint64_t>> SpaceMapView::category_b
 void SpaceMapView::choose(std::optional<std::size_t> index, bool tell) {
     chosen_ = index;
     chosen_path_ = chosen_ ? std::optional(std::string(tiles_[*chosen_].path)) : std::nullopt;
-    chosen_other_ = chosen_ && tiles_[*chosen_].kind == MapTile::Kind::other_files;
+    chosen_kind_ = chosen_ ? tiles_[*chosen_].kind : MapTile::Kind::folder;
     // The description is what a screen reader says of the map now.
     setAccessibleDescription(chosen_ ? tile_text(tiles_[*chosen_]) : QString());
     update();
@@ -302,6 +307,8 @@ void SpaceMapView::hover(std::optional<std::size_t> index) {
 QString SpaceMapView::tile_name(const MapTile& tile) const {
     if (tile.kind == MapTile::Kind::other_files)
         return "ملفات اخرى";
+    if (tile.kind == MapTile::Kind::unexplained)
+        return "مساحة لا تظهر في المجلدات";
     return display_path(paths::display_name(paths::native_style, tile.path));
 }
 
@@ -319,6 +326,8 @@ QString SpaceMapView::tooltip_of(const MapTile& tile) const {
     QString tip = path_text(std::string(tile.path)) + "\n" + ar_size_text(tile.bytes);
     if (tile.kind == MapTile::Kind::other_files)
         tip = "ملفات اخرى في " + tip;
+    if (tile.kind == MapTile::Kind::unexplained)
+        tip = "مساحة لا تظهر في المجلدات\n" + ar_size_text(tile.bytes);
     if (!tiles_.empty() && &tile != &tiles_.front() && tiles_.front().bytes > 0) {
         const double share =
             static_cast<double>(tile.bytes) / static_cast<double>(tiles_.front().bytes) * 100;
@@ -330,6 +339,8 @@ QString SpaceMapView::tooltip_of(const MapTile& tile) const {
     }
     if (tile.kind == MapTile::Kind::other_files)
         tip += "\nالفحص يحفظ الملفات الكبيرة وحدها، وهذه بقية ملفات المجلد";
+    if (tile.kind == MapTile::Kind::unexplained)
+        tip += "\nمستخدم على القرص ولا تظهره المجلدات؛ أجزاؤه في آخر شجرة المجلدات";
     return tip;
 }
 
@@ -359,6 +370,7 @@ void SpaceMapView::draw_picture() {
         surfaces[i] = cushion::add_ridges(around, tile.rect, tile.depth);
         QColor colour = tile.kind == MapTile::Kind::file          ? category_colour(categories_[i])
                         : tile.kind == MapTile::Kind::other_files ? other_files_colour()
+                        : tile.kind == MapTile::Kind::unexplained ? unexplained_colour()
                                                                   : folder_colour(tile.depth);
         const bool outside =
             highlight_ && (tile.kind == MapTile::Kind::folder || categories_[i] != *highlight_);

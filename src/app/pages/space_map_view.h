@@ -51,6 +51,10 @@ class SpaceMapView : public QWidget {
     // rest of a folder's files.
     static QColor category_colour(std::string_view category);
     static QColor other_files_colour();
+    // The grey of the used space the folders do not show, and its key
+    // among the categories of the legend.
+    static QColor unexplained_colour();
+    static constexpr std::string_view unexplained_key = "unexplained";
 
     // Lays the tiles anew; the chosen tile stays chosen while it is still there.
     void relayout();
@@ -119,7 +123,7 @@ class SpaceMapView : public QWidget {
     std::optional<std::size_t> chosen_;
     // The chosen tile's path, kept apart from the tiles that name it.
     std::optional<std::string> chosen_path_;
-    bool chosen_other_ = false;
+    scan::MapTile::Kind chosen_kind_ = scan::MapTile::Kind::folder;
     std::optional<std::size_t> hovered_;
     QString empty_text_;
     bool cushions_ = true;

@@ -318,4 +318,33 @@ void DetailsPanel::show_for(const std::string& path) {
     details->moveCursor(QTextCursor::Start);
 }
 
+void DetailsPanel::show_part(const scan::UnexplainedPart& part, const std::string& key) {
+    state_.details_path = key;
+    guide_->hide();
+    details_->show();
+    details_->setReadOnly(false);
+    details_->clear();
+    DetailsWriter out(details_);
+    const auto size_text = [](const std::optional<std::uint64_t>& bytes) {
+        return bytes ? text_of(fileinfo::ar_size(static_cast<double>(*bytes)))
+                     : QString("غير معروف");
+    };
+    out.line(natural_run(text_of(part.name)), Role::heading);
+    out.line("مساحة لا تظهر في المجلدات", Role::sub);
+    out.blank();
+    out.row("الحجم", size_text(part.bytes));
+    out.row("السبب", text_of(part.reason));
+    if (!part.in_difference)
+        out.row("ملاحظة", "محسوب في أحجام المجلدات، ويذكر هنا لما يمكن فعله به.");
+    if (!part.remedy.empty()) {
+        out.row("ما يمكن فعله", text_of(part.remedy));
+        if (part.frees)
+            out.row("يحرر", size_text(part.frees));
+        out.row("يحتاج مدير النظام", part.needs_administrator ? "نعم" : "لا");
+        out.row("تنبيه", "لا ينفذ البرنامج هذا بنفسه.");
+    }
+    details_->setReadOnly(true);
+    details_->moveCursor(QTextCursor::Start);
+}
+
 }  // namespace dustora::app

@@ -41,6 +41,10 @@ class DetailsPanel {
     // Explains an item of a saved scan by its name and its sizes in the
     // result only: it may not be on this computer, so nothing is read of it.
     void show_saved(const std::string& path, char separator);
+    // Explains a part of the used space the folders do not show: its size,
+    // why it takes space and what can be done about it. `key` is the
+    // details path of its row.
+    void show_part(const scan::UnexplainedPart& part, const std::string& key);
 
   private:
     QWidget* build_guide(QWidget* parent, const Shell& shell);

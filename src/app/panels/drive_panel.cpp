@@ -47,7 +47,13 @@ DrivePanel::DrivePanel(QWidget* parent, const Shell& shell) : QWidget(parent), l
     setStyleSheet(QString("QWidget#panel { background: %1; }").arg(palette::bg));
 }
 
+void DrivePanel::show_unexplained(const std::string& root, std::uint64_t bytes) {
+    unexplained_[root] = bytes;
+    show_drives(std::vector<platform::Drive>(drives_));
+}
+
 void DrivePanel::show_drives(const std::vector<platform::Drive>& drives) {
+    drives_ = drives;
     delete layout();
     for (QWidget* old : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         delete old;
@@ -108,6 +114,13 @@ QWidget* DrivePanel::card_for(const std::string& root, const std::string& letter
                                  QString::number(static_cast<long long>(std::nearbyint(pct))) + "%",
                                  ui_font(10, true), state.colour));
     column->addLayout(footer);
+    if (const auto found = unexplained_.find(root); found != unexplained_.end()) {
+        column->addWidget(make_label(
+            box,
+            "لا تظهر في المجلدات " +
+                QString::fromStdString(fileinfo::ar_size(static_cast<double>(found->second))),
+            ui_font(9), palette::muted));
+    }
     return box;
 }
 

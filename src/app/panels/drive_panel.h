@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,16 @@ class DrivePanel : public QWidget {
 
     // Replaces the cards with one per drive.
     void show_drives(const std::vector<platform::Drive>& drives);
+    // After a scan of the drive's root: the card of `root` tells the used
+    // space its folders do not show, until the program ends.
+    void show_unexplained(const std::string& root, std::uint64_t bytes);
     QWidget* card_for(const std::string& root, const std::string& letter, std::uint64_t total,
                       std::uint64_t used, std::uint64_t free);
 
   private:
     std::function<int(double)> lpx_;
+    std::vector<platform::Drive> drives_;
+    std::map<std::string, std::uint64_t> unexplained_;
 };
 
 }  // namespace dustora::app

@@ -10,6 +10,7 @@
 #include "platform/mount_table.h"
 #include "platform/posix/mount_info.h"
 #include "platform/posix/open_at.h"
+#include "platform/volume_usage.h"
 
 namespace dustora::platform {
 
@@ -20,14 +21,9 @@ namespace {
 // to finish on its own.
 constexpr auto usage_timeout = std::chrono::seconds(2);
 
-struct Usage {
-    std::uint64_t total;
-    std::uint64_t free;
-};
-
-std::optional<Usage> query_usage(const std::string& mount_point,
-                                 std::chrono::steady_clock::time_point deadline) {
-    auto promise = std::make_shared<std::promise<std::optional<Usage>>>();
+std::optional<VolumeUsage> query_usage(const std::string& mount_point,
+                                       std::chrono::steady_clock::time_point deadline) {
+    auto promise = std::make_shared<std::promise<std::optional<VolumeUsage>>>();
     auto answer = promise->get_future();
     // Without a thread to ask on, the drive is left out as one that does not answer.
     const bool asked = start_detached([promise, mount_point] {
@@ -36,8 +32,7 @@ std::optional<Usage> query_usage(const std::string& mount_point,
             promise->set_value(std::nullopt);
             return;
         }
-        promise->set_value(Usage{static_cast<std::uint64_t>(st.f_blocks) * st.f_frsize,
-                                 static_cast<std::uint64_t>(st.f_bfree) * st.f_frsize});
+        promise->set_value(usage_from_figures({st.f_blocks, st.f_bfree, st.f_bavail, st.f_frsize}));
     });
     if (!asked || answer.wait_until(deadline) != std::future_status::ready)
         return std::nullopt;
@@ -61,10 +56,14 @@ std::vector<Drive> list_drives() {
     std::vector<Drive> drives;
     for (const std::string& point : real_mount_points(mountinfo)) {
         if (const auto usage = query_usage(point, deadline)) {
-            drives.push_back({point, mount_short_name(point), usage->total, usage->free});
+            drives.push_back({point, mount_short_name(point), usage->total, usage->available});
         }
     }
     return drives;
+}
+
+std::optional<VolumeUsage> volume_usage(const std::string& path) {
+    return query_usage(path, std::chrono::steady_clock::now() + usage_timeout);
 }
 
 std::optional<bool> is_rotational(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include "platform/drives.h"
+#include "platform/volume_usage.h"
 #include "platform/win32/wide.h"
 
 namespace dustora::platform {
@@ -17,13 +18,18 @@ std::vector<Drive> list_drives() {
         if (!(present & (1u << i)))
             continue;
         const std::string root = std::string(1, static_cast<char>('A' + i)) + ":\\";
-        ULARGE_INTEGER total{}, free_total{};
-        if (!GetDiskFreeSpaceExW(win32::api_path(root).c_str(), nullptr, &total, &free_total))
-            continue;
-        drives.push_back({root, root.substr(0, 1), total.QuadPart, free_total.QuadPart});
+        if (const auto usage = volume_usage(root))
+            drives.push_back({root, root.substr(0, 1), usage->total, usage->available});
     }
     SetErrorMode(previous);
     return drives;
+}
+
+std::optional<VolumeUsage> volume_usage(const std::string& path) {
+    ULARGE_INTEGER to_caller{}, total{}, free_total{};
+    if (!GetDiskFreeSpaceExW(win32::api_path(path).c_str(), &to_caller, &total, &free_total))
+        return std::nullopt;
+    return usage_from_figures({total.QuadPart, free_total.QuadPart, to_caller.QuadPart, 1});
 }
 
 std::optional<bool> is_rotational(const std::string& path) {
