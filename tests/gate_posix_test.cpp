@@ -95,11 +95,16 @@ TEST(Gate, AnEntryThatIsNotTheOneASearchSawIsRefused) {
     t.file("copy.bin", 10);
     const auto id = dustora::platform::file_identity(t.path("copy.bin"));
     ASSERT_TRUE(id.has_value());
-    const ExpectedEntry seen{EntryKind::file, 10, *id};
+    const auto status = dustora::platform::file_status(t.path("copy.bin"));
+    ASSERT_TRUE(status.has_value());
+    const std::int64_t when = status->modified;
+    const ExpectedEntry seen{EntryKind::file, 10, *id, when};
     EXPECT_NE(opened(dustora::cleaner::open_item(t.path("copy.bin"), seen)), nullptr);
-    for (const ExpectedEntry& other :
-         {ExpectedEntry{EntryKind::file, 11, *id}, ExpectedEntry{EntryKind::folder, 10, *id},
-          ExpectedEntry{EntryKind::file, 10, {id->volume, 1}}}) {
+    // Another size, kind, identity, or a file rewritten in place since.
+    for (const ExpectedEntry& other : {ExpectedEntry{EntryKind::file, 11, *id, when},
+                                       ExpectedEntry{EntryKind::folder, 10, *id, when},
+                                       ExpectedEntry{EntryKind::file, 10, {id->volume, 1}, when},
+                                       ExpectedEntry{EntryKind::file, 10, *id, when - 60}}) {
         EXPECT_EQ(refusal(dustora::cleaner::open_item(t.path("copy.bin"), other)),
                   ActionStatus::refused);
     }

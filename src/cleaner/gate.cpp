@@ -73,6 +73,13 @@ bool same_entry(const platform::DirEntry& seen, const platform::DirEntry& now) {
 
 }  // namespace
 
+bool matches(const platform::DirEntry& entry, const ExpectedEntry& expected) {
+    return entry.kind == expected.kind &&
+           (expected.kind != platform::EntryKind::file || entry.size == expected.size) &&
+           (!expected.id.known() || entry.id == expected.id) &&
+           (!expected.modified || !entry.modified || *entry.modified == *expected.modified);
+}
+
 ItemRules item_rules(const Environment& env) {
     return {[](std::string_view path) { return fileinfo::is_protected(path); },
             [env](std::string_view path) { return fileinfo::_is_system_file(path, env); },
@@ -103,10 +110,7 @@ Opening open_item(const std::string& path) {
 Opening open_item(const std::string& path, const ExpectedEntry& expected) {
     Opening opening = open_item(path);
     if (const auto* item = std::get_if<OpenedItem>(&opening)) {
-        const platform::DirEntry& e = item->entry;
-        if (e.kind != expected.kind ||
-            (expected.kind == platform::EntryKind::file && e.size != expected.size) ||
-            (expected.id.known() && e.id != expected.id))
+        if (!matches(item->entry, expected))
             return ActionOutcome{ActionStatus::refused, changed};
     }
     return opening;

@@ -55,7 +55,13 @@ struct ExpectedEntry {
     platform::EntryKind kind = platform::EntryKind::file;
     std::uint64_t size = 0;
     platform::FileId id;
+    // When its content last changed, where known: a file rewritten in place
+    // keeps its size and identity but is no longer what was seen.
+    std::optional<std::int64_t> modified;
 };
+// Whether `entry` is still what `expected` describes (kind, a file's size,
+// and identity and time where both are known).
+bool matches(const platform::DirEntry& entry, const ExpectedEntry& expected);
 
 // An item opened for an action: its folder, opened once; its name there;
 // its entry as read through that folder (a link is a link); and where it

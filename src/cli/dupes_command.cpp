@@ -52,14 +52,14 @@ void write_other_names(const duplicates::DuplicateGroup& group, std::ostream& ou
 
 // What the search saw of member `i`, as the gate compares it.
 cleaner::ExpectedEntry expected_of(const duplicates::DuplicateGroup& group, std::size_t i) {
-    return {platform::EntryKind::file, group.seen[i].size, group.seen[i].id};
+    return {platform::EntryKind::file, group.seen[i].size, group.seen[i].id,
+            i < group.modified.size() ? group.modified[i] : std::nullopt};
 }
 
 // The kept copy, opened once with its folder, still the file the search saw.
 bool still_kept(const cleaner::OpenedItem& kept, const cleaner::ExpectedEntry& expected) {
     const auto now = kept.folder.item(kept.name);
-    return now && now->kind == expected.kind && now->size == expected.size &&
-           (!expected.id.known() || now->id == expected.id);
+    return now && cleaner::matches(*now, expected);
 }
 
 }  // namespace

@@ -344,8 +344,9 @@ std::map<std::string, cleaner::ExpectedEntry> DuplicatesPage::seen_copies(
         for (std::size_t i = 0; i < group.paths.size() && i < group.seen.size(); ++i) {
             if (asked.contains(group.paths[i])) {
                 seen.emplace(group.paths[i],
-                             cleaner::ExpectedEntry{platform::EntryKind::file, group.seen[i].size,
-                                                    group.seen[i].id});
+                             cleaner::ExpectedEntry{
+                                 platform::EntryKind::file, group.seen[i].size, group.seen[i].id,
+                                 i < group.modified.size() ? group.modified[i] : std::nullopt});
             }
         }
     }
