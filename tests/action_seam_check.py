@@ -6,8 +6,9 @@ or Recycle Bin move of the seam, the C library, the C++ library or Qt.
 Every such step must go through cleaner/gate.h (act_on_item, or open_item,
 judge_item and act_on_opened)."""
 import os
-import re
 import sys
+
+import source_patterns
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 ACTION_FOLDERS = ["cleaner", "cli", "app", "duplicates", "history"]
@@ -29,7 +30,6 @@ FORBIDDEN = [
     (r"#\s*include\s*<(filesystem|unistd\.h|fcntl\.h|sys/[a-z]+\.h|windows\.h)>",
      "a header that reaches the system by path"),
 ]
-COMPILED = [(re.compile(p), why) for p, why in FORBIDDEN]
 
 # What the patterns must catch, and what they must let through.
 MUST_CATCH = [
@@ -62,37 +62,13 @@ MUST_PASS = [
 ]
 
 
-def offences(line):
-    code = line.split("//", 1)[0]
-    return [why for pattern, why in COMPILED if pattern.search(code)]
-
-
 def main():
-    failures = []
-    for line in MUST_CATCH:
-        if not offences(line):
-            failures.append(f"the check misses: {line}")
-    for line in MUST_PASS:
-        if offences(line):
-            failures.append(f"the check wrongly flags: {line}")
-    checked = 0
+    files = []
     for folder in ACTION_FOLDERS:
-        for base, _, names in os.walk(os.path.join(ROOT, folder)):
-            for name in sorted(names):
-                if not name.endswith((".cpp", ".h")):
-                    continue
-                path = os.path.join(base, name)
-                rel = os.path.relpath(path, ROOT).replace(os.sep, "/")
-                checked += 1
-                if rel in GATE_FILES:
-                    continue
-                with open(path, encoding="utf-8") as f:
-                    for number, line in enumerate(f, 1):
-                        for why in offences(line):
-                            failures.append(f"src/{rel}:{number}: {why} outside the gate: "
-                                            f"{line.strip()}")
-    if checked == 0:
-        failures.append("no action code was found to check")
+        for rel, path in source_patterns.sources(os.path.join(ROOT, folder)):
+            if f"{folder}/{rel}" not in GATE_FILES:
+                files.append((f"src/{folder}/{rel}", path))
+    failures = source_patterns.check(FORBIDDEN, MUST_CATCH, MUST_PASS, files, "outside the gate")
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)

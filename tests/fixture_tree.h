@@ -96,5 +96,9 @@ void give_to(const std::string& path, unsigned uid);
 // fixture's `owned` folders ("" for the whole tree).
 void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
                   const std::function<void()>& work);
+// POSIX only: the exit status of `work` run in a child process that can
+// start no thread (as root, under a user of its own, as root is not held to
+// the limit); 128 and the signal when it was killed.
+int without_threads(const std::function<int()>& work);
 
 }  // namespace dustora::testing

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,24 @@ void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
     for (const std::string& rel : owned)
         give_to(t.path(rel), uid);
     run_as(uid, work);
+}
+
+int without_threads(const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0) {
+            const unsigned uid = dustora::testing::private_user_id();
+            if (setgid(uid) != 0 || setuid(uid) != 0)
+                _exit(100);
+        }
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(101);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void give_to_unprivileged(const std::string& path) {

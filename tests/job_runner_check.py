@@ -4,8 +4,9 @@ one job runner lives, no code of the window starts, detaches or asks for a
 thread (the C++ library, Qt, the C library, the system, or the engines' own
 start_detached). Every background job goes through the runner."""
 import os
-import re
 import sys
+
+import source_patterns
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "app")
 RUNNER_FOLDER = "shell"
@@ -19,7 +20,6 @@ FORBIDDEN = [
     (r"\b(pthread_create|_beginthreadex?|CreateThread)\s*\(", "a system thread"),
     (r"\b(start_detached|run_job)\s*\(", "a worker started past the runner"),
 ]
-COMPILED = [(re.compile(p), why) for p, why in FORBIDDEN]
 
 # What the patterns must catch, and what they must let through.
 MUST_CATCH = [
@@ -45,37 +45,11 @@ MUST_PASS = [
 ]
 
 
-def offences(line):
-    code = line.split("//", 1)[0]
-    return [why for pattern, why in COMPILED if pattern.search(code)]
-
-
 def main():
-    failures = []
-    for line in MUST_CATCH:
-        if not offences(line):
-            failures.append(f"the check misses: {line}")
-    for line in MUST_PASS:
-        if offences(line):
-            failures.append(f"the check wrongly flags: {line}")
-    checked = 0
-    for base, _, names in os.walk(ROOT):
-        rel_base = os.path.relpath(base, ROOT).replace(os.sep, "/")
-        if rel_base == RUNNER_FOLDER or rel_base.startswith(RUNNER_FOLDER + "/"):
-            continue
-        for name in sorted(names):
-            if not name.endswith((".cpp", ".h")):
-                continue
-            path = os.path.join(base, name)
-            rel = os.path.relpath(path, ROOT).replace(os.sep, "/")
-            checked += 1
-            with open(path, encoding="utf-8") as f:
-                for number, line in enumerate(f, 1):
-                    for why in offences(line):
-                        failures.append(f"src/app/{rel}:{number}: {why} outside the job "
-                                        f"runner: {line.strip()}")
-    if checked == 0:
-        failures.append("no window code was found to check")
+    files = [(f"src/app/{rel}", path) for rel, path in source_patterns.sources(
+        ROOT, lambda rel: rel.startswith(RUNNER_FOLDER + "/"))]
+    failures = source_patterns.check(FORBIDDEN, MUST_CATCH, MUST_PASS, files,
+                                     "outside the job runner")
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)

@@ -13,10 +13,6 @@
 #include "fake_ui.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "fixture_tree.h"
 #endif
 
@@ -110,33 +106,20 @@ TEST(JobRunner, EndedJobsAreJoinedAndNotCounted) {
 
 #ifndef _WIN32
 TEST(JobRunner, AJobRunsInPlaceWhenNoThreadCanStart) {
-    const pid_t child = fork();
-    if (child == 0) {
-        // Root is not held to the limit, so the child takes a user of its own.
-        if (geteuid() == 0) {
-            const unsigned uid = dustora::testing::private_user_id();
-            if (setgid(uid) != 0 || setuid(uid) != 0)
-                _exit(100);
-        }
-        const rlimit none{0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            _exit(101);
-        JobRunner runner;
-        if (runner.start(JobEffect::reads, nullptr, [] {}))
-            _exit(1);
-        int ran = 0;
-        const auto caller = std::this_thread::get_id();
-        bool here = false;
-        runner.run(JobEffect::reads, nullptr, [&] {
-            ++ran;
-            here = std::this_thread::get_id() == caller;
-        });
-        _exit(ran == 1 && here && runner.running(JobEffect::reads) == 0 ? 0 : 2);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dustora::testing::without_threads([] {
+                  JobRunner runner;
+                  if (runner.start(JobEffect::reads, nullptr, [] {}))
+                      return 1;
+                  int ran = 0;
+                  const auto caller = std::this_thread::get_id();
+                  bool here = false;
+                  runner.run(JobEffect::reads, nullptr, [&] {
+                      ++ran;
+                      here = std::this_thread::get_id() == caller;
+                  });
+                  return ran == 1 && here && runner.running(JobEffect::reads) == 0 ? 0 : 2;
+              }),
+              0);
 }
 #endif
 
