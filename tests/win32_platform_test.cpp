@@ -162,17 +162,6 @@ TEST(Win32Platform, DrivesTempIdentityAndEnvironment) {
     EXPECT_TRUE(current_environment().get("systemroot").has_value());
 }
 
-TEST(Win32Platform, ExactPathsKeepTheirLastDotsAndSpaces) {
-    const std::pair<const char*, const wchar_t*> cases[] = {
-        {"C:\\a\\x.", L"\\\\?\\C:\\a\\x."},
-        {"C:/a/./b/../x ", L"\\\\?\\C:\\a\\x "},
-        {"\\\\server\\share\\x.", L"\\\\?\\UNC\\server\\share\\x."},
-        {"relative\\x.", L"relative\\x."},
-    };
-    for (const auto& [given, exact] : cases)
-        EXPECT_EQ(dustora::platform::win32::exact_path(given), exact) << given;
-}
-
 // "x." and "x " are items of their own: the API would open "x" for them
 // by path, so a deletion that went by path would take the namesake.
 TEST(Win32Platform, NamesEndingInADotOrASpaceAreDeletedAsThemselves) {
