@@ -15,6 +15,7 @@
 #include "fixture_tree.h"
 #include "gate_paths.h"
 #include "list_folder.h"
+#include "platform/opened_folder.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 #include "scan/scan_engine.h"
@@ -97,6 +98,13 @@ TEST(Win32Platform, FolderLinksAreListedAsLinksAndRemovedAsLinks) {
     // Windows removes a junction with RemoveDirectoryW; Wine cannot remove a
     // host link at all. Either way the target must keep its contents.
     dustora::cleaner::clear(root);
+    EXPECT_TRUE(exists(dustora::paths::windows::join(fixture, "target\\keep.txt")));
+    // Chosen by itself, the link is a link too, and deleting it never
+    // empties its target.
+    const OpenedFolder folder(root, true);
+    ASSERT_TRUE(folder.item("to_target"));
+    EXPECT_EQ(folder.item("to_target")->kind, EntryKind::link);
+    dustora::cleaner::delete_permanently(dustora::paths::windows::join(root, "to_target"));
     EXPECT_TRUE(exists(dustora::paths::windows::join(fixture, "target\\keep.txt")));
 }
 

@@ -21,6 +21,10 @@
 #include "platform/windows_attributes.h"
 
 extern "C" NTSYSAPI ULONG NTAPI RtlNtStatusToDosError(NTSTATUS status);
+extern "C" NTSYSAPI NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID,
+                                                        PIO_STATUS_BLOCK, PVOID, ULONG,
+                                                        FILE_INFORMATION_CLASS, BOOLEAN,
+                                                        PUNICODE_STRING, BOOLEAN);
 
 namespace dustora::platform {
 
@@ -123,6 +127,37 @@ bool still_listed(HANDLE h, const DirEntry& listed) {
     DirEntry now;
     return win32::describe(h, listed.name, now) && now.kind == listed.kind &&
            (!listed.id.known() || now.id == listed.id);
+}
+
+// True when the listing of the folder open at `folder` shows `name` as a
+// link. A handle opened on a link without following it describes the link
+// on Windows, but Wine opens what a host link leads to, so the listing,
+// which shows the link, is asked too (through a handle of its own, as a
+// name to look for is taken only at a handle's first listing).
+bool listed_as_link(HANDLE folder, const std::string& name) {
+    const Handle again = win32::open_in(folder, "", FILE_LIST_DIRECTORY, directory_file);
+    if (!again.valid())
+        return false;
+    std::wstring wide = win32::wide_text(name);
+    UNICODE_STRING mask{};
+    mask.Buffer = wide.data();
+    mask.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    mask.MaximumLength = mask.Length;
+    alignas(8) unsigned char buffer[4096];
+    IO_STATUS_BLOCK io{};
+    constexpr auto id_both_directory = static_cast<FILE_INFORMATION_CLASS>(37);
+    if (NtQueryDirectoryFile(again.h, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                             id_both_directory, TRUE, &mask, TRUE) < 0)
+        return false;
+    const auto& d = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
+    // The look-up matches by a pattern's rules ("x." finds "x"): only this
+    // very name counts.
+    if (CompareStringOrdinal(d.FileName, static_cast<int>(d.FileNameLength / sizeof(wchar_t)),
+                             wide.c_str(), static_cast<int>(wide.size()), TRUE) != CSTR_EQUAL)
+        return false;
+    return classify_windows_entry(d.FileAttributes,
+                                  (d.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? d.EaSize : 0) ==
+           EntryKind::link;
 }
 
 // The folder `entry` of the folder open at `parent`, listed, or why not.
@@ -348,6 +383,10 @@ std::optional<DirEntry> OpenedFolder::item(const std::string& name) const {
     DirEntry entry;
     if (!h.valid() || !win32::describe(h.h, name, entry))
         return std::nullopt;
+    if (entry.kind != EntryKind::link && listed_as_link(impl_->handle, name)) {
+        entry.kind = EntryKind::link;
+        entry.size = 0;
+    }
     return entry;
 }
 
