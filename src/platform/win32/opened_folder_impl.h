@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -63,6 +64,16 @@ bool walk_inside(HANDLE parent, const DirEntry& entry, const std::string& path, 
 // a mount-point tag whose data cannot be read, or a handle that shows no
 // reparse point where the listing showed one, is taken for one.
 bool mounts_volume(HANDLE h);
+
+// What one walk finds inside the item `entry` of the folder open at
+// `parent`: the bytes of its files (a file: its own), and whether a volume
+// may be mounted in a folder below it (mounts_volume of each reparse point
+// met; the walk ends at the first).
+struct Inside {
+    std::uint64_t bytes = 0;
+    bool mounted = false;
+};
+Inside look_inside(HANDLE parent, const DirEntry& entry, const std::string& path);
 
 }  // namespace win32
 

@@ -14,14 +14,12 @@
 
 #include <shellapi.h>
 
-#include "core/case_fold.h"
 #include "core/paths.h"
 #include "platform/opened_folder.h"
 #include "platform/recycle_policy.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/opened_folder_impl.h"
 #include "platform/win32/wide.h"
-#include "platform/windows_attributes.h"
 
 namespace dustora::platform {
 
@@ -115,30 +113,6 @@ bool reaches(const std::string& path, const FileId& id) {
     return h.valid() && win32::handle_id(h.h) == id;
 }
 
-// The bytes of the files in the item `entry` of the folder open at `folder`,
-// and whether a volume is mounted somewhere inside it, in one walk.
-struct Inside {
-    std::uint64_t bytes = 0;
-    bool mounted = false;
-};
-Inside look_inside(HANDLE folder, const DirEntry& entry, const std::string& path) {
-    Inside inside;
-    if (entry.kind == EntryKind::file)
-        inside.bytes = entry.size;
-    if (entry.kind != EntryKind::folder)
-        return inside;
-    win32::walk_inside(folder, entry, path, [&](HANDLE holder, const DirEntry& e) {
-        if (e.kind == EntryKind::file)
-            inside.bytes += e.size;
-        if (e.kind == EntryKind::link && (e.attributes & ATTRIBUTE_REPARSE_POINT)) {
-            const win32::Handle link = win32::open_in(holder, e.name, 0, 0);
-            inside.mounted = !link.valid() || win32::mounts_volume(link.h);
-        }
-        return !inside.mounted;
-    });
-    return inside;
-}
-
 }  // namespace
 
 // SHFileOperationW deletes for good, and reports success, what the Recycle
@@ -185,7 +159,7 @@ std::optional<std::string> OpenedFolder::move_to_recycle_bin(const std::string& 
         return "سلة المهملات لا تقبل عناصر من هذا القرص (قرص شبكة او قرص قابل للازالة)";
     // What is mounted inside is not the user's to throw away with the
     // folder; the bytes count only against a limit the bin has.
-    const Inside inside = look_inside(impl_->handle, entry, *now);
+    const win32::Inside inside = win32::look_inside(impl_->handle, entry, *now);
     if (inside.mounted)
         return HOLDS_MOUNT_REFUSED;
     if (auto refusal = recycle_refusal(recycle_policy(root), inside.bytes))

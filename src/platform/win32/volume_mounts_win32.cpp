@@ -33,23 +33,31 @@ bool mounts_volume(HANDLE h) {
     return mounts_a_volume(data).value_or(true);
 }
 
+Inside look_inside(HANDLE parent, const DirEntry& entry, const std::string& path) {
+    Inside inside;
+    if (entry.kind == EntryKind::file)
+        inside.bytes = entry.size;
+    if (entry.kind != EntryKind::folder)
+        return inside;
+    walk_inside(parent, entry, path, [&](HANDLE folder, const DirEntry& e) {
+        if (e.kind == EntryKind::file)
+            inside.bytes += e.size;
+        if (e.kind == EntryKind::link && (e.attributes & ATTRIBUTE_REPARSE_POINT)) {
+            const Handle link = open_in(folder, e.name, 0, 0);
+            inside.mounted = !link.valid() || mounts_volume(link.h);
+        }
+        return !inside.mounted;
+    });
+    return inside;
+}
+
 }  // namespace win32
 
 bool OpenedFolder::holds_mount_point(const std::string& name) const {
     const auto entry = item(name);
-    if (!entry || entry->kind != EntryKind::folder)
-        return false;
-    bool mounted = false;
-    win32::walk_inside(
-        impl_->handle, *entry, paths::windows::join(impl_->path, name),
-        [&](HANDLE folder, const DirEntry& e) {
-            if (e.kind != EntryKind::link || !(e.attributes & ATTRIBUTE_REPARSE_POINT))
-                return true;
-            const win32::Handle link = win32::open_in(folder, e.name, 0, 0);
-            mounted = !link.valid() || win32::mounts_volume(link.h);
-            return !mounted;
-        });
-    return mounted;
+    return entry && entry->kind == EntryKind::folder &&
+           win32::look_inside(impl_->handle, *entry, paths::windows::join(impl_->path, name))
+               .mounted;
 }
 
 }  // namespace dustora::platform
