@@ -66,7 +66,8 @@ bool DirectoryReader::fill() {
         // its first batch; the 64-bit one serves from the start instead.
         if (!started_ && extended_ &&
             (code == ERROR_INVALID_PARAMETER || code == ERROR_NOT_SUPPORTED ||
-             code == ERROR_INVALID_FUNCTION || code == ERROR_INVALID_LEVEL)) {
+             code == ERROR_INVALID_FUNCTION || code == ERROR_INVALID_LEVEL ||
+             code == ERROR_CALL_NOT_IMPLEMENTED)) {
             extended_ = false;
             continue;
         }
