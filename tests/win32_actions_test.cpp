@@ -174,7 +174,8 @@ TEST(Win32Actions, NoMoveToTheBinWithoutADesktop) {
     const HWINSTA hidden = CreateWindowStationW(L"dustora-hidden", 0, WINSTA_ALL_ACCESS, nullptr);
     ASSERT_NE(hidden, nullptr);
     ASSERT_TRUE(SetProcessWindowStation(hidden));
-    const auto refusal = platform::move_to_recycle_bin(t.path("kept.txt"), Environment{});
+    const auto refusal =
+        platform::OpenedFolder(t.root(), true).move_to_recycle_bin("kept.txt", Environment{});
     SetProcessWindowStation(own);
     CloseWindowStation(hidden);
     ASSERT_TRUE(refusal.has_value());

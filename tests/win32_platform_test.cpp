@@ -104,7 +104,7 @@ TEST(Win32Platform, FolderLinksAreListedAsLinksAndRemovedAsLinks) {
     const OpenedFolder folder(root, true);
     ASSERT_TRUE(folder.item("to_target"));
     EXPECT_EQ(folder.item("to_target")->kind, EntryKind::link);
-    dustora::cleaner::delete_permanently(dustora::paths::windows::join(root, "to_target"));
+    dustora::cleaner::delete_permanently(folder, "to_target");
     EXPECT_TRUE(exists(dustora::paths::windows::join(fixture, "target\\keep.txt")));
 }
 
