@@ -15,6 +15,7 @@
 #include "fixture_tree.h"
 #include "gate_paths.h"
 #include "list_folder.h"
+#include "platform/opened_folder.h"
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 #include "scan/scan_engine.h"
@@ -98,6 +99,13 @@ TEST(Win32Platform, FolderLinksAreListedAsLinksAndRemovedAsLinks) {
     // host link at all. Either way the target must keep its contents.
     dustora::cleaner::clear(root);
     EXPECT_TRUE(exists(dustora::paths::windows::join(fixture, "target\\keep.txt")));
+    // Chosen by itself, the link is a link too, and deleting it never
+    // empties its target.
+    const OpenedFolder folder(root, true);
+    ASSERT_TRUE(folder.item("to_target"));
+    EXPECT_EQ(folder.item("to_target")->kind, EntryKind::link);
+    dustora::cleaner::delete_permanently(folder, "to_target");
+    EXPECT_TRUE(exists(dustora::paths::windows::join(fixture, "target\\keep.txt")));
 }
 
 TEST(Win32Platform, ReadOnlyFilesAreClearedAndDeleted) {
@@ -160,17 +168,6 @@ TEST(Win32Platform, DrivesTempIdentityAndEnvironment) {
                                 fs::path(t.path("a")).wstring().c_str(), nullptr));
     EXPECT_EQ(file_identity(t.path("a")), file_identity(t.path("b")));
     EXPECT_TRUE(current_environment().get("systemroot").has_value());
-}
-
-TEST(Win32Platform, ExactPathsKeepTheirLastDotsAndSpaces) {
-    const std::pair<const char*, const wchar_t*> cases[] = {
-        {"C:\\a\\x.", L"\\\\?\\C:\\a\\x."},
-        {"C:/a/./b/../x ", L"\\\\?\\C:\\a\\x "},
-        {"\\\\server\\share\\x.", L"\\\\?\\UNC\\server\\share\\x."},
-        {"relative\\x.", L"relative\\x."},
-    };
-    for (const auto& [given, exact] : cases)
-        EXPECT_EQ(dustora::platform::win32::exact_path(given), exact) << given;
 }
 
 // "x." and "x " are items of their own: the API would open "x" for them

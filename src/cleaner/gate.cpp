@@ -92,6 +92,8 @@ Opening open_item(const std::string& path) {
     if (auto* failure = std::get_if<ActionOutcome>(&placing))
         return std::move(*failure);
     GivenPlace& place = std::get<GivenPlace>(placing);
+    if (const auto refusal = platform::unactionable_name(place.name))
+        return ActionOutcome{ActionStatus::refused, *refusal};
     platform::OpenedFolder folder(place.folder, true);
     if (!folder.is_open() || folder.real_path().empty())
         return ActionOutcome{ActionStatus::failed, missing};
@@ -103,7 +105,10 @@ Opening open_item(const std::string& path) {
     if (place.folder_only && entry->kind != platform::EntryKind::folder &&
         entry->kind != platform::EntryKind::link)
         return ActionOutcome{ActionStatus::failed, not_a_folder};
-    std::string real = paths::native::join(folder.real_path(), place.name);
+    // On Windows the item's own final path, so a short 8.3 name of a folder
+    // is that folder.
+    std::string real = folder.real_item_path(place.name)
+                           .value_or(paths::native::join(folder.real_path(), place.name));
     return OpenedItem{std::move(folder), std::move(place.name), std::move(*entry), std::move(real)};
 }
 

@@ -65,7 +65,8 @@ bool matches(const platform::DirEntry& entry, const ExpectedEntry& expected);
 
 // An item opened for an action: its folder, opened once; its name there;
 // its entry as read through that folder (a link is a link); and where it
-// really lies, the opened folder's real location joined with the name.
+// really lies (OpenedFolder::real_item_path: the opened folder's real
+// location joined with the name, or on Windows the item's own final path).
 struct OpenedItem {
     platform::OpenedFolder folder;
     std::string name;

@@ -22,6 +22,11 @@ namespace dustora::platform {
 // system itself refuses to delete an open file (Windows).
 std::set<FileId> files_held_open();
 
+// Why `name` can never be the target of an action, whatever it names: on
+// Windows a stream name (see stream_name), which opens a part of an item or
+// the item itself under another spelling; nothing for any other name.
+std::optional<std::string> unactionable_name(const std::string& name);
+
 // What became of one entry a removal took.
 enum class Removal {
     removed,
@@ -69,16 +74,25 @@ class OpenedFolder {
     const std::string& real_path() const;
 
     // The item `name` in this folder as a listing sees it: a link or a
-    // mount point is a link; nothing when there is no such item.
+    // mount point is a link; nothing when there is no such item (a name that
+    // unactionable_name refuses included).
     std::optional<DirEntry> item(const std::string& name) const;
+    // Where the item `name` itself really is, which protection is judged by:
+    // on Windows the final path of the item opened through this folder
+    // (without following it), so a short 8.3 name or any other spelling of
+    // a folder gives that folder's own path (where it cannot be opened, this
+    // folder's final path and the name); on POSIX this folder's real
+    // location and the name. Nothing when this folder is not open.
+    std::optional<std::string> real_item_path(const std::string& name) const;
     // Everything in this folder, as a listing sees it; nothing when it
     // cannot be listed.
     std::optional<std::vector<DirEntry>> entries() const;
     // (bytes, number) of the files inside the folder `name`, or of the file
     // `name` itself; links and mount points count nothing.
     std::pair<std::uint64_t, std::uint64_t> measure(const std::string& name) const;
-    // True when a mount point lies inside the folder `name` (its real
-    // location is judged against the mount table).
+    // True when a mount point lies inside the folder `name` (POSIX: its
+    // real location is judged against the mount table; Windows: a volume
+    // mounted in a folder below it, found through handles).
     bool holds_mount_point(const std::string& name) const;
 
     // Removes `name` for good, a folder with what it holds, as `rules` let

@@ -234,6 +234,16 @@ std::pair<std::uint64_t, std::uint64_t> OpenedFolder::measure(const std::string&
     return totals;
 }
 
+std::optional<std::string> unactionable_name(const std::string&) {
+    return std::nullopt;
+}
+
+std::optional<std::string> OpenedFolder::real_item_path(const std::string& name) const {
+    if (!is_open())
+        return std::nullopt;
+    return paths::posix::join(impl_->real, name);
+}
+
 bool OpenedFolder::holds_mount_point(const std::string& name) const {
     std::string inside = paths::posix::join(impl_->real, name);
     if (!inside.ends_with('/'))

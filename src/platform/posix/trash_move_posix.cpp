@@ -20,6 +20,7 @@
 #include "platform/posix/opened_folder_impl.h"
 #include "platform/posix/trash_folder.h"
 #include "platform/recycle_bin.h"
+#include "platform/recycle_policy.h"
 #include "platform/system_errors.h"
 
 namespace dustora::platform {
@@ -122,10 +123,6 @@ struct TrashPlace {
     std::string info_path;  // the path written into the info file
 };
 
-const char* const mount_point_refused =
-    "هذا العنصر نقطة تركيب لقرص او مجلد، فلا يمكن نقله الى سلة المهملات";
-const char* const holds_mount_refused =
-    "في هذا المجلد نقطة تركيب لقرص او مجلد، فلا ينقل الى سلة المهملات ومعه ما ركب فيه";
 const char* const foreign_trash =
     "سلة المهملات في هذا الموقع ليست مجلدا خاصا بك (رابط او مجلد لمستخدم اخر)، فلم ينقل العنصر";
 
@@ -142,7 +139,7 @@ std::variant<TrashPlace, std::string> trash_for(const std::string& path, const s
     }
     const std::string top = volume_top(path, item);
     if (top == path)
-        return std::string(mount_point_refused);
+        return std::string(MOUNT_POINT_REFUSED);
     const std::string relative = top == "/" ? path.substr(1) : path.substr(top.size() + 1);
     for (const auto kind : {posix::TrashKind::shared_top, posix::TrashKind::own_top}) {
         if (auto trash = posix::open_trash(top, kind, true))
@@ -168,9 +165,9 @@ std::optional<std::string> OpenedFolder::move_to_recycle_bin(const std::string& 
     // A mount point cannot be renamed, and what is mounted there or inside
     // is not the user's to throw away with the folder it hangs in.
     if (!same_mount(item, parent) || posix::is_mount_root(item, posix::mount_id(parent)))
-        return std::string(mount_point_refused);
+        return std::string(MOUNT_POINT_REFUSED);
     if (S_ISDIR(item.stx_mode) && holds_mount_point(name))
-        return std::string(holds_mount_refused);
+        return std::string(HOLDS_MOUNT_REFUSED);
     // Judged and recorded where it really is, whatever name it was reached by.
     const std::string path = paths::posix::join(impl_->real, name);
     auto place = trash_for(path, item, env);

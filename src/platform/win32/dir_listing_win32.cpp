@@ -1,22 +1,18 @@
-#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "core/paths.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
+#include "platform/win32/directory_reader.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_attributes.h"
 
 namespace dustora::platform {
 
 namespace {
-
-HANDLE find_first(const std::string& folder, WIN32_FIND_DATAW& data) {
-    const std::wstring pattern = win32::api_path(paths::windows::join(folder, "*"));
-    return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                            FIND_FIRST_EX_LARGE_FETCH);
-}
 
 ListingFailure failure_of(DWORD error) {
     switch (error) {
@@ -32,84 +28,78 @@ ListingFailure failure_of(DWORD error) {
     }
 }
 
-bool is_dot_entry(const wchar_t* name) {
-    return (name[0] == L'.' && name[1] == 0) ||
-           (name[0] == L'.' && name[1] == L'.' && name[2] == 0);
-}
-
 }  // namespace
 
-// Windows listings read the folder's handle with FileIdBothDirectoryInfo: each
+// Windows listings read the folder's handle (win32::DirectoryReader): each
 // entry's attributes, reparse tag, length, allocated size and file id come
 // with the listing, without opening any file.
 struct OpenFolder {};
 
 namespace {
 
-constexpr std::size_t listing_buffer_bytes = 64 * 1024;
-
-// Opens `path` as a folder for listing, not following a reparse point; the
+// Opens `path` (in the \\?\ form, so "x." is itself) as a folder for
+// listing, following a reparse point at its name only when `follow`; the
 // handle, or INVALID_HANDLE_VALUE with the error left by the system.
-HANDLE open_for_listing(const std::string& path) {
-    return CreateFileW(win32::api_path(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr);
+HANDLE open_for_listing(const std::string& path, bool follow) {
+    return CreateFileW(
+        win32::exact_path(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
 }
 
 }  // namespace
 
 struct DirListing::Impl {
     HANDLE folder = INVALID_HANDLE_VALUE;
-    std::unique_ptr<std::uint64_t[]> buffer;    // 8-byte aligned, as the entries need
-    const FILE_ID_BOTH_DIR_INFO* at = nullptr;  // the next entry not yet handed out
-    bool done = false;
-    std::uint64_t volume = 0;
+    std::optional<win32::DirectoryReader> reader;
     ListingFailure failure = ListingFailure::none;
 
     // Opens `path` and checks it is a folder, and the one `expected` names
-    // when that is known.
+    // when that is known. A walk's root (`expected` null) that is a folder
+    // link (a junction, a mount point, a symbolic link) is followed, as a
+    // POSIX root is; no other folder is.
     void start(const std::string& path, const FileId* expected) {
-        const HANDLE handle = open_for_listing(path);
+        HANDLE handle = open_for_listing(path, false);
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        const auto read_tag = [&] {
+            if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+                return true;
+            failure = failure_of(GetLastError());
+            CloseHandle(handle);
+            return false;
+        };
         if (handle == INVALID_HANDLE_VALUE) {
             failure = failure_of(GetLastError());
             return;
         }
-        BY_HANDLE_FILE_INFORMATION info{};
-        FILE_ATTRIBUTE_TAG_INFO tag{};
-        if (!GetFileInformationByHandle(handle, &info) ||
-            !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+        if (!read_tag())
+            return;
+        if (expected == nullptr && followed_as_root(tag.FileAttributes, tag.ReparseTag)) {
+            CloseHandle(handle);
+            handle = open_for_listing(path, true);
+            if (handle == INVALID_HANDLE_VALUE) {
+                failure = failure_of(GetLastError());
+                return;
+            }
+            if (!read_tag())
+                return;
+        }
+        const auto self = win32::handle_id(handle);
+        if (!self) {
             failure = failure_of(GetLastError());
             CloseHandle(handle);
             return;
         }
-        volume = info.dwVolumeSerialNumber;
-        const FileId self{
-            volume, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
         const std::uint32_t reparse =
             (tag.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0;
         if (classify_windows_entry(tag.FileAttributes, reparse) != EntryKind::folder ||
-            (expected != nullptr && expected->known() && self != *expected)) {
+            (expected != nullptr && expected->known() && *self != *expected)) {
             failure = ListingFailure::changed;
             CloseHandle(handle);
             return;
         }
         folder = handle;
-        buffer = std::make_unique<std::uint64_t[]>(listing_buffer_bytes / sizeof(std::uint64_t));
-    }
-
-    // Reads the next batch of entries; false at the end or on a failure.
-    bool fill() {
-        if (!GetFileInformationByHandleEx(folder, FileIdBothDirectoryInfo, buffer.get(),
-                                          listing_buffer_bytes)) {
-            const DWORD error = GetLastError();
-            done = true;
-            if (error != ERROR_NO_MORE_FILES)
-                failure = failure_of(error);
-            return false;
-        }
-        at = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.get());
-        return true;
+        reader.emplace(folder, self->volume);
     }
 };
 
@@ -128,6 +118,7 @@ DirListing::DirListing(const FoundFolder& found, const std::function<std::string
     : DirListing(path(), found) {}
 
 DirListing::~DirListing() {
+    impl_->reader.reset();
     if (impl_->folder != INVALID_HANDLE_VALUE)
         CloseHandle(impl_->folder);
 }
@@ -145,55 +136,20 @@ FolderHandle DirListing::folder() const {
 }
 
 ReadStatus DirListing::next(DirEntry& entry) {
-    Impl& l = *impl_;
-    if (l.folder == INVALID_HANDLE_VALUE)
+    if (!impl_->reader)
         return ReadStatus::failed;
-    for (;;) {
-        if (l.at == nullptr) {
-            if (l.done || !l.fill())
-                return l.failure == ListingFailure::none ? ReadStatus::end : ReadStatus::failed;
-        }
-        const FILE_ID_BOTH_DIR_INFO& d = *l.at;
-        l.at = d.NextEntryOffset == 0
-                   ? nullptr
-                   : reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
-                         reinterpret_cast<const std::byte*>(l.at) + d.NextEntryOffset);
-        const std::wstring name(d.FileName, d.FileNameLength / sizeof(wchar_t));
-        if (name == L"." || name == L"..")
-            continue;
-        entry.name = win32::from_wide(name.c_str());
-        entry.attributes = d.FileAttributes;
-        entry.attributes_read = d.FileAttributes != INVALID_ATTRIBUTES;
-        entry.cloud = cloud_placeholder(d.FileAttributes);
-        // The listing gives a reparse point's tag in place of its extended
-        // attributes' size.
-        const std::uint32_t tag = (d.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? d.EaSize : 0;
-        entry.kind = classify_windows_entry(d.FileAttributes, tag);
-        entry.size =
-            entry.kind == EntryKind::file ? static_cast<std::uint64_t>(d.EndOfFile.QuadPart) : 0;
-        entry.disk_size = static_cast<std::uint64_t>(d.AllocationSize.QuadPart);
-        // The listing does not tell how many names a file has.
-        entry.links = 0;
-        entry.id = {l.volume, static_cast<std::uint64_t>(d.FileId.QuadPart)};
-        // Hundreds of nanoseconds since 1601; none where the file system keeps no time.
-        entry.modified.reset();
-        if (d.LastWriteTime.QuadPart > 0)
-            entry.modified = d.LastWriteTime.QuadPart / 10000000 - 11644473600LL;
-        return ReadStatus::entry;
-    }
+    const ReadStatus status = impl_->reader->next(entry);
+    if (status == ReadStatus::failed)
+        impl_->failure = failure_of(impl_->reader->error());
+    return status;
 }
 
 std::vector<std::string> list_names(const std::string& path) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAW data{};
-    const HANDLE find = find_first(path, data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!is_dot_entry(data.cFileName))
-            names.push_back(win32::from_wide(data.cFileName));
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    DirListing listing(path);
+    DirEntry entry;
+    while (listing.next(entry) == ReadStatus::entry)
+        names.push_back(entry.name);
     return names;
 }
 

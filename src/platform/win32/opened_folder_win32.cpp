@@ -2,31 +2,41 @@
 // removal is opened relative to the handle of the one above (NtCreateFile
 // with a root directory) without following a reparse point, checked to be
 // the folder that was listed, listed through its handle, and deleted by
-// handle; names go to the system as they are, so "x." and "x " are
-// themselves and never their namesakes without the dot or space.
+// handle, as is every other entry once it is checked to be the one listed;
+// names go to the system as they are, so "x." and "x " are themselves and
+// never their namesakes without the dot or space.
 #include <windows.h>
 #include <winternl.h>
 
-#include <cstring>
 #include <utility>
 
 #include "core/paths.h"
-#include "platform/drives.h"
 #include "platform/identity.h"
 #include "platform/listing.h"
 #include "platform/opened_folder.h"
+#include "platform/win32/directory_reader.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/opened_folder_impl.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_attributes.h"
 
 extern "C" NTSYSAPI ULONG NTAPI RtlNtStatusToDosError(NTSTATUS status);
+extern "C" NTSYSAPI NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PVOID, PVOID,
+                                                        PIO_STATUS_BLOCK, PVOID, ULONG,
+                                                        FILE_INFORMATION_CLASS, BOOLEAN,
+                                                        PUNICODE_STRING, BOOLEAN);
 
 namespace dustora::platform {
+
+using win32::Handle;
 
 namespace {
 
 const char* const missing_item = "العنصر غير موجود";
 const char* const moved_away = "لم يعد العنصر في مكانه داخل المجلد";
+const char* const stream_refused =
+    "اسم فيه نقطتان (:) يسمي جزءا من ملف او المجلد نفسه باسم اخر، لا عنصرا في المجلد، فلا "
+    "يمس";
 
 constexpr ULONG open_existing = 1;  // FILE_OPEN
 constexpr ULONG directory_file = 0x1;
@@ -47,48 +57,6 @@ struct DispositionEx {
     DWORD flags;
 };
 
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    Handle() = default;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    Handle(Handle&& other) noexcept : h(std::exchange(other.h, INVALID_HANDLE_VALUE)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            reset();
-            h = std::exchange(other.h, INVALID_HANDLE_VALUE);
-        }
-        return *this;
-    }
-    ~Handle() { reset(); }
-    void reset() {
-        if (h != INVALID_HANDLE_VALUE && h != nullptr)
-            CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-    }
-    bool valid() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-};
-
-// `name` inside the folder `parent`, never through a reparse point at it.
-Handle open_in(HANDLE parent, const std::string& name, ACCESS_MASK access, ULONG options) {
-    std::wstring wide = win32::wide_text(name);
-    UNICODE_STRING object{};
-    object.Buffer = wide.data();
-    object.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
-    object.MaximumLength = object.Length;
-    OBJECT_ATTRIBUTES attributes{};
-    InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, parent, nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE h = INVALID_HANDLE_VALUE;
-    const NTSTATUS status = NtCreateFile(
-        &h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr, 0, share_all,
-        open_existing, options | synchronous | reparse_point | backup_intent, nullptr, 0);
-    if (status < 0) {
-        SetLastError(RtlNtStatusToDosError(status));
-        return {};
-    }
-    return Handle(h);
-}
-
 Handle duplicate(HANDLE h) {
     HANDLE copy = INVALID_HANDLE_VALUE;
     if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, FALSE,
@@ -101,63 +69,24 @@ std::string last_error_text() {
     return win32::error_text(GetLastError());
 }
 
-// What a handle is, as a listing would describe it.
-bool describe(HANDLE h, const std::string& name, DirEntry& entry) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandle(h, &info) ||
-        !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag))
-        return false;
-    entry = {};
-    entry.name = name;
-    entry.attributes = info.dwFileAttributes;
-    entry.attributes_read = true;
-    entry.kind = classify_windows_entry(
-        info.dwFileAttributes,
-        (info.dwFileAttributes & ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0);
-    entry.size = entry.kind == EntryKind::file
-                     ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow
-                     : 0;
-    entry.id = {info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    return true;
-}
-
 // Everything in the folder open at `h`, or nothing when it cannot be listed.
 std::optional<std::vector<DirEntry>> list(HANDLE h) {
-    BY_HANDLE_FILE_INFORMATION self{};
-    if (!GetFileInformationByHandle(h, &self))
+    const auto self = win32::handle_id(h);
+    if (!self)
         return std::nullopt;
     std::vector<DirEntry> entries;
-    alignas(8) unsigned char buffer[64 * 1024];
-    for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;;
-         kind = FileIdBothDirectoryInfo) {
-        if (!GetFileInformationByHandleEx(h, kind, buffer, sizeof buffer)) {
-            if (GetLastError() == ERROR_NO_MORE_FILES)
+    win32::DirectoryReader reader(h, self->volume);
+    for (;;) {
+        DirEntry& e = entries.emplace_back();
+        switch (reader.next(e)) {
+            case ReadStatus::entry:
+                continue;
+            case ReadStatus::end:
+                entries.pop_back();
                 return entries;
-            return std::nullopt;
-        }
-        for (std::size_t at = 0;;) {
-            const auto* d = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
-            const std::wstring_view wname(d->FileName, d->FileNameLength / sizeof(wchar_t));
-            if (wname != L"." && wname != L"..") {
-                DirEntry& e = entries.emplace_back();
-                e.name = win32::from_wide(wname.data(), wname.size());
-                e.attributes = d->FileAttributes;
-                e.attributes_read = true;
-                // For a reparse point the listing reports its tag where the
-                // extended attributes' size would be.
-                e.kind = classify_windows_entry(
-                    d->FileAttributes,
-                    (d->FileAttributes & ATTRIBUTE_REPARSE_POINT) ? d->EaSize : 0);
-                e.size = e.kind == EntryKind::file
-                             ? static_cast<std::uint64_t>(d->EndOfFile.QuadPart)
-                             : 0;
-                e.id = {self.dwVolumeSerialNumber, static_cast<std::uint64_t>(d->FileId.QuadPart)};
-            }
-            if (d->NextEntryOffset == 0)
-                break;
-            at += d->NextEntryOffset;
+            case ReadStatus::failed:
+                SetLastError(reader.error());
+                return std::nullopt;
         }
     }
 }
@@ -192,6 +121,45 @@ bool hear(const RemovalRules& rules, const std::string& path, const DirEntry& en
     return !rules.heard || rules.heard(path, entry, outcome, failure);
 }
 
+// True when the item open at `h` is still the entry a listing saw: the same
+// kind and, where the listing told it, the same file.
+bool still_listed(HANDLE h, const DirEntry& listed) {
+    DirEntry now;
+    return win32::describe(h, listed.name, now) && now.kind == listed.kind &&
+           (!listed.id.known() || now.id == listed.id);
+}
+
+// True when the listing of the folder open at `folder` shows `name` as a
+// link. A handle opened on a link without following it describes the link
+// on Windows, but Wine opens what a host link leads to, so the listing,
+// which shows the link, is asked too (through a handle of its own, as a
+// name to look for is taken only at a handle's first listing).
+bool listed_as_link(HANDLE folder, const std::string& name) {
+    const Handle again = win32::open_in(folder, "", FILE_LIST_DIRECTORY, directory_file);
+    if (!again.valid())
+        return false;
+    std::wstring wide = win32::wide_text(name);
+    UNICODE_STRING mask{};
+    mask.Buffer = wide.data();
+    mask.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    mask.MaximumLength = mask.Length;
+    alignas(8) unsigned char buffer[4096];
+    IO_STATUS_BLOCK io{};
+    constexpr auto id_both_directory = static_cast<FILE_INFORMATION_CLASS>(37);
+    if (NtQueryDirectoryFile(again.h, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                             id_both_directory, TRUE, &mask, TRUE) < 0)
+        return false;
+    const auto& d = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
+    // The look-up matches by a pattern's rules ("x." finds "x"): only this
+    // very name counts.
+    if (CompareStringOrdinal(d.FileName, static_cast<int>(d.FileNameLength / sizeof(wchar_t)),
+                             wide.c_str(), static_cast<int>(wide.size()), TRUE) != CSTR_EQUAL)
+        return false;
+    return classify_windows_entry(d.FileAttributes,
+                                  (d.FileAttributes & ATTRIBUTE_REPARSE_POINT) ? d.EaSize : 0) ==
+           EntryKind::link;
+}
+
 // The folder `entry` of the folder open at `parent`, listed, or why not.
 struct Entered {
     Handle folder;
@@ -201,14 +169,12 @@ struct Entered {
 };
 Entered enter(HANDLE parent, const DirEntry& entry, bool removing) {
     Entered in;
-    in.folder =
-        open_in(parent, entry.name, FILE_LIST_DIRECTORY | (removing ? DELETE : 0), directory_file);
-    DirEntry now;
+    in.folder = win32::open_in(parent, entry.name, FILE_LIST_DIRECTORY | (removing ? DELETE : 0),
+                               directory_file);
     if (!in.folder.valid()) {
         in.failure = Removal::not_listed;
         in.text = last_error_text();
-    } else if (!describe(in.folder.h, entry.name, now) || now.kind != EntryKind::folder ||
-               now.id != entry.id) {
+    } else if (entry.kind != EntryKind::folder || !still_listed(in.folder.h, entry)) {
         in.failure = Removal::moved;
         in.text = moved_away;
     } else if (auto entries = list(in.folder.h)) {
@@ -220,11 +186,18 @@ Entered enter(HANDLE parent, const DirEntry& entry, bool removing) {
     return in;
 }
 
+// Deletes the file or link `e` of the folder open at `parent` through a
+// handle of its own, once that handle is checked to hold the entry listed:
+// a file put in its place meanwhile stays.
 Removal remove_entry(HANDLE parent, const DirEntry& e, bool ignore_readonly, std::string& text) {
     // A folder link is a directory entry; the link goes, never what it names.
     const Handle item =
-        open_in(parent, e.name, DELETE | (ignore_readonly ? FILE_WRITE_ATTRIBUTES : 0),
-                e.kind == EntryKind::file ? non_directory_file : 0);
+        win32::open_in(parent, e.name, DELETE | (ignore_readonly ? FILE_WRITE_ATTRIBUTES : 0),
+                       e.kind == EntryKind::file ? non_directory_file : 0);
+    if (item.valid() && !still_listed(item.h, e)) {
+        text = moved_away;
+        return Removal::moved;
+    }
     if (item.valid() && delete_by_handle(item.h, ignore_readonly))
         return Removal::removed;
     text = last_error_text();
@@ -242,10 +215,11 @@ struct Level {
 enum class Descent { done, stopped };
 
 // Goes through everything the folder open at `top` holds (its `listing`),
-// removing what `rules` take or, with `totals`, counting files; each level's
-// handle stays open until the level is done, so nothing is opened by path.
+// removing what `rules` take or, with `visit`, showing it every entry that
+// is not entered; each level's handle stays open until the level is done,
+// so nothing is opened by path.
 Descent descend(Handle top, std::vector<DirEntry> listing, std::string path,
-                const RemovalRules& rules, std::pair<std::uint64_t, std::uint64_t>* totals) {
+                const RemovalRules& rules, const win32::Visit* visit) {
     std::vector<Level> levels;
     levels.push_back({std::move(top), std::move(listing), 0, path.size(), {}});
     for (;;) {
@@ -257,7 +231,7 @@ Descent descend(Handle top, std::vector<DirEntry> listing, std::string path,
             if (rules.take && !rules.take(path, e))
                 continue;
             if (e.kind == EntryKind::folder) {
-                Entered in = enter(level.folder.h, e, totals == nullptr);
+                Entered in = enter(level.folder.h, e, visit == nullptr);
                 if (in.failure != Removal::removed) {
                     if (!hear(rules, path, e, in.failure, in.text))
                         return Descent::stopped;
@@ -268,11 +242,9 @@ Descent descend(Handle top, std::vector<DirEntry> listing, std::string path,
                     {std::move(in.folder), std::move(in.entries), 0, path.size(), entry});
                 continue;
             }
-            if (totals) {
-                if (e.kind == EntryKind::file) {
-                    totals->first += e.size;
-                    ++totals->second;
-                }
+            if (visit) {
+                if (!(*visit)(level.folder.h, e))
+                    return Descent::stopped;
                 continue;
             }
             std::string text;
@@ -286,7 +258,7 @@ Descent descend(Handle top, std::vector<DirEntry> listing, std::string path,
         Level done = std::move(levels.back());
         levels.pop_back();
         path.resize(done.path_size);
-        if (totals)
+        if (visit)
             continue;
         Removal outcome = Removal::removed;
         std::string text;
@@ -300,29 +272,70 @@ Descent descend(Handle top, std::vector<DirEntry> listing, std::string path,
     }
 }
 
-// The path of the folder open at `h`, as the system names it now.
-std::string final_path(HANDLE h, const std::string& given) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return given;
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            break;
-        }
-        buffer.resize(n + 1);
+}  // namespace
+
+namespace win32 {
+
+Handle open_in(HANDLE parent, const std::string& name, ACCESS_MASK access, ULONG options) {
+    std::wstring wide = wide_text(name);
+    UNICODE_STRING object{};
+    object.Buffer = wide.data();
+    object.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    object.MaximumLength = object.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &object, OBJ_CASE_INSENSITIVE, parent, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = NtCreateFile(
+        &h, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr, 0, share_all,
+        open_existing, options | synchronous | reparse_point | backup_intent, nullptr, 0);
+    if (status < 0) {
+        SetLastError(RtlNtStatusToDosError(status));
+        return {};
     }
-    if (buffer.starts_with(L"\\\\?\\UNC\\"))
-        buffer = L"\\\\" + buffer.substr(8);
-    else if (buffer.starts_with(L"\\\\?\\"))
-        buffer = buffer.substr(4);
-    return win32::from_wide(buffer.data(), buffer.size());
+    return Handle(h);
 }
 
-}  // namespace
+bool describe(HANDLE h, const std::string& name, DirEntry& entry) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandle(h, &info) ||
+        !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag))
+        return false;
+    const auto id = handle_id(h);
+    if (!id)
+        return false;
+    entry = {};
+    entry.name = name;
+    entry.attributes = info.dwFileAttributes;
+    entry.attributes_read = true;
+    entry.cloud = cloud_placeholder(info.dwFileAttributes);
+    entry.kind = classify_windows_entry(
+        info.dwFileAttributes,
+        (info.dwFileAttributes & ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0);
+    entry.size = entry.kind == EntryKind::file
+                     ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow
+                     : 0;
+    entry.links = info.nNumberOfLinks;
+    entry.id = *id;
+    return true;
+}
+
+bool walk_inside(HANDLE parent, const DirEntry& entry, const std::string& path,
+                 const Visit& visit) {
+    Entered in = enter(parent, entry, false);
+    if (in.failure != Removal::removed)
+        return true;
+    return descend(std::move(in.folder), std::move(in.entries), path, {}, &visit) == Descent::done;
+}
+
+}  // namespace win32
+
+std::optional<std::string> unactionable_name(const std::string& name) {
+    if (stream_name(name))
+        return stream_refused;
+    return std::nullopt;
+}
 
 OpenedFolder::OpenedFolder(const std::string& path, bool follow_link)
     : impl_(std::make_unique<Impl>()) {
@@ -333,10 +346,10 @@ OpenedFolder::OpenedFolder(const std::string& path, bool follow_link)
         FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     Handle folder(h);
     DirEntry self;
-    if (!folder.valid() || !describe(folder.h, "", self) ||
+    if (!folder.valid() || !win32::describe(folder.h, "", self) ||
         !(self.attributes & ATTRIBUTE_DIRECTORY) || (!follow_link && self.kind == EntryKind::link))
         return;
-    impl_->real = final_path(folder.h, path);
+    impl_->real = win32::final_path(folder.h).value_or(path);
     impl_->handle = std::exchange(folder.h, INVALID_HANDLE_VALUE);
 }
 
@@ -364,13 +377,30 @@ const std::string& OpenedFolder::real_path() const {
 
 std::optional<DirEntry> OpenedFolder::item(const std::string& name) const {
     if (!is_open() || name.empty() || name.find_first_of("\\/") != std::string::npos ||
-        name == "." || name == "..")
+        name == "." || name == ".." || unactionable_name(name))
         return std::nullopt;
-    const Handle h = open_in(impl_->handle, name, 0, 0);
+    const Handle h = win32::open_in(impl_->handle, name, 0, 0);
     DirEntry entry;
-    if (!h.valid() || !describe(h.h, name, entry))
+    if (!h.valid() || !win32::describe(h.h, name, entry))
         return std::nullopt;
+    if (entry.kind != EntryKind::link && listed_as_link(impl_->handle, name)) {
+        entry.kind = EntryKind::link;
+        entry.size = 0;
+    }
     return entry;
+}
+
+std::optional<std::string> OpenedFolder::real_item_path(const std::string& name) const {
+    if (!is_open())
+        return std::nullopt;
+    if (!name.empty() && name.find_first_of("\\/") == std::string::npos) {
+        const Handle h = win32::open_in(impl_->handle, name, 0, 0);
+        if (h.valid()) {
+            if (auto real = win32::final_path(h.h))
+                return real;
+        }
+    }
+    return paths::windows::join(impl_->real, name);
 }
 
 std::optional<std::vector<DirEntry>> OpenedFolder::entries() const {
@@ -387,18 +417,16 @@ std::pair<std::uint64_t, std::uint64_t> OpenedFolder::measure(const std::string&
     if (entry->kind == EntryKind::file)
         return {entry->size, 1};
     if (entry->kind == EntryKind::folder) {
-        Entered in = enter(impl_->handle, *entry, false);
-        if (in.failure == Removal::removed)
-            descend(std::move(in.folder), std::move(in.entries),
-                    paths::windows::join(impl_->path, name), {}, &totals);
+        win32::walk_inside(impl_->handle, *entry, paths::windows::join(impl_->path, name),
+                           [&](HANDLE, const DirEntry& e) {
+                               if (e.kind == EntryKind::file) {
+                                   totals.first += e.size;
+                                   ++totals.second;
+                               }
+                               return true;
+                           });
     }
     return totals;
-}
-
-bool OpenedFolder::holds_mount_point(const std::string&) const {
-    // Drive roots are told by their form on Windows; a volume mounted in a
-    // folder is a reparse point, which no walk enters.
-    return false;
 }
 
 bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) const {
@@ -407,7 +435,7 @@ bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) co
     if (!entry) {
         DirEntry missing;
         missing.name = name;
-        hear(rules, path, missing, Removal::failed, missing_item);
+        hear(rules, path, missing, Removal::failed, unactionable_name(name).value_or(missing_item));
         return false;
     }
     Removal outcome = Removal::removed;

@@ -19,17 +19,17 @@ bool make_private_folder(const std::string& folder) {
     // there already.
     for (std::size_t cut = folder.find_first_of("\\/", 3);;
          cut = folder.find_first_of("\\/", cut + 1)) {
-        const std::wstring step = win32::api_path(folder.substr(0, cut));
+        const std::wstring step = win32::exact_path(folder.substr(0, cut));
         if (!CreateDirectoryW(step.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             return false;
         if (cut == std::string::npos)
             break;
     }
-    return is_folder(win32::api_path(folder));
+    return is_folder(win32::exact_path(folder));
 }
 
 bool make_private_file(const std::string& path) {
-    const std::wstring wide = win32::api_path(path);
+    const std::wstring wide = win32::exact_path(path);
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -46,7 +46,7 @@ bool make_private_file(const std::string& path) {
 
 bool rename_aside(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING, an item at `to` makes it fail.
-    return MoveFileExW(win32::api_path(from).c_str(), win32::api_path(to).c_str(), 0) != 0;
+    return MoveFileExW(win32::exact_path(from).c_str(), win32::exact_path(to).c_str(), 0) != 0;
 }
 
 }  // namespace dustora::platform

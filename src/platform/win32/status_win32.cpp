@@ -13,6 +13,7 @@
 #include "platform/identity.h"
 #include "platform/opened_folder.h"
 #include "platform/system.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "platform/windows_attributes.h"
 
@@ -29,16 +30,24 @@ std::time_t unix_time(const FILETIME& t) {
     return static_cast<std::time_t>(ticks / 10000000ULL) - 11644473600LL;
 }
 
-// Opens a file or folder (links followed) only to read its information.
+// Opens a file or folder (links followed) only to read its information. A
+// cloud placeholder's own reparse point is opened instead, as following it
+// may fetch its content.
 HANDLE open_for_status(const std::string& path) {
-    return CreateFileW(win32::api_path(path).c_str(), FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::wstring exact = win32::exact_path(path);
+    const DWORD attributes = GetFileAttributesW(exact.c_str());
+    const bool cloud = attributes != invalid_attributes &&
+                       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && cloud_placeholder(attributes);
+    return CreateFileW(
+        exact.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (cloud ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
 }
 
 struct Information {
     BY_HANDLE_FILE_INFORMATION basic{};
     FILE_STANDARD_INFO standard{};  // zeroes where the file system does not tell
+    FileId id;
 };
 
 std::optional<Information> information(const std::string& path) {
@@ -50,20 +59,22 @@ std::optional<Information> information(const std::string& path) {
     if (ok &&
         !GetFileInformationByHandleEx(h, FileStandardInfo, &info.standard, sizeof info.standard))
         info.standard = FILE_STANDARD_INFO{};
+    const auto id = ok ? win32::handle_id(h) : std::nullopt;
     CloseHandle(h);
-    if (!ok)
+    if (!id)
         return std::nullopt;
+    info.id = *id;
     return info;
 }
 
 }  // namespace
 
 bool exists(const std::string& path) {
-    return GetFileAttributesW(win32::api_path(path).c_str()) != invalid_attributes;
+    return GetFileAttributesW(win32::exact_path(path).c_str()) != invalid_attributes;
 }
 
 bool is_directory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(win32::api_path(path).c_str());
+    const DWORD attributes = GetFileAttributesW(win32::exact_path(path).c_str());
     return attributes != invalid_attributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -89,9 +100,7 @@ std::optional<FileId> file_identity(const std::string& path) {
     const auto info = information(path);
     if (!info)
         return std::nullopt;
-    const BY_HANDLE_FILE_INFORMATION& basic = info->basic;
-    return FileId{static_cast<std::uint64_t>(basic.dwVolumeSerialNumber),
-                  (static_cast<std::uint64_t>(basic.nFileIndexHigh) << 32) | basic.nFileIndexLow};
+    return info->id;
 }
 
 std::string format_local_time(std::time_t when, const char* format) {
@@ -121,25 +130,9 @@ std::optional<std::string> resolve_path(const std::string& path) {
     const HANDLE h = open_for_status(path);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    std::wstring buffer(MAX_PATH, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                        FILE_NAME_NORMALIZED);
-    if (n >= buffer.size()) {
-        buffer.resize(n + 1);
-        n = GetFinalPathNameByHandleW(h, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      FILE_NAME_NORMALIZED);
-    }
+    auto real = win32::final_path(h);
     CloseHandle(h);
-    if (n == 0 || n >= buffer.size())
-        return std::nullopt;
-    buffer.resize(n);
-    // The plain form: \\?\C:\x -> C:\x, \\?\UNC\server\share -> \\server\share.
-    if (buffer.starts_with(L"\\\\?\\UNC\\")) {
-        buffer = L"\\\\" + buffer.substr(8);
-    } else if (buffer.starts_with(L"\\\\?\\")) {
-        buffer = buffer.substr(4);
-    }
-    return win32::from_wide(buffer.c_str(), buffer.size());
+    return real;
 }
 
 std::string default_temp_dir() {
@@ -153,13 +146,8 @@ std::string default_temp_dir() {
 
 namespace {
 
-FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
-    return {static_cast<std::uint64_t>(info.dwVolumeSerialNumber),
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
 HANDLE open_for_reading(const std::string& path, DWORD flags) {
-    return CreateFileW(win32::api_path(path).c_str(), GENERIC_READ,
+    return CreateFileW(win32::exact_path(path).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | flags, nullptr);
 }
@@ -177,7 +165,7 @@ InputFile::InputFile(const std::string& path, const SeenFile& seen) {
 void InputFile::open(const std::string& path, const SeenFile* seen) {
     // A cloud placeholder is never opened for its content, which would fetch
     // it: its attributes are read by name first, which fetches nothing.
-    if (cloud_placeholder(GetFileAttributesW(win32::api_path(path).c_str())))
+    if (cloud_placeholder(GetFileAttributesW(win32::exact_path(path).c_str())))
         return;
     // The reparse point itself is opened, so a link is seen, not followed.
     HANDLE h = open_for_reading(path, FILE_FLAG_OPEN_REPARSE_POINT);
@@ -185,9 +173,10 @@ void InputFile::open(const std::string& path, const SeenFile* seen) {
         return;
     FILE_ATTRIBUTE_TAG_INFO tag{};
     BY_HANDLE_FILE_INFORMATION info{};
+    std::optional<FileId> id;
     bool ok = GetFileType(h) == FILE_TYPE_DISK &&
               GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
-              GetFileInformationByHandle(h, &info) &&
+              GetFileInformationByHandle(h, &info) && (id = win32::handle_id(h)) &&
               classify_windows_entry(tag.FileAttributes, tag.ReparseTag) == EntryKind::file &&
               !cloud_placeholder(tag.FileAttributes);
     if (ok && (tag.FileAttributes & ATTRIBUTE_REPARSE_POINT)) {
@@ -195,16 +184,14 @@ void InputFile::open(const std::string& path, const SeenFile* seen) {
         // deduplicated): its content is read through the filter, from the
         // very file that was checked.
         const HANDLE content = open_for_reading(path, 0);
-        BY_HANDLE_FILE_INFORMATION again{};
-        ok = content != INVALID_HANDLE_VALUE && GetFileInformationByHandle(content, &again) &&
-             id_of(again) == id_of(info);
+        ok = content != INVALID_HANDLE_VALUE && win32::handle_id(content) == id;
         CloseHandle(h);
         h = content;
     }
     const std::uint64_t size =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (ok && seen != nullptr)
-        ok = size == seen->size && (!seen->id.known() || id_of(info) == seen->id);
+        ok = size == seen->size && (!seen->id.known() || *id == seen->id);
     if (ok) {
         handle_ = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
         ok = handle_ >= 0;
@@ -296,13 +283,32 @@ std::vector<std::string> mount_points() {
     return {};
 }
 
+// Told by the attributes and the reparse tag, as a listing tells them, so
+// that only name surrogates are links and a compressed, deduplicated or
+// cloud file is a file; nothing is opened, so no placeholder is fetched.
 std::optional<EntryKind> item_kind(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(win32::api_path(path).c_str());
+    const std::wstring exact = win32::exact_path(path);
+    const DWORD attributes = GetFileAttributesW(exact.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return EntryKind::link;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::folder : EntryKind::file;
+    std::uint32_t tag = 0;  // unknown: a link, as it cannot be told from one
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        WIN32_FIND_DATAW data{};
+        const HANDLE find = FindFirstFileExW(exact.c_str(), FindExInfoStandard, &data,
+                                             FindExSearchNameMatch, nullptr, 0);
+        if (find != INVALID_HANDLE_VALUE) {
+            // The search names one item by its name or its short name,
+            // unless it matched another by a pattern rule; then the tag is
+            // not this item's.
+            const wchar_t* name = exact.c_str() + exact.find_last_of(L'\\') + 1;
+            for (const wchar_t* found : {data.cFileName, data.cAlternateFileName}) {
+                if (CompareStringOrdinal(found, -1, name, -1, TRUE) == CSTR_EQUAL)
+                    tag = data.dwReserved0;
+            }
+            FindClose(find);
+        }
+    }
+    return classify_windows_entry(attributes, tag);
 }
 
 }  // namespace dustora::platform

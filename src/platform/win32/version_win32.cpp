@@ -4,7 +4,7 @@
 namespace dustora::platform {
 
 std::optional<std::vector<std::uint8_t>> file_version_info(const std::string& path) {
-    const std::wstring wide = win32::api_path(path);
+    const std::wstring wide = win32::exact_path(path);
     const DWORD size = GetFileVersionInfoSizeW(wide.c_str(), nullptr);
     if (size == 0)
         return std::nullopt;

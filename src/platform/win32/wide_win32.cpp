@@ -35,8 +35,51 @@ std::wstring api_path(const std::string& path) {
     return wide;
 }
 
+namespace {
+
+// The working folder as the API names it, or of the drive `drive` ("D:").
+std::string working_folder(const wchar_t* drive) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            drive
+                ? GetFullPathNameW(drive, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr)
+                : GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (n == 0)
+            return {};
+        if (n < buffer.size())
+            return from_wide(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
+// A relative path made absolute against the working folder by text, as the
+// API itself does, but without its dropping of a last dot or space: only
+// the folder part is asked of the system.
+std::string absolute(const std::string& path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 2 && path[1] == ':') {
+        if (path.size() >= 3 && separator(path[2]))
+            return path;
+        // "D:x": relative to the working folder of drive D.
+        const std::wstring drive = wide_text(path.substr(0, 2));
+        return paths::windows::join(working_folder(drive.c_str()), path.substr(2));
+    }
+    if (!path.empty() && separator(path[0])) {
+        if (path.size() >= 2 && separator(path[1]))
+            return path;
+        // "\x": on the working folder's drive.
+        return working_folder(nullptr).substr(0, 2) + path;
+    }
+    return paths::windows::join(working_folder(nullptr), path);
+}
+
+}  // namespace
+
 std::wstring exact_path(const std::string& path) {
-    const std::wstring wide = wide_text(paths::windows::normalise(path));
+    if (path.empty())
+        return {};
+    const std::wstring wide = wide_text(paths::windows::normalise(absolute(path)));
     if (wide.starts_with(L"\\\\?\\"))
         return wide;
     if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\')
