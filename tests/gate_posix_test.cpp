@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -179,6 +180,29 @@ TEST(FreedBytes, AFileCountsOnlyWhenItsLastNameGoes) {
     both_names.removed(single);
     both_names.removed(shared);
     EXPECT_EQ(both_names.total(), 200u);
+}
+
+// A folder moved to the Trash frees the bytes of the files whose every name
+// went with it: a file named also outside frees nothing, one named twice
+// inside frees its bytes once.
+TEST(FreedBytes, AFolderMovedToTheTrashCountsEachFileByItsNames) {
+    FixtureTree t;
+    t.file("out/kept.bin", 1000);
+    t.file("d1/f", 1000);
+    ASSERT_EQ(link(t.path("d1/f").c_str(), t.path("out/f1").c_str()), 0);
+    t.file("d3/f", 3000);
+    ASSERT_EQ(link(t.path("d3/f").c_str(), t.path("d3/g").c_str()), 0);
+    t.folder("data");
+    const dustora::Environment env(
+        std::vector<std::pair<std::string, std::string>>{{"XDG_DATA_HOME", t.path("data")}});
+    const dustora::cleaner::ItemRules none{
+        [](std::string_view) { return false; }, [](std::string_view) { return false; }, {}};
+    for (const auto& [rel, freed] : {std::pair{"d1", 0u}, std::pair{"d3", 3000u}}) {
+        const auto outcome = dustora::cleaner::act_on_item(
+            t.path(rel), dustora::cleaner::ItemAction::to_recycle_bin, false, env, none);
+        EXPECT_EQ(outcome.status, ActionStatus::done) << rel << ": " << outcome.reason;
+        EXPECT_EQ(outcome.freed, freed) << rel;
+    }
 }
 
 TEST(CleanerClear, AProtectedFolderInsideIsKeptWholeAndNamed) {

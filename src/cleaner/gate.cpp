@@ -143,13 +143,12 @@ ActionOutcome act_on_opened(const OpenedItem& item, ItemAction action, const Env
         return {ActionStatus::refused, changed};
     FreedBytes freed;
     if (action == ItemAction::to_recycle_bin) {
-        // What leaves the view: a file's bytes only when no other name keeps them.
-        const std::uint64_t bytes = now->kind == platform::EntryKind::file
-                                        ? (now->links <= 1 ? now->size : 0)
-                                        : item.folder.measure(item.name).first;
+        // What leaves the view: a file's bytes only when no other name keeps
+        // them, within the item or outside it.
+        item.folder.measure(item.name, [&freed](const platform::DirEntry& e) { freed.removed(e); });
         if (const auto failure = item.folder.move_to_recycle_bin(item.name, env))
             return {ActionStatus::failed, *failure};
-        return {ActionStatus::done, {}, bytes};
+        return {ActionStatus::done, {}, freed.total()};
     }
     if (const auto failure = delete_permanently(item.folder, item.name, &freed))
         return {ActionStatus::failed, *failure};

@@ -88,8 +88,10 @@ class OpenedFolder {
     // cannot be listed.
     std::optional<std::vector<DirEntry>> entries() const;
     // (bytes, number) of the files inside the folder `name`, or of the file
-    // `name` itself; links and mount points count nothing.
-    std::pair<std::uint64_t, std::uint64_t> measure(const std::string& name) const;
+    // `name` itself; links and mount points count nothing. Each file met is
+    // also handed to `file`, when given.
+    std::pair<std::uint64_t, std::uint64_t> measure(
+        const std::string& name, const std::function<void(const DirEntry&)>& file = {}) const;
     // True when a mount point lies inside the folder `name` (POSIX: its
     // real location is judged against the mount table; Windows: a volume
     // mounted in a folder below it, found through handles).

@@ -218,18 +218,30 @@ std::optional<std::vector<DirEntry>> OpenedFolder::entries() const {
     return posix::read_folder(impl_->fd.get());
 }
 
-std::pair<std::uint64_t, std::uint64_t> OpenedFolder::measure(const std::string& name) const {
+std::pair<std::uint64_t, std::uint64_t> OpenedFolder::measure(
+    const std::string& name, const std::function<void(const DirEntry&)>& file) const {
     std::pair<std::uint64_t, std::uint64_t> totals{0, 0};
     const auto entry = item(name);
     if (!entry)
         return totals;
-    if (entry->kind == EntryKind::file)
+    if (entry->kind == EntryKind::file) {
+        if (file)
+            file(*entry);
         return {entry->size, 1};
+    }
     if (entry->kind == EntryKind::folder) {
         Entered in = enter(impl_->fd.get(), impl_->self, *entry);
+        RemovalRules hand_over;
+        if (file) {
+            hand_over.take = [&file](const std::string&, const DirEntry& e) {
+                if (e.kind == EntryKind::file)
+                    file(e);
+                return true;
+            };
+        }
         if (in.failure == Removal::removed)
             descend(std::move(in.fd), std::move(in.entries), in.self,
-                    paths::posix::join(impl_->path, name), {}, &totals);
+                    paths::posix::join(impl_->path, name), hand_over, &totals);
     }
     return totals;
 }

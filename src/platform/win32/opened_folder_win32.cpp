@@ -409,19 +409,25 @@ std::optional<std::vector<DirEntry>> OpenedFolder::entries() const {
     return list(impl_->handle);
 }
 
-std::pair<std::uint64_t, std::uint64_t> OpenedFolder::measure(const std::string& name) const {
+std::pair<std::uint64_t, std::uint64_t> OpenedFolder::measure(
+    const std::string& name, const std::function<void(const DirEntry&)>& file) const {
     std::pair<std::uint64_t, std::uint64_t> totals{0, 0};
     const auto entry = item(name);
     if (!entry)
         return totals;
-    if (entry->kind == EntryKind::file)
+    if (entry->kind == EntryKind::file) {
+        if (file)
+            file(*entry);
         return {entry->size, 1};
+    }
     if (entry->kind == EntryKind::folder) {
         win32::walk_inside(impl_->handle, *entry, paths::windows::join(impl_->path, name),
                            [&](HANDLE, const DirEntry& e) {
                                if (e.kind == EntryKind::file) {
                                    totals.first += e.size;
                                    ++totals.second;
+                                   if (file)
+                                       file(e);
                                }
                                return true;
                            });
