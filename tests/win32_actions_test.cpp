@@ -44,7 +44,8 @@ cleaner::ItemRules protecting(std::set<std::string> folders) {
     return {[folded](std::string_view path) {
                 return folded.count(paths::windows::case_fold(path)) > 0;
             },
-            [](std::string_view) { return false; }};
+            [](std::string_view) { return false; },
+            {}};
 }
 
 std::string real_root(const FixtureTree& t) {
