@@ -286,8 +286,18 @@ def main():
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, ".config"), TMPDIR=os.path.join(home, "tmp"))
 
+        # The actions run as a user of their own: as root, "empty-bin" would
+        # empty root's trash on every mount of the machine.
+        bin_user = 0x40000000 + os.getpid() + 1 if os.geteuid() == 0 else None
+
+        def as_bin_user():
+            if bin_user is not None:
+                os.setgroups([])
+                os.setgid(bin_user)
+                os.setuid(bin_user)
+
         def act(*args):
-            run = subprocess.run([CLI, *args], capture_output=True, env=env)
+            run = subprocess.run([CLI, *args], capture_output=True, env=env, preexec_fn=as_bin_user)
             return run.returncode, json.loads(run.stdout) if run.stdout else None
 
         for rel in ("docs/a.txt", "docs/sub/b.txt", "Documents/keep.txt", "tmp/junk/c.tmp"):
@@ -295,6 +305,10 @@ def main():
             with open(os.path.join(home, rel), "wb") as f:
                 f.write(b"12345")
         os.symlink(home, os.path.join(home, "homelink"))
+        if bin_user is not None:
+            for folder, names, files in os.walk(home):
+                for name in [folder] + [os.path.join(folder, n) for n in names + files]:
+                    os.lchown(name, bin_user, bin_user)
         code, got = act("trash", os.path.join(home, "docs/a.txt"), os.path.join(home, "homelink/Documents"))
         check(code == 3 and got["done"] == [os.path.join(home, "docs/a.txt")] and got["freed"] == 5
               and [r["path"] for r in got["refused"]] == [os.path.join(home, "homelink/Documents")],

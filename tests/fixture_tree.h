@@ -96,6 +96,11 @@ void give_to(const std::string& path, unsigned uid);
 // fixture's `owned` folders ("" for the whole tree).
 void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
                   const std::function<void()>& work);
+// POSIX only, as root, before any thread starts: moves the process into a
+// mount namespace of its own in which root's trash folder on every mount is
+// covered by an empty tmpfs. Window tests empty the bin as the process's own
+// user, and the bin of root is every `.Trash-0` and `.Trash/0` of the machine.
+void hide_roots_trash_folders();
 // POSIX only: the exit status of `work` run in a child process that can
 // start no thread (as root, under a user of its own, as root is not held to
 // the limit); 128 and the signal when it was killed.

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -126,6 +128,51 @@ void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
     for (const std::string& rel : owned)
         give_to(t.path(rel), uid);
     run_as(uid, work);
+}
+
+namespace {
+
+// The mount points named in /proc/self/mountinfo (its fifth field, with the
+// octal escapes of blanks and backslashes undone).
+std::vector<std::string> mount_points() {
+    std::vector<std::string> points;
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5; ++i)
+            fields >> field;
+        std::string point;
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size()) {
+                point += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                point += field[i];
+            }
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+}  // namespace
+
+void hide_roots_trash_folders() {
+    if (geteuid() != 0)
+        return;
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        throw std::runtime_error("no mount namespace of its own to hide root's trash in");
+    for (const std::string& top : mount_points()) {
+        for (const char* trash : {"/.Trash-0", "/.Trash/0"}) {
+            const std::string folder = (top == "/" ? "" : top) + trash;
+            struct stat st {};
+            if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0)
+                throw std::runtime_error("could not cover " + folder);
+        }
+    }
 }
 
 int without_threads(const std::function<int()>& work) {

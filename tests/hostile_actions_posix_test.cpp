@@ -38,7 +38,10 @@ using Variables = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
 
-const std::string uid = std::to_string(geteuid());
+// The Trash is measured and emptied as a user of its own: as root the bin
+// would be root's trash on every mount of the machine.
+const unsigned bin_user = geteuid() == 0 ? dustora::testing::private_user_id() : geteuid();
+const std::string uid = std::to_string(bin_user);
 
 std::size_t files_in(const std::string& folder) {
     std::size_t count = 0;
@@ -143,10 +146,17 @@ TEST(HostileTrash, ATrashSwappedForALinkWhileEmptyingLosesNothing) {
         fill(t, "victim/files", 50);
         t.folder("victim/info");
         const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
+        // The victim is the emptying user's own, so only the gate keeps it.
+        if (geteuid() == 0) {
+            dustora::testing::give_to(t.path("vol/" + c.swapped), bin_user);
+            dustora::testing::give_to(t.path("victim"), bin_user);
+        }
         {
             const Attacker attacker(swap_for_link(t.path("vol/" + c.swapped), t.path("victim")));
-            for (int round = 0; round < 1000; ++round)
-                dustora::cleaner::empty_recycle_bin(env);
+            dustora::testing::with_own_bin(t, {}, [&] {
+                for (int round = 0; round < 1000; ++round)
+                    dustora::cleaner::empty_recycle_bin(env);
+            });
         }
         EXPECT_EQ(files_in(t.path("victim/files")), 50u) << c.what << ": victim files lost";
     }
@@ -302,12 +312,14 @@ TEST(HostileTrash, ATrashOnATmpfsIsMeasuredAndEmptied) {
         GTEST_SKIP() << "mounting needs root and the right to mount";
     t.file("vol/docs/item.txt", 9);
     const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-    ASSERT_EQ(dustora::testing::trash_path(t.path("vol/docs/item.txt"), env), std::nullopt);
-    EXPECT_TRUE(fs::exists(t.path("vol/.Trash-" + uid + "/files/item.txt")));
-    EXPECT_EQ(dustora::cleaner::recycle_bin_info(env),
-              (std::pair<std::uint64_t, std::uint64_t>(9, 1)));
-    EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
-    EXPECT_FALSE(fs::exists(t.path("vol/.Trash-" + uid + "/files/item.txt")));
+    dustora::testing::with_own_bin(t, {""}, [&] {
+        ASSERT_EQ(dustora::testing::trash_path(t.path("vol/docs/item.txt"), env), std::nullopt);
+        EXPECT_TRUE(fs::exists(t.path("vol/.Trash-" + uid + "/files/item.txt")));
+        EXPECT_EQ(dustora::cleaner::recycle_bin_info(env),
+                  (std::pair<std::uint64_t, std::uint64_t>(9, 1)));
+        EXPECT_TRUE(dustora::cleaner::empty_recycle_bin(env).all_gone());
+        EXPECT_FALSE(fs::exists(t.path("vol/.Trash-" + uid + "/files/item.txt")));
+    });
 }
 
 TEST(HostileTrash, ALongNameIsStoredShortenedAndAFullDiskSaysSo) {

@@ -64,13 +64,20 @@ TEST(TrashOwnership, AHomeTrashThatIsNotTheUsersOwnIsNeitherFilledNorEmptied) {
         t.file("victim/info/precious.txt.trashinfo", 5);
         t.file("docs/item.txt", 3);
         t.folder("data");
-        c.spoil(t);
         const Environment env(Variables{{"XDG_DATA_HOME", t.path("data")}});
-
-        EXPECT_EQ(dustora::testing::trash_path(t.path("docs/item.txt"), env), refusal) << c.what;
+        // Measured and emptied as a user of its own, whose bin on every other
+        // mount is empty: as root it would be root's bin everywhere. The
+        // victim is that user's too, so only the refusal keeps it.
+        if (geteuid() == 0)
+            dustora::testing::give_to(t.path(""), dustora::testing::private_user_id());
+        c.spoil(t);
+        dustora::testing::with_own_bin(t, {}, [&] {
+            EXPECT_EQ(dustora::testing::trash_path(t.path("docs/item.txt"), env), refusal)
+                << c.what;
+            EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).first, 0u) << c.what;
+            dustora::cleaner::empty_recycle_bin(env);
+        });
         EXPECT_TRUE(fs::exists(t.path("docs/item.txt"))) << c.what;
-        EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).first, 0u) << c.what;
-        dustora::cleaner::empty_recycle_bin(env);
         EXPECT_TRUE(fs::exists(t.path("victim/files/precious.txt"))) << c.what;
         EXPECT_TRUE(fs::exists(t.path("victim/info/precious.txt.trashinfo"))) << c.what;
     }
