@@ -189,6 +189,40 @@ def hard_links(scratch):
     check(freed == 0, f"emptying a name whose file keeps another frees nothing: {freed}")
 
 
+def unlistable_folders(scratch):
+    """A folder its owner may enter and write but not list (mode 0311): its
+    items are reached by name, as the system reaches them."""
+    home = f"{scratch}/home"
+    work = f"{home}/dropbox"
+    for name in ("a.txt", "b.txt"):
+        write(f"{work}/{name}", 10)
+    write(f"{work}/sub/c.txt", 10)
+    give_to_nobody(scratch)
+    os.chmod(work, 0o311)
+    status, report = run(["delete", "--yes", f"{work}/a.txt"], home)
+    check(status == 0 and report.get("freed") == 10 and not os.path.exists(f"{work}/a.txt"),
+          f"delete reaches a file of a folder that cannot be listed: {report}")
+    status, report = run(["trash", f"{work}/b.txt"], home)
+    check(status == 0 and not os.path.exists(f"{work}/b.txt")
+          and os.path.exists(f"{home}/.local/share/Trash/files/b.txt"),
+          f"trash reaches a file of a folder that cannot be listed: {report}")
+    status, report = run(["delete", "--yes", f"{work}/sub"], home)
+    check(status == 0 and not os.path.exists(f"{work}/sub"),
+          f"delete reaches a folder inside a folder that cannot be listed: {report}")
+    status, report = run(["delete", "--yes", f"{work}/none.txt"], home)
+    check(status == 3 and [f.get("reason") for f in report.get("failed", [])] == ["العنصر غير موجود"],
+          f"a name that is not there is still missing: {report}")
+    os.chmod(work, 0o700)
+    write(f"{work}/d.txt", 10)
+    os.chown(f"{work}/d.txt", NOBODY, NOBODY)
+    os.chmod(work, 0o000)
+    status, report = run(["delete", "--yes", f"{work}/d.txt"], home)
+    check(status == 3 and os.path.exists(f"{work}/d.txt")
+          and [f.get("reason") for f in report.get("failed", [])] == ["لا تملك صلاحية الوصول الى هذا العنصر"],
+          f"a file of a folder that cannot be entered is not called missing: {report}")
+    os.chmod(work, 0o700)
+
+
 def devices_and_pipes(scratch):
     """Root only: device nodes and FIFOs are system items."""
     home = f"{scratch}/home"
@@ -269,8 +303,8 @@ def inside_namespace():
     for place in ("/tmp", "/mnt", "/dev/shm"):
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", place], check=True)
     os.chmod("/mnt", 0o755)
-    for case in (link_then_dotdot, relative_paths, hard_links, devices_and_pipes,
-                 other_names_of_the_home):
+    for case in (link_then_dotdot, relative_paths, hard_links, unlistable_folders,
+                 devices_and_pipes, other_names_of_the_home):
         scratch = tempfile.mkdtemp(dir="/mnt")
         os.chmod(scratch, 0o755)
         os.makedirs(f"{scratch}/home/.local/share")

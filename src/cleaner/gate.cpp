@@ -4,6 +4,7 @@
 #include "cleaner/permanent_delete.h"
 #include "core/paths.h"
 #include "fileinfo/protection.h"
+#include "platform/system_errors.h"
 
 namespace dustora::cleaner {
 
@@ -95,11 +96,21 @@ Opening open_item(const std::string& path) {
     if (const auto refusal = platform::unactionable_name(place.name))
         return ActionOutcome{ActionStatus::refused, *refusal};
     platform::OpenedFolder folder(place.folder, true);
-    if (!folder.is_open() || folder.real_path().empty())
-        return ActionOutcome{ActionStatus::failed, missing};
+    if (!folder.is_open() || folder.real_path().empty()) {
+        const long code = folder.open_error();
+        // A folder that is there but cannot be opened is not a missing item.
+        if (code == 0 || platform::failure_kind(code) == platform::SystemFailure::not_found)
+            return ActionOutcome{ActionStatus::failed, missing};
+        return ActionOutcome{ActionStatus::failed, platform::system_error_text(code)};
+    }
     auto entry = folder.item(place.name);
     if (!entry)
         return ActionOutcome{ActionStatus::failed, missing};
+    // A name in a folder that may not be searched: there, but nothing is
+    // known of it, so it is neither judged nor touched.
+    if (!entry->attributes_read)
+        return ActionOutcome{ActionStatus::failed,
+                             platform::failure_sentence(platform::SystemFailure::denied, 0)};
     // A link named with a trailing separator is still taken as the link
     // alone, never the folder it points to.
     if (place.folder_only && entry->kind != platform::EntryKind::folder &&

@@ -69,6 +69,10 @@ class OpenedFolder {
     OpenedFolder& operator=(OpenedFolder&&) noexcept;
 
     bool is_open() const;
+    // Why the folder could not be opened: the system's code (errno on
+    // POSIX, GetLastError on Windows), 0 when it is open or the path named
+    // something that is not a folder.
+    long open_error() const;
     // The path as given, and where the folder really was when opened.
     const std::string& path() const;
     const std::string& real_path() const;

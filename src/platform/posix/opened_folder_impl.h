@@ -12,6 +12,10 @@ struct OpenedFolder::Impl {
     posix::ListedFolder self;
     std::string path;
     std::string real;
+    long error = 0;
+    // Opened only to reach its items by name (O_PATH): the folder may be
+    // entered but not read, so it cannot be listed.
+    bool listable = true;
 };
 
 // Makes an OpenedFolder of a folder the platform opened itself.

@@ -178,9 +178,33 @@ OpenedFolder OpenedFolderAccess::adopt(posix::Fd fd, std::string path) {
     return OpenedFolder(std::move(impl));
 }
 
-OpenedFolder::OpenedFolder(const std::string& path, bool follow_link)
-    : OpenedFolder(OpenedFolderAccess::adopt(
-          posix::Fd(posix::open_folder(path, follow_link ? 0 : O_NOFOLLOW)), path)) {}
+namespace {
+
+// A folder its user may enter but not read (mode 0311, a drop box) is opened
+// as a path only: its items are still reached by name through it, as the
+// system reaches them, but it cannot be listed.
+std::pair<posix::Fd, bool> open_for_items(const std::string& path, int extra) {
+    posix::Fd fd(posix::open_folder(path, extra));
+    if (fd.valid() || errno != EACCES)
+        return {std::move(fd), true};
+    const int denied = errno;
+    posix::PathAt at = posix::path_at(path);
+    if (at.valid)
+        fd = posix::Fd(openat(at.dirfd, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | extra));
+    if (!fd.valid())
+        errno = denied;
+    return {std::move(fd), false};
+}
+
+}  // namespace
+
+OpenedFolder::OpenedFolder(const std::string& path, bool follow_link) {
+    auto [fd, listable] = open_for_items(path, follow_link ? 0 : O_NOFOLLOW);
+    const long error = fd.valid() ? 0 : errno;
+    *this = OpenedFolderAccess::adopt(std::move(fd), path);
+    impl_->error = error;
+    impl_->listable = listable;
+}
 
 OpenedFolder::OpenedFolder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OpenedFolder::~OpenedFolder() = default;
@@ -189,6 +213,10 @@ OpenedFolder& OpenedFolder::operator=(OpenedFolder&&) noexcept = default;
 
 bool OpenedFolder::is_open() const {
     return impl_->fd.valid();
+}
+
+long OpenedFolder::open_error() const {
+    return impl_->error;
 }
 
 const std::string& OpenedFolder::path() const {
@@ -215,6 +243,10 @@ std::optional<DirEntry> OpenedFolder::item(const std::string& name) const {
 std::optional<std::vector<DirEntry>> OpenedFolder::entries() const {
     if (!is_open())
         return std::nullopt;
+    if (!impl_->listable) {
+        errno = EACCES;
+        return std::nullopt;
+    }
     return posix::read_folder(impl_->fd.get());
 }
 
@@ -302,7 +334,7 @@ bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) co
 }
 
 void OpenedFolder::empty(const RemovalRules& rules) const {
-    if (!is_open())
+    if (!is_open() || !impl_->listable)
         return;
     auto listing = posix::read_folder(impl_->fd.get());
     posix::Fd own(fcntl(impl_->fd.get(), F_DUPFD_CLOEXEC, 0));

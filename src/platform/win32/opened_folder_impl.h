@@ -16,6 +16,7 @@ struct OpenedFolder::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::string path;
     std::string real;
+    long error = 0;
     ~Impl();
 };
 

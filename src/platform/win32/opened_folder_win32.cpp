@@ -345,6 +345,8 @@ OpenedFolder::OpenedFolder(const std::string& path, bool follow_link)
         share_all, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     Handle folder(h);
+    if (!folder.valid())
+        impl_->error = static_cast<long>(GetLastError());
     DirEntry self;
     if (!folder.valid() || !win32::describe(folder.h, "", self) ||
         !(self.attributes & ATTRIBUTE_DIRECTORY) || (!follow_link && self.kind == EntryKind::link))
@@ -365,6 +367,10 @@ OpenedFolder::Impl::~Impl() {
 
 bool OpenedFolder::is_open() const {
     return impl_->handle != INVALID_HANDLE_VALUE;
+}
+
+long OpenedFolder::open_error() const {
+    return impl_->error;
 }
 
 const std::string& OpenedFolder::path() const {
