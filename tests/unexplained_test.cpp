@@ -110,6 +110,7 @@ TEST(Unexplained, WindowsPartsFromTheListingAndTheReports) {
     VolumeFacts facts;
     facts.usage = VolumeUsage{100000 * MiB, 50000 * MiB, 50000 * MiB};
     facts.volume_root = true;
+    facts.file_table_bytes = 500 * MiB;
     r.total_disk_bytes = 45000 * MiB;
     SystemReports reports;
     reports.shadow_storage = 2000 * MiB;
@@ -126,7 +127,17 @@ TEST(Unexplained, WindowsPartsFromTheListingAndTheReports) {
     EXPECT_EQ(find_part(parts, PartKind::component_store)->frees, 1500 * MiB);
     EXPECT_EQ(find_part(parts, PartKind::shadow_copies)->bytes, 2000 * MiB);
     EXPECT_FALSE(find_part(parts, PartKind::unreadable_folder));  // named as the shadow copies
-    EXPECT_EQ(parts.back().bytes, 3000 * MiB);
+    const auto* table = find_part(parts, PartKind::file_system_structures);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->bytes, 500 * MiB);
+    EXPECT_TRUE(table->in_difference);
+    EXPECT_EQ(parts.back().bytes, 2500 * MiB);
+    // Where the system does not tell the table's size, it is unknown and the
+    // rest is no smaller for it.
+    facts.file_table_bytes.reset();
+    const auto untold = reconcile(r, "C:\\", facts, reports);
+    EXPECT_EQ(find_part(untold, PartKind::file_system_structures)->bytes, std::nullopt);
+    EXPECT_EQ(untold.back().bytes, 3000 * MiB);
     // A pagefile.sys that is not at the drive's root is no system file.
     int system_files = 0;
     for (const auto& p : parts)

@@ -33,6 +33,9 @@ struct VolumeFacts {
     // tables) out, as ext2/3/4, XFS, btrfs and tmpfs report it; otherwise
     // they are inside the used space and their size is not told.
     bool structures_left_out = false;
+    // NTFS: the bytes of the Master File Table, which no listing shows, read
+    // through a handle to the root folder (no administrator needed).
+    std::optional<std::uint64_t> file_table_bytes;
     std::optional<DeletedOpenFiles> deleted_open;
 };
 

@@ -168,7 +168,14 @@ void name_volume_parts(const platform::VolumeFacts& facts, const std::string& ro
         }
         parts.push_back(std::move(part));
     }
-    if (!facts.structures_left_out && !windows_root(root)) {
+    if (windows_root(root)) {
+        parts.push_back(plain(
+            PartKind::file_system_structures, "جدول ملفات NTFS ($MFT)", facts.file_table_bytes,
+            facts.file_table_bytes ? "سجل لكل ملف ومجلد على القرص، لا يظهر في المجلدات ويكبر "
+                                     "معها ولا يصغر"
+                                   : "غير معروف: لم يخبر القرص بحجم جدول ملفاته (ليس NTFS او "
+                                     "رفض النظام السؤال)"));
+    } else if (!facts.structures_left_out) {
         parts.push_back(plain(PartKind::file_system_structures, "بنية نظام الملفات", std::nullopt,
                               "السجل والجداول داخل المساحة المستخدمة، ونظام الملفات هذا لا يخبر "
                               "بحجمها"));

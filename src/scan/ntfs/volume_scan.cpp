@@ -3,6 +3,9 @@
 #include <exception>
 #include <utility>
 
+#include "platform/volume_facts.h"
+#include "scan/unexplained.h"
+
 namespace dustora::scan::ntfs {
 
 namespace {
@@ -56,6 +59,9 @@ std::optional<VolumeFailure> VolumeScan::read(platform::VolumeSource& source) {
         return VolumeFailure::unexpected_layout;
     orphans = built->orphans;
     damaged_records = built->damaged_records;
+    if (reconcile_with_volume)
+        built->result.unexplained =
+            reconcile(built->result, root, platform::volume_facts(root), {});
     q->post(ScanDone{std::move(built->result)});
     return std::nullopt;
 }
@@ -93,6 +99,7 @@ bool read_drive_instead_of_walking(ScanEngine& engine) {
     }
     VolumeScan scan("", engine.root_path, engine.q, engine.stop);
     scan.now = engine.now;
+    scan.reconcile_with_volume = true;
     const auto failure = scan.read(*local.source);
     if (!failure)
         return true;

@@ -31,6 +31,9 @@ class VolumeScan : public WorkerControl {
     std::string volume;
     std::string root;
     std::shared_ptr<ScanQueue> q;
+    // A mounted drive read from its table: its result is reconciled with the
+    // drive's usage, as a walk's is. An image is not the volume of its root.
+    bool reconcile_with_volume = false;
     // Set once run() has ended: why the volume could not be read, or what
     // the result leaves out.
     std::optional<VolumeFailure> failure;
