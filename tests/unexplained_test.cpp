@@ -110,7 +110,7 @@ TEST(Unexplained, WindowsPartsFromTheListingAndTheReports) {
     VolumeFacts facts;
     facts.usage = VolumeUsage{100000 * MiB, 50000 * MiB, 50000 * MiB};
     facts.volume_root = true;
-    facts.file_table_bytes = 500 * MiB;
+    facts.structures_bytes = 500 * MiB;
     r.total_disk_bytes = 45000 * MiB;
     SystemReports reports;
     reports.shadow_storage = 2000 * MiB;
@@ -134,7 +134,7 @@ TEST(Unexplained, WindowsPartsFromTheListingAndTheReports) {
     EXPECT_EQ(parts.back().bytes, 2500 * MiB);
     // Where the system does not tell the table's size, it is unknown and the
     // rest is no smaller for it.
-    facts.file_table_bytes.reset();
+    facts.structures_bytes.reset();
     const auto untold = reconcile(r, "C:\\", facts, reports);
     EXPECT_EQ(find_part(untold, PartKind::file_system_structures)->bytes, std::nullopt);
     EXPECT_EQ(untold.back().bytes, 3000 * MiB);

@@ -33,9 +33,16 @@ struct VolumeFacts {
     // tables) out, as ext2/3/4, XFS, btrfs and tmpfs report it; otherwise
     // they are inside the used space and their size is not told.
     bool structures_left_out = false;
-    // NTFS: the bytes of the Master File Table, which no listing shows, read
-    // through a handle to the root folder (no administrator needed).
-    std::optional<std::uint64_t> file_table_bytes;
+    // The size of those structures where the volume tells it: NTFS's Master
+    // File Table (through a handle to the root folder, no administrator
+    // needed); btrfs's metadata and system blocks, copies included, and its
+    // global reserve, which its used space counts.
+    std::optional<std::uint64_t> structures_bytes;
+    // btrfs: the volume holds subvolumes or snapshots beside the scanned one,
+    // which a scan never enters (each is a file system of its own), and the
+    // blocks only they hold: their exclusive bytes, known where quotas are on.
+    bool other_subvolumes = false;
+    std::optional<std::uint64_t> other_subvolumes_bytes;
     std::optional<DeletedOpenFiles> deleted_open;
 };
 

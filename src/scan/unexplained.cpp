@@ -168,17 +168,34 @@ void name_volume_parts(const platform::VolumeFacts& facts, const std::string& ro
         }
         parts.push_back(std::move(part));
     }
-    if (windows_root(root)) {
+    if (!facts.structures_left_out) {
+        const bool ntfs = windows_root(root);
+        const bool told = facts.structures_bytes.has_value();
         parts.push_back(plain(
-            PartKind::file_system_structures, "جدول ملفات NTFS ($MFT)", facts.file_table_bytes,
-            facts.file_table_bytes ? "سجل لكل ملف ومجلد على القرص، لا يظهر في المجلدات ويكبر "
-                                     "معها ولا يصغر"
-                                   : "غير معروف: لم يخبر القرص بحجم جدول ملفاته (ليس NTFS او "
-                                     "رفض النظام السؤال)"));
-    } else if (!facts.structures_left_out) {
-        parts.push_back(plain(PartKind::file_system_structures, "بنية نظام الملفات", std::nullopt,
-                              "السجل والجداول داخل المساحة المستخدمة، ونظام الملفات هذا لا يخبر "
-                              "بحجمها"));
+            PartKind::file_system_structures, ntfs ? "جدول ملفات NTFS ($MFT)" : "بنية نظام الملفات",
+            facts.structures_bytes,
+            ntfs ? (told ? "سجل لكل ملف ومجلد على القرص، لا يظهر في المجلدات ويكبر معها ولا يصغر"
+                         : "غير معروف: لم يخبر القرص بحجم جدول ملفاته (ليس NTFS او رفض النظام "
+                           "السؤال)")
+                 : (told ? "البيانات الوصفية بنسخها والاحتياطي الذي يبقيه نظام الملفات لها، "
+                           "داخل المساحة المستخدمة"
+                         : "السجل والجداول داخل المساحة المستخدمة، ونظام الملفات هذا لا يخبر "
+                           "بحجمها")));
+    }
+    if (facts.other_subvolumes) {
+        UnexplainedPart part = plain(
+            PartKind::other_subvolumes, "لقطات btrfs ومجلدات فرعية مستقلة (subvolumes)",
+            facts.other_subvolumes_bytes,
+            facts.other_subvolumes_bytes
+                ? "كتل لا تملكها الا لقطات او مجلدات فرعية مستقلة لا يدخلها الفحص، حسب حصص btrfs"
+                : "غير معروف: قد تكون على القرص لقطات او مجلدات فرعية مستقلة لا يدخلها الفحص، "
+                  "وحجمها لا يعرف الا بتفعيل الحصص (btrfs quota enable)");
+        part.remedy =
+            "احذف اللقطات القديمة التي لا تحتاجها بأداة اللقطات او بالأمر btrfs "
+            "subvolume delete";
+        part.frees = facts.other_subvolumes_bytes;
+        part.needs_administrator = true;
+        parts.push_back(std::move(part));
     }
     if (facts.deleted_open && (facts.deleted_open->files || facts.deleted_open->unseen_programs)) {
         const platform::DeletedOpenFiles& open = *facts.deleted_open;

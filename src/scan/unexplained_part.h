@@ -22,6 +22,7 @@ enum class PartKind {
     component_store,         // WinSxS
     old_windows,             // Windows.old
     virtual_disk,            // a WSL or container virtual disk
+    other_subvolumes,        // btrfs subvolumes and snapshots beside the scanned one
     unexplained_rest,        // what no part explains: always the last part
 };
 

@@ -40,7 +40,7 @@ VolumeFacts volume_facts(const std::string& root) {
     facts.volume_root = root.size() == 3 && root[1] == ':' && (root[2] == '\\' || root[2] == '/');
     if (facts.volume_root) {
         facts.usage = volume_usage(root);
-        facts.file_table_bytes = file_table_bytes(root);
+        facts.structures_bytes = file_table_bytes(root);
     }
     return facts;
 }
