@@ -17,6 +17,7 @@
 #include "list_folder.h"
 #include "platform/opened_folder.h"
 #include "platform/platform.h"
+#include "platform/report_command.h"
 #include "platform/win32/wide.h"
 #include "scan/scan_engine.h"
 
@@ -229,4 +230,13 @@ TEST(Win32Platform, RecycleBinRoundTrip) {
     }
     EXPECT_TRUE(exists(t.path("kept.txt")));
     EXPECT_EQ(dustora::cleaner::recycle_bin_info(env).second, 0u);
+}
+
+TEST(Win32Platform, AReportToolIsReadOnlyWhenItEndsWellWithinItsLimit) {
+    using namespace std::chrono_literals;
+    EXPECT_EQ(run_report("cmd /c echo report-line", 5s), "report-line\r\n");
+    EXPECT_EQ(run_report("cmd /c exit 3", 5s), std::nullopt);
+    EXPECT_EQ(run_report("no-such-report-tool", 5s), std::nullopt);
+    // A tool that outlives its limit is ended and gives nothing.
+    EXPECT_EQ(run_report("cmd /c for /l %i in (1,1,2000000000) do @rem", 300ms), std::nullopt);
 }

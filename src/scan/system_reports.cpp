@@ -1,5 +1,7 @@
 #include "scan/system_reports.h"
 
+#include "platform/report_command.h"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -187,6 +189,22 @@ std::optional<ComponentStore> parse_component_store(std::string_view text) {
         }
     }
     return std::nullopt;
+}
+
+SystemReports read_system_reports(const std::string& root) {
+    SystemReports reports;
+    if (root.size() != 3 || root[1] != ':' || (root[2] != '\\' && root[2] != '/'))
+        return reports;
+    constexpr auto limit = std::chrono::seconds(2);
+    if (const auto text = platform::run_report("powercfg /a", limit))
+        reports.hibernation = parse_hibernation(*text);
+    if (platform::runs_as_administrator()) {
+        const std::string volume = root.substr(0, 2);
+        if (const auto text =
+                platform::run_report("vssadmin list shadowstorage /for=" + volume, limit))
+            reports.shadow_storage = parse_shadow_storage(*text);
+    }
+    return reports;
 }
 
 }  // namespace dustora::scan

@@ -1,12 +1,12 @@
 #pragma once
 
 // What Windows' own reports say about the space they manage, parsed from
-// their text as English and Arabic Windows print it. The program does not
-// run these tools itself; a text in a language not recorded here reads as
-// nothing (unknown), never as zero.
+// their text as English and Arabic Windows print it; a text in a language
+// not recorded here reads as nothing (unknown), never as zero.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dustora::scan {
@@ -32,5 +32,12 @@ struct SystemReports {
     std::optional<ComponentStore> component_store;
     bool operator==(const SystemReports&) const = default;
 };
+
+// The reports a scan of the drive root `root` ("C:\\") can read: whether
+// hibernation is on (`powercfg /a`, any user) and, for an administrator,
+// the shadow copies' storage (`vssadmin list shadowstorage`). Each tool is
+// given two seconds. The component store's analysis takes minutes and is
+// not run. Nothing for any other folder, and nothing on POSIX.
+SystemReports read_system_reports(const std::string& root);
 
 }  // namespace dustora::scan

@@ -61,7 +61,7 @@ std::optional<VolumeFailure> VolumeScan::read(platform::VolumeSource& source) {
     damaged_records = built->damaged_records;
     if (reconcile_with_volume)
         built->result.unexplained =
-            reconcile(built->result, root, platform::volume_facts(root), {});
+            reconcile(built->result, root, platform::volume_facts(root), read_system_reports(root));
     q->post(ScanDone{std::move(built->result)});
     return std::nullopt;
 }
