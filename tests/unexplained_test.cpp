@@ -138,6 +138,17 @@ TEST(Unexplained, WindowsPartsFromTheListingAndTheReports) {
     const auto untold = reconcile(r, "C:\\", facts, reports);
     EXPECT_EQ(find_part(untold, PartKind::file_system_structures)->bytes, std::nullopt);
     EXPECT_EQ(untold.back().bytes, 3000 * MiB);
+    // Without the system's analysis the store is sized by what the scan saw
+    // of it alone, and the analysis is the first step of its remedy.
+    reports.component_store.reset();
+    r.dir_disk_sizes = dustora::scan::FolderSpaces{{"C:\\Windows\\WinSxS", 6000 * MiB}};
+    const auto unanalysed = reconcile(r, "C:\\", facts, reports);
+    const auto* store = find_part(unanalysed, PartKind::component_store);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->bytes, 6000 * MiB);
+    EXPECT_FALSE(store->in_difference);
+    EXPECT_EQ(store->frees, std::nullopt);
+    EXPECT_NE(store->remedy.find("/AnalyzeComponentStore"), std::string::npos);
     // A pagefile.sys that is not at the drive's root is no system file.
     int system_files = 0;
     for (const auto& p : parts)

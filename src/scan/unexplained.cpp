@@ -130,6 +130,18 @@ void name_windows_parts(const ScanResult& result, const std::string& root,
              store.cleanup_recommended ? "DISM /Online /Cleanup-Image /StartComponentCleanup" : "",
              store.cleanup_recommended ? std::optional(store.reclaimable_bytes) : std::nullopt,
              true});
+    } else if (const auto own = result.dir_disk_sizes.find(base + "Windows\\WinSxS")) {
+        // Without the analysis, the scan itself tells what the store holds
+        // beyond the files it shares with Windows: a file of several names
+        // takes its space at its first name in walk order, and System32
+        // comes before WinSxS.
+        parts.push_back({PartKind::component_store, "مخزن مكونات النظام WinSxS", *own,
+                         "ما ينفرد به المخزن بعد الملفات المشتركة مع ويندوز (الروابط الصلبة "
+                         "محسوبة مرة واحدة)؛ محسوب في المجلدات",
+                         false,
+                         "حلله أولا بالأمر DISM /Online /Cleanup-Image /AnalyzeComponentStore، "
+                         "ونظفه بـ /StartComponentCleanup إن أوصى التحليل بذلك",
+                         std::nullopt, true});
     }
     for (const Unreadable& u : result.unreadable) {
         if (u.path != base + "System Volume Information")
