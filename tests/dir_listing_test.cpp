@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "fixture_tree.h"
 #include "list_folder.h"
@@ -92,6 +93,61 @@ TEST(DirListing, AFoundFolderSwappedBeforeItIsOpenedIsNotEntered) {
 
         EXPECT_FALSE(DirListing(t.path("root/victim"), victim).is_open()) << swap << relative;
         EXPECT_TRUE(DirListing(t.path("root/untouched"), untouched).is_open()) << swap << relative;
+    }
+}
+
+TEST(DirListing, AFoundFolderAMountIsPutOnBeforeItIsOpenedIsNotEntered) {
+    // "victim" is listed, then something is mounted on it before it is
+    // opened relative to its parent: another folder, or the folder itself
+    // (the same folder, but a mount of its own). On the machine's disk and
+    // on a tmpfs, as the listing tells a folder's identity differently by
+    // file system; a folder swapped for another is refused on both.
+    enum class Swap { other_folder, mount_of_other, mount_of_itself };
+    for (const bool on_tmpfs : {false, true}) {
+        for (const Swap swap : {Swap::other_folder, Swap::mount_of_other, Swap::mount_of_itself}) {
+            FixtureTree t;
+            t.folder("volume");
+            // A mount of its own either way, made before anything is opened:
+            // the first mount may move the test into a mount namespace of
+            // its own, which a folder opened before it would not see.
+            std::optional<dustora::testing::TmpfsMount> tmpfs;
+            std::optional<dustora::testing::BindMount> disk;
+            if (on_tmpfs)
+                tmpfs.emplace(t.path("volume"), 1 << 20);
+            else
+                disk.emplace(t.path("volume"), t.path("volume"));
+            if (!(on_tmpfs ? tmpfs->mounted() : disk->mounted()))
+                GTEST_SKIP() << "mounts need root and the right to mount";
+            t.file("volume/root/victim/own.txt", 1);
+            t.file("volume/root/untouched/own.txt", 1);
+            t.file("volume/outside/secret.bin", 20);
+            DirListing root(t.path("volume/root"));
+            FoundFolder victim, untouched;
+            DirEntry e;
+            while (root.next(e) == ReadStatus::entry)
+                (e.name == "victim" ? victim : untouched) = {root.folder(), e.name, e.id};
+            std::optional<dustora::testing::BindMount> mount;
+            if (swap == Swap::other_folder) {
+                std::filesystem::rename(t.path("volume/root/victim"), t.path("volume/victim.old"));
+                std::filesystem::rename(t.path("volume/outside"), t.path("volume/root/victim"));
+            } else {
+                mount.emplace(
+                    t.path(swap == Swap::mount_of_other ? "volume/outside" : "volume/root/victim"),
+                    t.path("volume/root/victim"));
+                if (!mount->mounted())
+                    GTEST_SKIP() << "mounts need root and the right to mount";
+            }
+            const auto trace = ::testing::Message()
+                               << "tmpfs " << on_tmpfs << ", swap " << static_cast<int>(swap);
+            DirListing swapped(t.path("volume/root/victim"), victim);
+            EXPECT_FALSE(swapped.is_open()) << trace;
+            EXPECT_EQ(swapped.failure(), ListingFailure::changed) << trace;
+            DirListing kept(t.path("volume/root/untouched"), untouched);
+            ASSERT_TRUE(kept.is_open()) << trace;
+            ASSERT_EQ(kept.next(e), ReadStatus::entry) << trace;
+            EXPECT_EQ(e.name, "own.txt") << trace;
+            EXPECT_EQ(e.kind, EntryKind::file) << trace;
+        }
     }
 }
 

@@ -1,7 +1,13 @@
 #include <dirent.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "platform/identity.h"
 #include "platform/listing.h"
@@ -27,10 +33,62 @@ ListingFailure failure_of(int error) {
         case ENOTDIR:
             return ListingFailure::gone;
         case ELOOP:
+        case EXDEV:
             return ListingFailure::changed;
         default:
             return ListingFailure::unreadable;
     }
+}
+
+// Whether the file system of the open folder `fd` gives a folder's own
+// entry "." in its listing the folder's inode number, as its status does:
+// those whose every folder stores "." as a real entry of its own. Any other
+// (an overlay, a network or user-space file system) is asked for the status.
+bool dots_tell_identity(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0)
+        return false;
+    switch (fs.f_type) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case TMPFS_MAGIC:
+        case XFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Set once the system (or a filter of its calls) refuses openat2.
+std::atomic<bool> no_openat2{false};
+
+// Opens the folder `name` of the open folder `dirfd` without following a
+// link and without crossing onto another mount (a mount point put there
+// fails with EXDEV); -1 with ENOSYS where the system cannot open so.
+int open_on_same_mount(int dirfd, const char* name) {
+    if (!no_openat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = posix::folder_flags | O_NOFOLLOW;
+        how.resolve = RESOLVE_NO_XDEV;
+        const long fd = syscall(SYS_openat2, dirfd, name, &how, sizeof how);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
+            return static_cast<int>(fd);
+        no_openat2.store(true, std::memory_order_relaxed);
+    }
+    errno = ENOSYS;
+    return -1;
+}
+
+// The inode number the listing in `buffer` (`n` bytes, its start) gives the
+// folder's own entry "."; 0 when it does not begin with it.
+std::uint64_t own_entry_inode(const char* buffer, long n) {
+    long at = 0;
+    for (int i = 0; i < 2 && at < n; ++i) {
+        const auto* record = reinterpret_cast<const dirent64*>(buffer + at);
+        if (std::strcmp(record->d_name, ".") == 0)
+            return record->d_ino;
+        at += record->d_reclen;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -39,6 +97,8 @@ ListingFailure failure_of(int error) {
 // in it while there is room.
 struct OpenFolder {
     posix::Fd fd;  // not valid when over the limit above
+    posix::ListedFolder self;
+    bool dots_tell_identity = false;  // see dots_tell_identity above
     bool kept = false;
     ~OpenFolder() {
         if (kept)
@@ -57,10 +117,12 @@ struct DirListing::Impl {
     std::unique_ptr<char[]> buffer;
     long filled = 0;
     long at = 0;
+    int first_read_error = 0;  // of a read made before the first entry was asked for
 
     // Takes `fd` (a folder opened by the caller, errno telling why when it
-    // is not valid) and starts the listing.
-    void start(int fd, const FileId* expected) {
+    // is not valid) and starts the listing, judging the folder by its
+    // status. `parent` is the open folder it was opened relative to.
+    void start(int fd, const FileId* expected, const OpenFolder* parent) {
         if (fd < 0) {
             failure = failure_of(errno);
             return;
@@ -70,14 +132,46 @@ struct DirListing::Impl {
             failure = ListingFailure::changed;
             return;
         }
-        open = std::make_shared<OpenFolder>();
-        open->fd = std::move(own);
+        // A folder opened relative to its parent and found to be the folder
+        // its parent listed lies on the parent's file system.
+        const bool dots = parent != nullptr ? parent->dots_tell_identity : dots_tell_identity(fd);
+        keep_open(std::move(own), dots);
+    }
+
+    // The same for `fd`, opened relative to `parent` without crossing a mount
+    // (so on the parent's mount and device): on a file system whose "." is
+    // the folder's inode, the listing's first read tells which folder it is
+    // and no status is asked for; else, or when "." is not the inode
+    // expected, its status judges it as above.
+    void start_on_same_mount(int fd, const FileId& expected, const OpenFolder& parent) {
         buffer = std::make_unique<char[]>(buffer_size);
+        const long n = getdents64(fd, buffer.get(), buffer_size);
+        if (n < 0)
+            first_read_error = errno;
+        else
+            filled = n;
+        if (n > 0 && own_entry_inode(buffer.get(), n) == expected.index && expected.index != 0 &&
+            expected.volume == parent.self.id.volume) {
+            self.id = expected;
+            self.mount = parent.self.mount;
+            keep_open(posix::Fd(fd), true);
+            return;
+        }
+        start(fd, &expected, &parent);
+    }
+
+    void keep_open(posix::Fd fd, bool dots) {
+        open = std::make_shared<OpenFolder>();
+        open->fd = std::move(fd);
+        open->self = self;
+        open->dots_tell_identity = dots;
+        if (!buffer)
+            buffer = std::make_unique<char[]>(buffer_size);
     }
 };
 
 DirListing::DirListing(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->start(posix::open_folder(path), nullptr);
+    impl_->start(posix::open_folder(path), nullptr, nullptr);
 }
 
 DirListing::DirListing(const std::string& path, const FoundFolder& found)
@@ -85,11 +179,23 @@ DirListing::DirListing(const std::string& path, const FoundFolder& found)
 
 DirListing::DirListing(const FoundFolder& found, const std::function<std::string()>& path)
     : impl_(std::make_unique<Impl>()) {
-    const bool relative = found.parent != nullptr && found.parent->fd.valid();
-    const int fd = relative ? openat(found.parent->fd.get(), found.name.c_str(),
-                                     posix::folder_flags | O_NOFOLLOW)
-                            : posix::open_folder(path(), O_NOFOLLOW);
-    impl_->start(fd, &found.id);
+    const OpenFolder* parent =
+        found.parent != nullptr && found.parent->fd.valid() ? found.parent.get() : nullptr;
+    if (parent != nullptr && parent->dots_tell_identity) {
+        const int fd = open_on_same_mount(parent->fd.get(), found.name.c_str());
+        if (fd >= 0) {
+            impl_->start_on_same_mount(fd, found.id, *parent);
+            return;
+        }
+        if (errno != ENOSYS) {
+            impl_->start(fd, &found.id, parent);
+            return;
+        }
+    }
+    const int fd = parent != nullptr ? openat(parent->fd.get(), found.name.c_str(),
+                                              posix::folder_flags | O_NOFOLLOW)
+                                     : posix::open_folder(path(), O_NOFOLLOW);
+    impl_->start(fd, &found.id, parent);
 }
 
 DirListing::~DirListing() = default;
@@ -123,6 +229,10 @@ ReadStatus DirListing::next(DirEntry& entry) {
         return ReadStatus::failed;
     for (;;) {
         if (d.at >= d.filled) {
+            if (d.first_read_error != 0) {
+                d.failure = failure_of(std::exchange(d.first_read_error, 0));
+                return ReadStatus::failed;
+            }
             const ssize_t n = getdents64(d.open->fd.get(), d.buffer.get(), Impl::buffer_size);
             if (n < 0) {
                 d.failure = failure_of(errno);
