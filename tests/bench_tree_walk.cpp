@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
         tree.await(*node);
         ++folders;
         files += node->tally.files;
-        for (std::uint32_t i = 0; i < node->child_count; ++i)
-            stack.push_back(&node->children[i]);
+        for (dustora::scan::FolderNode* child = node->children; child != nullptr;
+             child = child->next)
+            stack.push_back(child);
     }
     const std::chrono::duration<double, std::milli> took =
         std::chrono::steady_clock::now() - started;

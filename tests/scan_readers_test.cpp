@@ -43,12 +43,16 @@ TEST(ScanReaders, EveryShapeGivesTheSameResult) {
         const char* shape;
         void (*build)(const FixtureTree&);
     } shapes[] = {
+        // Handed out to the readers in parts while it is still listed,
+        // some of its folders holding folders of their own.
         {"one folder of many folders",
          [](const FixtureTree& t) {
              for (int i = 0; i < 1000; ++i)
                  t.folder("flat/d" + std::to_string(i));
              for (int i = 0; i < 1000; i += 97)
                  t.file("flat/d" + std::to_string(i) + "/big.iso", 5 * MiB);
+             for (int i = 5; i < 1000; i += 61)
+                 t.file("flat/d" + std::to_string(i) + "/inner/big.iso", 5 * MiB);
          }},
         {"a chain",
          [](const FixtureTree& t) {

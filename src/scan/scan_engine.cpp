@@ -177,8 +177,8 @@ void ScanEngine::_scan(const std::string& path) {
         tally.rare.reset();
         if (!tally.complete)
             unreadable.push_back({path_of(*node), tally.failure});
-        for (std::uint32_t i = 0; i < node->child_count; ++i)
-            stack.emplace_back(&node->children[i], index);
+        for (FolderNode* child = node->children; child != nullptr; child = child->next)
+            stack.emplace_back(child, index);
         if (tally.complete && now() - last_report > progress_interval) {
             q->post(ScanProgress{path_of(*node), total_bytes, file_count});
             last_report = now();

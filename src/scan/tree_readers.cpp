@@ -18,6 +18,11 @@ namespace {
 // moment later is taken without a wake-up.
 constexpr int idle_looks = 64;
 
+// Subfolders a listing hands to the readers at once while it goes on: the
+// subfolders of a folder holding thousands are listed beside it, each part
+// costing one block and one wake-up.
+constexpr std::size_t part_size = 256;
+
 bool claim(FolderNode& node) {
     auto expected = FolderNode::State::queued;
     return node.state.compare_exchange_strong(expected, FolderNode::State::reading);
@@ -44,11 +49,19 @@ std::uint32_t add_category(FolderTally& tally, std::string_view key, std::uint64
 
 }  // namespace
 
-// A subfolder found in a listing, kept until the listing ends.
+// A subfolder found in a listing, kept until it is handed out.
 struct TreeReaders::Found {
     std::string name;
     platform::FileId id;
     std::uint64_t disk = 0;
+};
+
+// The subfolders a listing found and has not handed out yet, and where the
+// ones handed out end.
+struct TreeReaders::Subfolders {
+    unsigned self;
+    std::vector<Found> found;
+    FolderNode* last = nullptr;
 };
 
 TreeReaders::TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop)
@@ -178,7 +191,7 @@ void TreeReaders::opened_one(FolderNode& node) {
         node.handle.reset();
 }
 
-void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
+void TreeReaders::list(FolderNode& node, Subfolders& found) {
     // The path only where it is needed: a folder opened by it, a big file
     // or a cloud folder found.
     std::string path;
@@ -215,7 +228,13 @@ void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
             continue;
         }
         if (entry.kind == platform::EntryKind::folder) {
-            found.push_back({std::move(entry.name), entry.id, entry.disk_size});
+            if (found.found.empty() && !node.handle) {
+                node.handle = listing->folder();
+                node.unopened.store(1);
+            }
+            found.found.push_back({std::move(entry.name), entry.id, entry.disk_size});
+            if (found.found.size() == part_size && !threads_.empty())
+                hand_out(node, found, true);
         } else if (entry.kind == platform::EntryKind::file) {
             tally.bytes += entry.size;
             tally.disk += entry.disk_size;
@@ -232,56 +251,63 @@ void TreeReaders::list(FolderNode& node, std::vector<Found>& found) {
             }
         }
     }
-    if (!found.empty())
-        node.handle = listing->folder();
+}
+
+void TreeReaders::hand_out(FolderNode& node, Subfolders& found, bool more) {
+    const std::size_t count = found.found.size();
+    if (count == 0)
+        return;
+    auto block = std::make_unique<FolderNode[]>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        block[i].name = std::move(found.found[i].name);
+        block[i].parent = &node;
+        block[i].id = found.found[i].id;
+        block[i].own_disk = found.found[i].disk;
+        if (i + 1 < count)
+            block[i].next = &block[i + 1];
+    }
+    (found.last ? found.last->next : node.children) = block.get();
+    found.last = &block[count - 1];
+    node.unopened.fetch_add(static_cast<std::uint32_t>(count));
+    FolderNode* first = block.get();
+    blocks_[found.self].push_back(std::move(block));
+    found.found.clear();
+    if (threads_.empty())
+        return;
+    queued_.fetch_add(count);
+    {
+        Queue& own = queues_[found.self];
+        std::lock_guard lock(own.mutex);
+        for (FolderNode* at = first; at != nullptr; at = at->next)
+            own.folders.push_back(at);
+    }
+    // At the listing's end the reader takes one of them next itself: only
+    // the others are work for a sleeping one, so a chain of folders wakes no
+    // one. While the listing goes on, all of them are.
+    const std::size_t others = more ? count : count - 1;
+    if (others > 0 && sleepers_.load() > 0) {
+        { std::lock_guard lock(sleep_mutex_); }
+        if (others > 1)
+            wake_.notify_all();
+        else
+            wake_.notify_one();
+    }
 }
 
 void TreeReaders::read(FolderNode& node, unsigned self) {
-    std::vector<Found> found;
+    Subfolders found{self, {}, nullptr};
     try {
         list(node, found);
-        if (!found.empty()) {
-            auto block = std::make_unique<FolderNode[]>(found.size());
-            for (std::size_t i = 0; i < found.size(); ++i) {
-                block[i].name = std::move(found[i].name);
-                block[i].parent = &node;
-                block[i].id = found[i].id;
-                block[i].own_disk = found[i].disk;
-            }
-            node.children = block.get();
-            node.child_count = static_cast<std::uint32_t>(found.size());
-            node.unopened.store(node.child_count);
-            blocks_[self].push_back(std::move(block));
-        }
+        hand_out(node, found, false);
     } catch (...) {
         node.failure = std::current_exception();
         node.children = nullptr;
-        node.child_count = 0;
     }
     if (node.parent)
         opened_one(*node.parent);
-    if (node.child_count == 0)
-        node.handle.reset();
-    // The subfolders are queued before the folder is told read, so that
-    // the readers start on them at once.
-    if (node.child_count > 0 && !threads_.empty()) {
-        queued_.fetch_add(node.child_count);
-        {
-            Queue& own = queues_[self];
-            std::lock_guard lock(own.mutex);
-            for (std::uint32_t i = 0; i < node.child_count; ++i)
-                own.folders.push_back(&node.children[i]);
-        }
-        // The reader takes one of them next itself: only the others are
-        // work for a sleeping one, so a chain of folders wakes no one.
-        if (node.child_count > 1 && sleepers_.load() > 0) {
-            { std::lock_guard lock(sleep_mutex_); }
-            if (node.child_count > 2)
-                wake_.notify_all();
-            else
-                wake_.notify_one();
-        }
-    }
+    // The listing's own hold on the folder kept open for its subfolders.
+    if (node.handle)
+        opened_one(node);
     node.state.store(FolderNode::State::read);
     if (awaited_.load() == &node) {
         { std::lock_guard lock(await_mutex_); }

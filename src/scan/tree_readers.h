@@ -66,14 +66,16 @@ struct FolderNode {
     std::atomic<State> state{State::queued};
     // Set by a reader before `state` turns to read.
     FolderTally tally;
-    FolderNode* children = nullptr;  // in listing order
-    std::uint32_t child_count = 0;
+    // Its subfolders in listing order, each linking the next: they are
+    // handed to the readers in parts while a long listing is still read.
+    FolderNode* children = nullptr;
+    FolderNode* next = nullptr;  // the next subfolder of its parent
     std::exception_ptr failure;  // what a reader's listing of it raised
 
     // Only while its subfolders are being opened: the folder kept open for
-    // them, let go once the last is open.
+    // them, let go once the last is open and its listing has ended.
     platform::FolderHandle handle;
-    std::atomic<std::uint32_t> unopened{0};
+    std::atomic<std::uint32_t> unopened{0};  // its listing's own hold included
 };
 
 // The path of a folder of the tree, built from its names up to the root.
@@ -86,7 +88,8 @@ std::string path_of(const FolderNode& node);
 // left; only an idle reader sleeps, and only a sleeping one is woken. The
 // caller takes the folders in its own order (await) and reads one itself
 // when no reader has started it, so the order of the tree never depends on
-// the readers.
+// the readers. A folder of many subfolders hands them out in parts while it
+// is still being listed.
 class TreeReaders {
   public:
     TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop);
@@ -112,8 +115,13 @@ class TreeReaders {
     // Lists a claimed folder and queues its subfolders on `self`'s queue.
     void read(FolderNode& node, unsigned self);
     struct Found;
-    // Lists `node` and sums its entries up; its subfolders go to `found`.
-    void list(FolderNode& node, std::vector<Found>& found);
+    struct Subfolders;
+    // Lists `node` and sums its entries up; its subfolders go to `found`,
+    // handed out in parts as the listing goes.
+    void list(FolderNode& node, Subfolders& found);
+    // Adds the subfolders found so far to `node`'s and queues them on
+    // `self`'s queue; `more` tells that its listing goes on.
+    void hand_out(FolderNode& node, Subfolders& found, bool more);
     // Lets the folder kept open for `node`'s subfolders go once all are open.
     static void opened_one(FolderNode& node);
     // Sleeps until there is work or the readers close; false when they close.
