@@ -41,8 +41,14 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
         skipped.insert(paths::native::case_fold(s));
     const std::string real_root = platform::resolve_path(root).value_or(root);
     scan::FolderWalk walk(root);
-    std::vector<std::string> found;
+    // Folders by name and parent, not by path, so that a chain of any depth
+    // keeps each folder's name only: each folder entered as its parent's
+    // place and its name, in the order found, its path built when it is
+    // yielded.
+    scan::WalkedFolders visited;
+    std::vector<std::pair<std::size_t, std::string>> found;
     while (const auto folder = walk.next()) {
+        visited.add(*folder);
         for (const platform::DirEntry& e : walk.read_listing()) {
             // Another user's items, and folders everyone shares (the sockets
             // folders of a shared /tmp), are theirs to keep.
@@ -56,15 +62,15 @@ void _walk(const std::string& root, const std::vector<std::string>& skip,
             } else if (e.kind == platform::EntryKind::folder) {
                 if (kept_by_identity(e.id) || kept_inside(real_below(real_root, root, path)))
                     continue;
-                walk.enter(path, e);
-                found.push_back(std::move(path));
+                walk.enter(e);
+                found.emplace_back(folder->index, e.name);
             } else if (e.kind == platform::EntryKind::file) {
                 yield({"file", std::move(path), e.size, e.id});
             }
         }
     }
     for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        yield({"dir", std::move(*it), 0, {}});
+        yield({"dir", visited.path(it->first, it->second), 0, {}});
     }
 }
 

@@ -116,11 +116,14 @@ std::string case_fold(std::string_view path) {
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string out(folder);
-    if (!out.empty() && out.back() != '\\' && out.back() != ':') {
-        out += '\\';
-    }
-    out += name;
+    append(out, name);
     return out;
+}
+
+void append(std::string& folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != ':')
+        folder += '\\';
+    folder += name;
 }
 
 bool inside(std::string_view path, std::string_view folder) {
@@ -180,11 +183,14 @@ std::string case_fold(std::string_view path) {
 
 std::string join(std::string_view folder, std::string_view name) {
     std::string out(folder);
-    if (!out.empty() && out.back() != '/') {
-        out += '/';
-    }
-    out += name;
+    append(out, name);
     return out;
+}
+
+void append(std::string& folder, std::string_view name) {
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder += name;
 }
 
 bool inside(std::string_view path, std::string_view folder) {

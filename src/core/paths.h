@@ -17,6 +17,8 @@ std::string normalise(std::string_view path);
 std::string case_fold(std::string_view path);
 // The child's path: one backslash between, none after a trailing backslash or drive colon.
 std::string join(std::string_view folder, std::string_view name);
+// The same made of `folder` itself, which becomes the child's path.
+void append(std::string& folder, std::string_view name);
 // True when `path` lies strictly below `folder`.
 bool inside(std::string_view path, std::string_view folder);
 // Lower-cased extension of the final component, without the dot; "" when none.
@@ -36,6 +38,7 @@ std::string normalise(std::string_view path);
 // POSIX names are case-sensitive: folding only normalises.
 std::string case_fold(std::string_view path);
 std::string join(std::string_view folder, std::string_view name);
+void append(std::string& folder, std::string_view name);
 bool inside(std::string_view path, std::string_view folder);
 std::string extension(std::string_view path);
 // The folder part of a path: "/" for an item of the root, "." when it has no "/".

@@ -55,6 +55,13 @@ class SkippedFolders {
         }
     }
 
+    // The folder `entry` of the folder `folder`.
+    bool skipped(std::string_view folder, const platform::DirEntry& entry) const {
+        if (paths::native_style == paths::Style::windows)
+            return skipped(paths::native::join(folder, entry.name), {});
+        return skipped(std::string(), entry.id);
+    }
+
     bool skipped(const std::string& path, const platform::FileId& id) const {
         if (paths::native_style == paths::Style::windows) {
             const std::string folded = fold_case(path);
@@ -178,8 +185,18 @@ void DuplicateEngine::_find() {
     ReadTally tally{};
     UnreadFiles unread_files;
 
-    // Phase 1: the walk, into buckets of equal size in the order sizes are met.
-    std::vector<SizeBucket> buckets;
+    // Phase 1: the walk, into buckets of equal size in the order sizes are
+    // met. A file is kept as its folder's place and its name, so that the
+    // files met take memory by their names, not their depth; paths are built
+    // after the walk for the sizes that several files share.
+    struct Met {
+        std::size_t folder;
+        std::string name;
+        platform::SeenFile seen;
+        std::optional<std::int64_t> modified;
+    };
+    std::vector<std::pair<std::uint64_t, std::vector<Met>>> met;
+    scan::WalkedFolders folders;
     std::unordered_map<std::uint64_t, std::size_t> bucket_of;
     std::uint64_t candidates = 0;
     std::uint64_t cloud_skipped = 0;
@@ -192,17 +209,17 @@ void DuplicateEngine::_find() {
         const auto folder = walk.next();
         if (!folder)
             break;
+        folders.add(*folder);
         const std::vector<platform::DirEntry> entries = walk.read_listing();
         if (const auto failure = walk.listing().failure();
             failure != platform::ListingFailure::none)
-            unreadable.push_back({folder->path, failure});
+            unreadable.push_back({std::string(folder->path), failure});
         for (const platform::DirEntry& e : entries) {
             if (scan::is_link(e))
                 continue;
-            std::string path = paths::native::join(folder->path, e.name);
             if (e.kind == platform::EntryKind::folder) {
-                if (!skipped.skipped(path, e.id))
-                    walk.enter(std::move(path), e);
+                if (!skipped.skipped(folder->path, e))
+                    walk.enter(e);
                 continue;
             }
             // Pipes, sockets and devices have no content to compare, and
@@ -213,10 +230,10 @@ void DuplicateEngine::_find() {
                 ++cloud_skipped;
                 continue;
             }
-            const auto [it, fresh] = bucket_of.emplace(e.size, buckets.size());
+            const auto [it, fresh] = bucket_of.emplace(e.size, met.size());
             if (fresh)
-                buckets.push_back({e.size, {}});
-            buckets[it->second].files.push_back({std::move(path), {e.size, e.id}, e.modified});
+                met.emplace_back(e.size, std::vector<Met>{});
+            met[it->second].second.push_back({folder->index, e.name, {e.size, e.id}, e.modified});
             ++candidates;
             if (now() - last_report > walk_progress_interval) {
                 last_report = now();
@@ -229,13 +246,23 @@ void DuplicateEngine::_find() {
         return;
     }
 
+    std::vector<SizeBucket> buckets;
+    for (auto& [size, files] : met) {
+        if (files.size() < 2)
+            continue;
+        SizeBucket& bucket = buckets.emplace_back(SizeBucket{size, {}});
+        bucket.files.reserve(files.size());
+        for (Met& file : files)
+            bucket.files.push_back(
+                {folders.path(file.folder, file.name), file.seen, file.modified});
+        files = {};
+    }
+
     // Phase 2: the stages, bucket by bucket on a few threads, or one file at
     // a time across all buckets in disk order.
     std::vector<BucketSearch> searches;
-    for (SizeBucket& b : buckets) {
-        if (b.files.size() > 1)
-            searches.emplace_back(b);
-    }
+    for (SizeBucket& b : buckets)
+        searches.emplace_back(b);
     const std::size_t total = searches.size();
     std::size_t decided = 0;
     const auto report = [&] {

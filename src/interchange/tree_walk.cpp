@@ -76,7 +76,7 @@ WalkCount walk_tree(const std::string& root, TreeSink& sink, unsigned readers,
             open.pop_back();
             open_volumes.pop_back();
         }
-        const auto found = waiting.find(folder->path);
+        const auto found = waiting.find(std::string(folder->path));
         Waiting self = std::move(found->second);
         waiting.erase(found);
         ++count.folders;
@@ -106,8 +106,9 @@ WalkCount walk_tree(const std::string& root, TreeSink& sink, unsigned readers,
         for (const platform::DirEntry& e : entries) {
             std::string path = paths::native::join(folder->path, e.name);
             if (!scan::is_link(e) && e.kind == platform::EntryKind::folder) {
-                waiting.insert_or_assign(path, Waiting{e.name, e.modified, e.id, e.disk_size});
-                walk.enter(std::move(path), e);
+                waiting.insert_or_assign(std::move(path),
+                                         Waiting{e.name, e.modified, e.id, e.disk_size});
+                walk.enter(e);
                 continue;
             }
             TreeItem item;

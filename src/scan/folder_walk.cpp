@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "core/paths.h"
+
 namespace dustora::scan {
 
 bool FolderListing::is_open() const {
@@ -54,7 +56,16 @@ std::optional<FolderWalk::Folder> FolderWalk::next() {
     }
     current_ = std::move(stack_.back());
     stack_.pop_back();
-    return Folder{current_->path, visited_++, current_->parent, current_->disk_size};
+    while (!spine_.empty() && spine_.back().first != current_->parent)
+        spine_.pop_back();
+    if (spine_.empty()) {
+        path_ = current_->name;
+    } else {
+        path_.resize(spine_.back().second);
+        paths::native::append(path_, current_->name);
+    }
+    spine_.emplace_back(visited_, path_.size());
+    return Folder{path_, current_->name, visited_++, current_->parent, current_->disk_size};
 }
 
 FolderListing& FolderWalk::listing() {
@@ -63,9 +74,9 @@ FolderListing& FolderWalk::listing() {
         if (current_->ahead)
             std::tie(listing_->read_, listing_->inside_) = read_ahead_->take(current_->ahead);
         else if (current_->found)
-            listing_->live_.emplace(current_->path, *current_->found);
+            listing_->live_.emplace(*current_->found, [this] { return path_; });
         else
-            listing_->live_.emplace(current_->path);
+            listing_->live_.emplace(path_);
     }
     return *listing_;
 }
@@ -79,7 +90,7 @@ std::vector<platform::DirEntry> FolderWalk::read_listing() {
     return entries;
 }
 
-void FolderWalk::enter(std::string path, const platform::DirEntry& entry) {
+void FolderWalk::enter(const platform::DirEntry& entry) {
     if (!handle_)
         handle_ = listing().folder();
     platform::FoundFolder found{handle_, entry.name, entry.id};
@@ -87,10 +98,30 @@ void FolderWalk::enter(std::string path, const platform::DirEntry& entry) {
     if (read_ahead_) {
         ahead = listing().request_for(entry.name);
         if (!ahead)
-            ahead = read_ahead_->request(path, found);
+            ahead = read_ahead_->request(paths::native::join(path_, entry.name), found);
     }
     stack_.push_back(
-        {std::move(path), visited_ - 1, entry.disk_size, std::move(found), std::move(ahead)});
+        {entry.name, visited_ - 1, entry.disk_size, std::move(found), std::move(ahead)});
+}
+
+void WalkedFolders::add(const FolderWalk::Folder& folder) {
+    folders_.emplace_back(folder.name, folder.parent);
+}
+
+std::string WalkedFolders::path(std::size_t index) const {
+    std::vector<const std::string*> names;
+    for (; index != FolderWalk::NO_PARENT; index = folders_[index].second)
+        names.push_back(&folders_[index].first);
+    std::string path = *names.back();
+    for (std::size_t i = names.size() - 1; i-- > 0;)
+        paths::native::append(path, *names[i]);
+    return path;
+}
+
+std::string WalkedFolders::path(std::size_t index, std::string_view name) const {
+    std::string path = this->path(index);
+    paths::native::append(path, name);
+    return path;
 }
 
 }  // namespace dustora::scan

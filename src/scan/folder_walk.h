@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/worker_control.h"
@@ -51,11 +53,13 @@ class FolderWalk {
   public:
     static constexpr std::size_t NO_PARENT = std::numeric_limits<std::size_t>::max();
 
-    // A folder of the walk: its path, its place in visiting order and its
-    // parent's, and the space it takes itself as its parent's listing told
-    // (0 for the root).
+    // A folder of the walk: its path and its name (both the walk's own,
+    // valid until the next call of next()), its place in visiting order and
+    // its parent's, and the space it takes itself as its parent's listing
+    // told (0 for the root, whose name is its path).
     struct Folder {
-        std::string path;
+        std::string_view path;
+        std::string_view name;
         std::size_t index = 0;
         std::size_t parent = NO_PARENT;
         std::uint64_t disk_size = 0;
@@ -73,12 +77,14 @@ class FolderWalk {
     // The same listing read whole before any entry is handled, so that
     // changes made while handling them cannot disturb it.
     std::vector<platform::DirEntry> read_listing();
-    // Visits `entry`, a folder of the current listing at `path`, later.
-    void enter(std::string path, const platform::DirEntry& entry);
+    // Visits `entry`, a folder of the current listing, later.
+    void enter(const platform::DirEntry& entry);
 
   private:
+    // A folder entered and not visited yet: its name, not its path, so the
+    // folders waiting take memory by their names and not by their depth.
     struct Pending {
-        std::string path;
+        std::string name;
         std::size_t parent;
         std::uint64_t disk_size;
         std::optional<platform::FoundFolder> found;  // none for the root
@@ -87,10 +93,31 @@ class FolderWalk {
 
     std::vector<Pending> stack_;
     std::optional<Pending> current_;
+    // The current folder's path, built from its parent's by cutting it back
+    // and adding the name, so a chain of any depth costs each folder its
+    // name only; the (index, length of the path) of the current folder and
+    // of each one above it, which the next folder's parent is one of.
+    std::string path_;
+    std::vector<std::pair<std::size_t, std::size_t>> spine_;
     std::size_t visited_ = 0;
     std::optional<FolderListing> listing_;
     platform::FolderHandle handle_;  // the current folder, kept open for the folders entered
     std::unique_ptr<ReadAhead> read_ahead_;
+};
+
+// The folders a walk visited, each as its name and its parent's place, so
+// that a caller keeping them all takes memory by their names, not their
+// depth, and builds a path only where one is needed.
+class WalkedFolders {
+  public:
+    // The folder next() gave; folders are added in visiting order.
+    void add(const FolderWalk::Folder& folder);
+    // The path of the folder visited `index`th, or of `name` inside it.
+    std::string path(std::size_t index) const;
+    std::string path(std::size_t index, std::string_view name) const;
+
+  private:
+    std::vector<std::pair<std::string, std::size_t>> folders_;  // (name, parent's place)
 };
 
 }  // namespace dustora::scan
