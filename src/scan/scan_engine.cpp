@@ -119,7 +119,7 @@ std::uint64_t count_each_file_once(std::deque<SharedName>& names,
 // after its parent, one backward pass adds each total into its parent's,
 // children first.
 void ScanEngine::_scan(const std::string& path) {
-    TreeReaders tree(path, readers_, stop);
+    TreeReaders tree(path, readers_, stop, listings.get());
     std::vector<FolderNode*> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;

@@ -11,6 +11,7 @@
 #include "core/message_queue.h"
 #include "core/worker_control.h"
 #include "scan/folder_tree.h"
+#include "scan/listing_source.h"
 #include "scan/scan_result.h"
 
 namespace dustora::scan {
@@ -66,6 +67,8 @@ class ScanEngine : public WorkerControl {
     FolderKeys folder_keys = FolderKeys::paths;
     FolderTree folder_tree;  // with FolderKeys::tree, once run() has returned
     std::uint64_t shared_disk_bytes = 0;
+    // Where the listings come from: the system's when none.
+    std::shared_ptr<const ListingSource> listings;
 
   private:
     unsigned readers_;

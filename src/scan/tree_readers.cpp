@@ -1,6 +1,5 @@
 #include "scan/tree_readers.h"
 
-#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -62,10 +61,13 @@ struct TreeReaders::Subfolders {
     unsigned self;
     std::vector<Found> found;
     FolderNode* last = nullptr;
+    bool held = false;  // the listing's own hold on `handle` is taken
 };
 
-TreeReaders::TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop)
+TreeReaders::TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop,
+                         const ListingSource* source)
     : stop_(stop ? std::move(stop) : std::make_shared<StopFlag>(false)),
+      source_(source ? *source : system_listings()),
       queues_(readers == 0 ? 1 : readers),
       blocks_(queues_.size()) {
     root_.name = std::move(root);
@@ -200,11 +202,10 @@ void TreeReaders::list(FolderNode& node, Subfolders& found) {
             path = path_of(node);
         return path;
     };
-    std::optional<platform::DirListing> listing;
-    if (node.parent)
-        listing.emplace(platform::FoundFolder{node.parent->handle, node.name, node.id}, here);
-    else
-        listing.emplace(node.name);
+    const std::unique_ptr<SourceListing> listing =
+        node.parent
+            ? source_.found(platform::FoundFolder{node.parent->handle, node.name, node.id}, here)
+            : source_.root(node.name);
     FolderTally& tally = node.tally;
     tally.open = listing->is_open();
     if (!tally.open) {
@@ -228,9 +229,10 @@ void TreeReaders::list(FolderNode& node, Subfolders& found) {
             continue;
         }
         if (entry.kind == platform::EntryKind::folder) {
-            if (found.found.empty() && !node.handle) {
+            if (!found.held) {
                 node.handle = listing->folder();
                 node.unopened.store(1);
+                found.held = true;
             }
             found.found.push_back({std::move(entry.name), entry.id, entry.disk_size});
             if (found.found.size() == part_size && !threads_.empty())
@@ -295,7 +297,7 @@ void TreeReaders::hand_out(FolderNode& node, Subfolders& found, bool more) {
 }
 
 void TreeReaders::read(FolderNode& node, unsigned self) {
-    Subfolders found{self, {}, nullptr};
+    Subfolders found{self, {}, nullptr, false};
     try {
         list(node, found);
         hand_out(node, found, false);
@@ -306,7 +308,7 @@ void TreeReaders::read(FolderNode& node, unsigned self) {
     if (node.parent)
         opened_one(*node.parent);
     // The listing's own hold on the folder kept open for its subfolders.
-    if (node.handle)
+    if (found.held)
         opened_one(node);
     node.state.store(FolderNode::State::read);
     if (awaited_.load() == &node) {

@@ -14,6 +14,7 @@
 
 #include "core/worker_control.h"
 #include "platform/listing.h"
+#include "scan/listing_source.h"
 
 namespace dustora::scan {
 
@@ -92,7 +93,10 @@ std::string path_of(const FolderNode& node);
 // is still being listed.
 class TreeReaders {
   public:
-    TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop);
+    // Listings come from `source` (the system's when none), which outlives
+    // the readers.
+    TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop,
+                const ListingSource* source = nullptr);
     // Stops the readers and waits for them: none outlives the tree.
     ~TreeReaders();
     TreeReaders(const TreeReaders&) = delete;
@@ -130,6 +134,7 @@ class TreeReaders {
     bool ending() const { return stopped() || closing_.load(std::memory_order_relaxed); }
 
     std::shared_ptr<StopFlag> stop_;
+    const ListingSource& source_;
     FolderNode root_;
     std::vector<Queue> queues_;  // one a reader, the caller's first
     // Folders' children, each block owned here and freed at the end in one
