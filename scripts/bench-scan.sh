@@ -10,15 +10,20 @@
 #   flat:  one folder holding 50,000 empty folders;
 #   deep:  a chain 50,000 folders deep, timed once for the walk alone
 #          (dustora-bench-walk), scan and dupes, beside the flat folder,
-#          with the peak memory of each (see deep_lines).
+#          with the peak memory of each (see deep_lines); dupes on the
+#          chain and the flat folder with a file of its own size (sparse,
+#          over the search's 1 MiB least) in every folder, so that every
+#          file is a candidate of the walk and none a duplicate;
+#   made-up: 10,000,000 files in 1,000,000 folders that exist nowhere,
+#          scanned through the listing seam (dustora-bench-scan-synthetic).
 # Not a test: timings depend on the machine.
 #   scripts/bench-scan.sh [ROUNDS [SHAPES [READERS]]]   (default 5 rounds,
-#   shapes "files usr flat deep", readers "1 2 4 8" and the core count)
+#   shapes "files usr flat deep made-up", readers "1 2 4 8" and the core count)
 # DUSTORA_CLI names the binary to time (build/src/dustora-cli by default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
-shapes=${2:-files usr flat deep}
+shapes=${2:-files usr flat deep made-up}
 cores=$(nproc)
 counts=${3:-1 2 4 8 $cores}
 cli=${DUSTORA_CLI:-$root/build/src/dustora-cli}
@@ -26,6 +31,7 @@ if [ -z "${DUSTORA_CLI:-}" ] && [ ! -x "$cli" ]; then
     cmake --preset default >/dev/null && cmake --build --preset default
 fi
 walk=$(dirname "$cli")/../tests/dustora-bench-walk
+made_up=$(dirname "$cli")/../tests/dustora-bench-scan-synthetic
 command -v gdu >/dev/null 2>&1 || "$root/scripts/apt-install.sh" gdu
 [ -x /usr/bin/time ] || "$root/scripts/apt-install.sh" time
 
@@ -49,6 +55,22 @@ for _ in range(50000):
     below = os.open("d", os.O_RDONLY, dir_fd=fd)
     os.close(fd)
     fd = below' "$2" ;;
+        deep-files) python3 -c 'import os, sys
+os.makedirs(sys.argv[1])
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for i in range(50000):
+    f = os.open("f", os.O_WRONLY | os.O_CREAT, dir_fd=fd)
+    os.ftruncate(f, 1048576 + i)
+    os.close(f)
+    os.mkdir("d", dir_fd=fd)
+    below = os.open("d", os.O_RDONLY, dir_fd=fd)
+    os.close(fd)
+    fd = below' "$2" ;;
+        flat-files) python3 -c 'import os, sys
+for i in range(50000):
+    os.makedirs(os.path.join(sys.argv[1], f"d{i}"))
+    with open(os.path.join(sys.argv[1], f"d{i}", "f"), "wb") as f:
+        f.truncate(1048576 + i)' "$2" ;;
         *) echo "unknown shape: $1" >&2; exit 2 ;;
     esac
 }
@@ -56,13 +78,14 @@ for _ in range(50000):
 # The chain: the walk alone, the scan and the duplicate search, each beside
 # the flat folder of as many folders: wall time and peak memory of one run.
 deep_lines() {
-    for t in deep flat; do
+    for t in deep flat deep-files flat-files; do
         [ -d "${TMPDIR:-/tmp}/dustora-bench-scan-$t" ] || build_tree "$t" "${TMPDIR:-/tmp}/dustora-bench-scan-$t"
     done
     echo "deep, warm: a chain of 50,000 folders beside one folder of 50,000 (time, peak memory):"
     for what in walk scan dupes; do
         for t in deep flat; do
             tree=${TMPDIR:-/tmp}/dustora-bench-scan-$t
+            [ "$what" = dupes ] && tree=$tree-files
             case $what in
                 walk) set -- "$walk" "$tree" ;;
                 *) set -- "$cli" "$what" "$tree" ;;
@@ -81,6 +104,13 @@ echo "$cores cores; load average: $(cut -d' ' -f1-3 /proc/loadavg); default read
 for shape in $shapes; do
     if [ "$shape" = deep ]; then
         deep_lines
+        continue
+    fi
+    if [ "$shape" = made-up ]; then
+        echo "made-up, 10,000,000 files in 1,000,000 folders through the listing seam:"
+        for n in 1 $cores; do
+            "$made_up" "$n" | sed 's/^/  /'
+        done
         continue
     fi
     tree=${TMPDIR:-/tmp}/dustora-bench-scan-$shape
