@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/flows/cleaning_flow.h"
@@ -184,19 +185,19 @@ QString App::_bar(double pct) {
 void App::_build_widgets(QVBoxLayout* column) {
     column->addWidget(_build_header());
 
-    auto* steps_holder = new QWidget(this);
-    auto* steps_box = new QVBoxLayout(steps_holder);
+    steps_holder_ = new QWidget(this);
+    auto* steps_box = new QVBoxLayout(steps_holder_);
     steps_box->setContentsMargins(14, 12, 14, 0);
     steps_box->addWidget(_build_steps());
-    column->addWidget(steps_holder);
+    column->addWidget(steps_holder_);
 
     drive_panel_ = new DrivePanel(this, shell());
     drives_frame = drive_panel_;
-    auto* drives_holder = new QWidget(this);
-    auto* drives_box = new QVBoxLayout(drives_holder);
+    drives_holder_ = new QWidget(this);
+    auto* drives_box = new QVBoxLayout(drives_holder_);
     drives_box->setContentsMargins(14, 10, 14, 4);
     drives_box->addWidget(drives_frame);
-    column->addWidget(drives_holder);
+    column->addWidget(drives_holder_);
 
     column->addWidget(_build_main_area(), 1);
     column->addWidget(_build_bottom());
@@ -206,6 +207,7 @@ void App::_build_widgets(QVBoxLayout* column) {
 
 QWidget* App::_build_header() {
     QWidget* header = panel(this, palette::navy);
+    header_ = header;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(18, 12, 18, 12);
     row->setSpacing(0);
@@ -225,6 +227,7 @@ QWidget* App::_build_header() {
     tagline->setAlignment(align_right);
     title_box->addWidget(name);
     title_box->addWidget(tagline);
+    header_words_.push_back(tagline);
     row->addWidget(titles);
     row->addStretch(1);
 
@@ -240,18 +243,102 @@ QWidget* App::_build_header() {
     return header;
 }
 
+void App::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fit_to_height();
+}
+
+void App::fold_step_words() {
+    if (steps_line_width_ == 0)
+        steps_line_width_ = steps_bar_->minimumSizeHint().width();
+    const QMargins around = steps_holder_->layout()->contentsMargins();
+    const bool narrow =
+        centralWidget()->width() - around.left() - around.right() < steps_line_width_;
+    for (QLabel* words : step_words_) {
+        if (words->wordWrap() == narrow)
+            continue;
+        words->setWordWrap(narrow);
+        // On two lines at most: half the words' width and room for the
+        // widest word to stand where the line breaks.
+        int widest = 0;
+        for (const QString& word : words->text().split(' '))
+            widest = std::max(widest, words->fontMetrics().horizontalAdvance(word) + 1);
+        const int two_lines = words->fontMetrics().horizontalAdvance(words->text()) / 2 + widest;
+        words->setMinimumWidth(narrow ? std::max(widest, two_lines) : words->sizeHint().width());
+    }
+}
+
+void App::fit_to_height() {
+    fold_step_words();
+    const QList<QTreeWidget*> lists = nb->body->findChildren<QTreeWidget*>();
+    const auto fits = [&](Fold fold) {
+        apply_fold(fold);
+        settle_layouts(centralWidget());
+        lay_out_now(centralWidget(), centralWidget()->size());
+        return centralWidget()->layout()->minimumSize().height() <= centralWidget()->height() &&
+               pages_hold_their_lists();
+    };
+    for (QTreeWidget* list : lists)
+        keep_rows(list, least_rows);
+    const Fold fold = least_fold(fits);
+    // A screen too short for every list's rows even with all folded: the
+    // lists give way too rather than run under the bottom bar.
+    for (int rows = least_rows - 1; rows > 0 && !fits(fold); --rows) {
+        for (QTreeWidget* list : lists)
+            keep_rows(list, rows);
+    }
+}
+
+bool App::pages_hold_their_lists() {
+    const QSize area = nb->frames[static_cast<std::size_t>(nb->current)]->size();
+    for (QWidget* frame : nb->frames) {
+        // A hidden page is laid out only when shown: here it is laid out as
+        // the shown one is, to see where its lists would end.
+        if (frame->isHidden())
+            lay_out_now(frame, area);
+        for (QTreeWidget* list : frame->findChildren<QTreeWidget*>()) {
+            if (!list->isVisibleTo(frame))
+                continue;
+            const QRect place(list->mapTo(frame, QPoint(0, 0)), list->size());
+            if (list->height() < list->minimumHeight() || place.bottom() >= area.height())
+                return false;
+        }
+    }
+    return true;
+}
+
+void App::apply_fold(Fold fold) {
+    if (fold == fold_)
+        return;
+    fold_ = fold;
+    const bool slim_header = fold >= Fold::slim_header;
+    for (QWidget* words : header_words_)
+        words->setVisible(!slim_header);
+    header_->layout()->setContentsMargins(18, slim_header ? 4 : 12, 18, slim_header ? 4 : 12);
+    steps_holder_->layout()->setContentsMargins(14, slim_header ? 4 : 12, 14, 0);
+    steps_bar_->layout()->setContentsMargins(12, slim_header ? 4 : 10, 12, slim_header ? 4 : 10);
+    bottom_bar_->layout()->setContentsMargins(14, slim_header ? 4 : 8, 14, slim_header ? 4 : 8);
+    credits_->layout()->setContentsMargins(14, slim_header ? 2 : 6, 14, slim_header ? 2 : 6);
+    drive_panel_->set_slim(fold >= Fold::slim_drives);
+    drives_holder_->setVisible(fold < Fold::no_drives);
+}
+
 QWidget* App::_header_action(QWidget* parent, const QString& text, const QString& caption,
                              Btn::Kind kind, std::function<void()> command) {
     QWidget* box = panel(parent, palette::navy);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        new Btn(box, text, std::move(command), {.kind = kind, .size = 12, .padx = 24, .pady = 9}));
-    column->addSpacing(4);
+    auto* button =
+        new Btn(box, text, std::move(command), {.kind = kind, .size = 12, .padx = 24, .pady = 9});
+    // Where the caption folds away, the pointer still finds it.
+    button->setToolTip(caption);
+    column->addWidget(button);
     QLabel* under = make_label(box, caption, ui_font(9), palette::navy_sub);
     under->setAlignment(Qt::AlignCenter);
+    under->setContentsMargins(0, 4, 0, 0);
     column->addWidget(under);
+    header_words_.push_back(under);
     return box;
 }
 
@@ -263,8 +350,10 @@ QWidget* App::_step_badge(QWidget* parent, int number, const QString& text) {
     row->addWidget(new NumberCircle(badge, number, lpx(24), QColor(palette::blue),
                                     QColor(palette::white), ui_font(10, true)));
     QLabel* label = make_label(badge, text, ui_font(10, true), palette::text);
-    // A step's words never shrink: at the narrowest the drive field gives way.
+    // A step's words never shrink: at the narrowest the drive field gives
+    // way, and in a window narrower still they fold onto a second line.
     label->setMinimumWidth(label->sizeHint().width());
+    step_words_.push_back(label);
     place(row, label, {.left = 6, .right = 8});
     return badge;
 }
@@ -282,6 +371,7 @@ QFrame* divider(QWidget* parent) {
 
 QWidget* App::_build_steps() {
     QFrame* bar = card(this);
+    steps_bar_ = bar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(0);
@@ -323,6 +413,7 @@ QWidget* App::_build_steps() {
 
 QWidget* App::_build_bottom() {
     QFrame* bar = card(this);
+    bottom_bar_ = bar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(0);
@@ -373,6 +464,7 @@ QWidget* App::_build_bottom() {
 
 QWidget* App::_build_credits() {
     QWidget* strip = panel(this, palette::navy);
+    credits_ = strip;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(0);
@@ -394,17 +486,19 @@ QWidget* App::_build_main_area() {
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(0);
-    QWidget* details_panel = _build_details_panel(area);
+    // Made in reading order, which the Tab key follows: the tabs and their
+    // pages, then the details panel at their left.
     nb = new TabView(area, [this] { _clear_details(); });
-    row->addWidget(nb, 1);
-    row->addSpacing(10);
-    row->addWidget(details_panel);
     _build_tree_tab();
     _build_files_tab();
     _build_dup_tab();
     _build_junk_tab();
     build_map_tab();
     build_changes_tab();
+    QWidget* details_panel = _build_details_panel(area);
+    row->addWidget(nb, 1);
+    row->addSpacing(10);
+    row->addWidget(details_panel);
     return area;
 }
 

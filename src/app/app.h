@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/kit/geometry.h"
 #include "app/pages/junk_row.h"
 #include "app/pages/page.h"
 #include "app/panels/release_fetch.h"
@@ -32,6 +33,7 @@
 class QCloseEvent;
 class QComboBox;
 class QDialog;
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QTextEdit;
@@ -82,6 +84,8 @@ class App : public QMainWindow {
     // Closing while a job deletes or moves files asks first, and closes
     // once it ended; jobs that only read are stopped.
     void closeEvent(QCloseEvent* event) override;
+    // The parts above the lists give way as the window gets short.
+    void resizeEvent(QResizeEvent* event) override;
     // The runner every background job of the window starts on.
     JobRunner& jobs() { return jobs_; }
     // Whether a deletion of selected items runs.
@@ -272,6 +276,15 @@ class App : public QMainWindow {
     QWidget* _header_action(QWidget* parent, const QString& text, const QString& caption,
                             ButtonKind kind, std::function<void()> command);
     QWidget* _build_steps();
+    // Folds the parts above the lists as far as the window's height needs.
+    void fit_to_height();
+    // The steps' words on two lines where the window is narrower than the
+    // steps bar on one.
+    void fold_step_words();
+    void apply_fold(Fold fold);
+    // Whether every page, at the shown page's size, has each of its lists
+    // whole and at least as tall as the list keeps room for.
+    bool pages_hold_their_lists();
     QWidget* _step_badge(QWidget* parent, int number, const QString& text);
     QWidget* _build_bottom();
     QWidget* _build_credits();
@@ -324,6 +337,18 @@ class App : public QMainWindow {
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;
+    // What the folds change: the header's words under its name and actions,
+    // the margins of the bars, the drive cards' holder.
+    std::vector<QWidget*> header_words_;
+    QWidget* header_ = nullptr;
+    QWidget* steps_holder_ = nullptr;
+    QFrame* steps_bar_ = nullptr;
+    QWidget* drives_holder_ = nullptr;
+    QWidget* bottom_bar_ = nullptr;
+    QWidget* credits_ = nullptr;
+    Fold fold_ = Fold::none;
+    std::vector<QLabel*> step_words_;
+    int steps_line_width_ = 0;  // the steps bar's least width on one line
 };
 
 }  // namespace dustora::app

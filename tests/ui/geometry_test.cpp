@@ -55,3 +55,16 @@ TEST(PercentBar, CellsAndNumberRoundSeparately) {
         EXPECT_EQ(App::_bar(pct), QString(want)) << pct;
     }
 }
+
+TEST(Geometry, TheLeastFoldThatFitsAndTheLastWhenNoneDoes) {
+    const struct {
+        Fold first_fitting;
+        Fold chosen;
+    } cases[] = {{Fold::none, Fold::none},
+                 {Fold::slim_header, Fold::slim_header},
+                 {Fold::no_drives, Fold::no_drives}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(least_fold([&](Fold f) { return f >= c.first_fitting; }), c.chosen);
+    }
+    EXPECT_EQ(least_fold([](Fold) { return false; }), Fold::no_drives);
+}

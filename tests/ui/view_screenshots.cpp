@@ -6,6 +6,7 @@
 //   dustora-view-shots --changes FOLDER OUTPUT_PREFIX
 //   dustora-view-shots --keep FOLDER OUTPUT_PREFIX
 //   dustora-view-shots --saved FILE OUTPUT_PREFIX
+//   dustora-view-shots --sizes FOLDER OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // With --look it stops after the space map and changes nothing, so it may
 // be pointed at a real disk. With --changes it scans, adds a folder with a
@@ -14,7 +15,10 @@
 // for duplicates, selects by the rule "ابق الاحدث" and pictures the tab, and
 // then the question a whole group's deletion asks (answered no). With
 // --saved it opens the saved scan FILE (ncdu's format) instead of scanning
-// and pictures what --look does, changing nothing.
+// and pictures what --look does, changing nothing. With --sizes it scans and
+// searches for duplicates, then pictures every tab with the window laid out
+// as on screens of 1280 × 720, 1366 × 768 and 1920 × 1080, and a question
+// box and the folder chooser; it changes nothing.
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it,
@@ -38,9 +42,11 @@
 
 #include "app/app.h"
 #include "app/kit/btn.h"
+#include "app/kit/geometry.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
 #include "app/shell/qt_arabic.h"
+#include "app/shell/ui_seam.h"
 #include "cleaner/cleaner.h"
 #include "core/paths.h"
 #include "platform/system.h"
@@ -123,6 +129,54 @@ int picture_changes(App& window, const std::string& folder,
     return scan_and_picture_changes(window, save) ? 0 : 1;
 }
 
+// Every tab at each screen size the window supports, then a question box
+// and the folder chooser.
+int picture_sizes(App& window, const QString& prefix) {
+    window._start_dup_scan();
+    if (!QTest::qWaitFor([&] { return !window.dup_stop_btn->isEnabled(); }, 120000)) {
+        std::fprintf(stderr, "the duplicate search did not finish\n");
+        return 1;
+    }
+    const double ratio = window.devicePixelRatioF();
+    const auto grab = [](QWidget* widget, const QString& file) {
+        QTest::qWait(200);
+        widget->grab().save(file);
+        std::printf("%s\n", file.toLocal8Bit().constData());
+    };
+    for (const QSize screen : {QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080)}) {
+        const dustora::app::WindowPlan plan =
+            dustora::app::plan_window(window.scale, screen.width(), screen.height());
+        const QSize size(static_cast<int>(plan.width / ratio),
+                         static_cast<int>(plan.height / ratio));
+        window.setMinimumSize(size);
+        window.resize(size);
+        for (int tab = 0; tab < static_cast<int>(window.nb->tabs.size()); ++tab) {
+            window.nb->select(tab);
+            grab(&window, QString("%1-%2x%3-tab%4.png")
+                              .arg(prefix)
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .arg(tab));
+        }
+    }
+    QTimer::singleShot(500, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            grab(box, prefix + "-question.png");
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    dustora::app::QtUiSeam(&window).ask_yes_no("تاكيد", "هل تريد حذف العناصر المحددة؟");
+    QTimer::singleShot(1000, [&] {
+        if (auto* chooser = QApplication::activeModalWidget()) {
+            grab(chooser, prefix + "-chooser.png");
+            chooser->close();
+        }
+    });
+    static_cast<void>(dustora::app::QtUiSeam(&window).choose_folder(
+        "اختر مجلدا للفحص", QString::fromStdString(*window.current_root)));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,16 +188,19 @@ int main(int argc, char** argv) {
     const bool changes_only = !args.empty() && args[0] == "--changes";
     const bool keep_only = !args.empty() && args[0] == "--keep";
     const bool saved_only = !args.empty() && args[0] == "--saved";
+    const bool sizes_only = !args.empty() && args[0] == "--sizes";
     const bool look_only = !args.empty() && (args[0] == "--look" || saved_only);
-    if (look_only || changes_only || keep_only)
+    if (look_only || changes_only || keep_only || sizes_only)
         args.erase(args.begin());
-    if (args.size() != 2 && (look_only || changes_only || keep_only || args.size() != 3)) {
+    if (args.size() != 2 &&
+        (look_only || changes_only || keep_only || sizes_only || args.size() != 3)) {
         std::fprintf(stderr,
                      "usage: dustora-view-shots FOLDER OUTPUT_PREFIX [EXTRA_PATH]\n"
                      "       dustora-view-shots --look FOLDER OUTPUT_PREFIX\n"
                      "       dustora-view-shots --changes FOLDER OUTPUT_PREFIX\n"
                      "       dustora-view-shots --keep FOLDER OUTPUT_PREFIX\n"
-                     "       dustora-view-shots --saved FILE OUTPUT_PREFIX\n");
+                     "       dustora-view-shots --saved FILE OUTPUT_PREFIX\n"
+                     "       dustora-view-shots --sizes FOLDER OUTPUT_PREFIX\n");
         return 2;
     }
     // The speed-up below empties the temporary folder it finds, which falls
@@ -154,7 +211,7 @@ int main(int argc, char** argv) {
         dustora::paths::native_style == dustora::paths::Style::windows ? "TEMP" : "TMPDIR";
     const auto scratch = env.get(variable);
     const auto emptied = dustora::cleaner::temp_dir(env);
-    if (!look_only && !changes_only && !keep_only &&
+    if (!look_only && !changes_only && !keep_only && !sizes_only &&
         (!scratch || !emptied ||
          *emptied != dustora::paths::normalise(dustora::paths::native_style, *scratch))) {
         std::fprintf(stderr,
@@ -194,6 +251,8 @@ int main(int argc, char** argv) {
         return picture_changes(window, args[0], save);
     if (keep_only)
         return picture_keep_rule(window, prefix, save);
+    if (sizes_only)
+        return picture_sizes(window, prefix);
     QTreeWidgetItem* root = window.tree->topLevelItem(0);
     if (root && root->childCount() > 0) {
         root->child(0)->setExpanded(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace dustora::app {
 
@@ -31,6 +32,14 @@ WindowPlan plan_window(double scale, int screen_width, int screen_height) {
     plan.min_height = std::min(scaled_px(660, scale), plan.height);
     plan.maximised = plan.width < wanted_w || plan.height < wanted_h;
     return plan;
+}
+
+Fold least_fold(const std::function<bool(Fold)>& fits) {
+    for (const Fold fold : folds) {
+        if (fits(fold))
+            return fold;
+    }
+    return folds[std::size(folds) - 1];
 }
 
 }  // namespace dustora::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace dustora::app {
 
 // Screen scale: the screen's pixels per inch over 96, at least 1.0.
@@ -18,5 +20,14 @@ struct WindowPlan {
     bool maximised;
 };
 WindowPlan plan_window(double scale, int screen_width, int screen_height);
+
+// How far the parts above the lists give way so that the lists keep their
+// rows, least first: the drive cards on one line, then the header on one
+// line with the steps bar tighter, then the drive cards folded away.
+enum class Fold { none, slim_drives, slim_header, no_drives };
+inline constexpr Fold folds[] = {Fold::none, Fold::slim_drives, Fold::slim_header, Fold::no_drives};
+
+// The least fold at which `fits`; the last when none does.
+Fold least_fold(const std::function<bool(Fold)>& fits);
 
 }  // namespace dustora::app

@@ -11,6 +11,7 @@
 #include <QPersistentModelIndex>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
@@ -20,6 +21,12 @@ namespace dustora::app {
 namespace {
 
 constexpr const char* strip_name = "dustora-tab-strip";
+constexpr const char* title_property = "dustora-title";
+// A tab's padding each side of its title, at most and at least, and the gap
+// between two tabs.
+constexpr int widest_padding = 18;
+constexpr int least_padding = 4;
+constexpr int tab_gap = 3;
 constexpr const char* parked_current = "dustora-parked-current";
 
 // Screen readers take a view's current cell as focused even when its page is
@@ -47,6 +54,9 @@ void restore_current_cells(QWidget* page) {
     }
 }
 
+// A step past either end: a step of it reaches the first or the last tab.
+constexpr int first_or_last = 1000;
+
 // A tab label that reports clicks, keys and the pointer entering and leaving.
 class TabLabel : public QLabel {
   public:
@@ -64,7 +74,8 @@ class TabLabel : public QLabel {
         if (event->button() == Qt::LeftButton)
             on_click_();
     }
-    // The tabs stand from right to left: Left goes to the next one.
+    // The tabs stand from right to left: Left goes to the next one; Home
+    // and End go to the first and the last.
     void keyPressEvent(QKeyEvent* event) override {
         switch (event->key()) {
             case Qt::Key_Left:
@@ -72,6 +83,12 @@ class TabLabel : public QLabel {
                 break;
             case Qt::Key_Right:
                 on_step_(-1);
+                break;
+            case Qt::Key_Home:
+                on_step_(-first_or_last);
+                break;
+            case Qt::Key_End:
+                on_step_(first_or_last);
                 break;
             case Qt::Key_Space:
             case Qt::Key_Return:
@@ -99,7 +116,7 @@ class TabAccessible : public QAccessibleWidget {
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
-            return static_cast<QLabel*>(widget())->text();
+            return widget()->property(title_property).toString();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -131,6 +148,23 @@ QAccessibleInterface* tab_accessibility(const QString&, QObject* object) {
     if (widget->objectName() == strip_name)
         return new QAccessibleWidget(widget, QAccessible::PageTabList, "علامات التبويب");
     return nullptr;
+}
+
+// The words of `title` from its start that fit in `width` with an ellipsis
+// after them; where not even the first word fits, as much of it as does.
+QString whole_words(const QString& title, const QFontMetrics& metrics, int width) {
+    const QString ellipsis(QChar(0x2026));
+    const QStringList words = title.split(' ');
+    QString shown = words.front();
+    for (qsizetype n = 1; n < words.size(); ++n) {
+        const QString longer = shown + ' ' + words[n];
+        if (metrics.horizontalAdvance(longer + ellipsis) > width)
+            break;
+        shown = longer;
+    }
+    if (metrics.horizontalAdvance(shown + ellipsis) > width)
+        return metrics.elidedText(title, Qt::ElideRight, width);
+    return shown + ellipsis;
 }
 
 }  // namespace
@@ -172,24 +206,78 @@ void TabView::add(QWidget* frame, const QString& title) {
     auto* tab = new TabLabel(
         title, bar, [this, idx] { select(idx); }, [this, idx](bool in) { paint_tab(idx, in); },
         [this, idx](int step) {
-            const int next = idx + step;
-            if (next < 0 || next >= static_cast<int>(tabs.size()))
+            const int last = static_cast<int>(tabs.size()) - 1;
+            const int next = std::clamp(idx + step, 0, last);
+            if (next == idx)
                 return;
             select(next);
             tabs[next]->setFocus(Qt::TabFocusReason);
         });
     tab->setFont(ui_font(10, true));
     tab->setCursor(Qt::PointingHandCursor);
+    tab->setProperty(title_property, title);
+    // Only the shown tab is a stop of the Tab key.
+    tab->setFocusPolicy(Qt::ClickFocus);
     auto* row = static_cast<QHBoxLayout*>(bar->layout());
     // Before the closing stretch: each new tab stands left of the previous one.
     const int at = row->count() - 1;
-    row->insertSpacing(at, 3);
+    row->insertSpacing(at, tab_gap);
     row->insertWidget(at + 1, tab);
     tabs.push_back(tab);
+    titles_.push_back(title);
     frames.push_back(frame);
     pages_->addWidget(frame);
     frame->hide();
-    paint_tab(idx, false);
+    fit_tabs();
+}
+
+const QString& TabView::title(int idx) const {
+    return titles_.at(static_cast<std::size_t>(idx));
+}
+
+void TabView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit_tabs();
+}
+
+void TabView::fit_tabs() {
+    const int count = static_cast<int>(tabs.size());
+    if (count == 0)
+        return;
+    const QFontMetrics metrics = tabs.front()->fontMetrics();
+    // Measured as the labels measure themselves.
+    std::vector<int> widths;
+    int words = 0;
+    for (const QString& title : titles_) {
+        widths.push_back(metrics.boundingRect(QRect(), Qt::TextSingleLine, title).width() + 1);
+        words += widths.back();
+    }
+    // The padding is the same on every tab; the spare width sets it.
+    const int room = width() - count * tab_gap;
+    padding_ = std::clamp((room - words) / (2 * count), least_padding, widest_padding);
+    // Where the titles do not fit, the shorter ones stay whole and the rest
+    // share what they leave.
+    std::vector<bool> whole(widths.size(), false);
+    int left = room - 2 * count * padding_;
+    int cut = count;
+    for (bool settled = false; !settled && cut > 0;) {
+        settled = true;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            if (!whole[i] && widths[i] <= left / cut) {
+                whole[i] = true;
+                left -= widths[i];
+                --cut;
+                settled = false;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const QString& title = titles_[i];
+        const QString shown = whole[i] ? title : whole_words(title, metrics, left / cut - 1);
+        tabs[i]->setText(shown);
+        tabs[i]->setToolTip(shown == title ? QString() : title);
+        paint_tab(static_cast<int>(i), false);
+    }
 }
 
 void TabView::select(int idx) {
@@ -206,6 +294,7 @@ void TabView::select(int idx) {
     for (int i = 0; i < static_cast<int>(tabs.size()); ++i) {
         paint_tab(i, false);
         tabs[i]->setProperty("selected", i == idx);
+        tabs[i]->setFocusPolicy(i == idx ? Qt::StrongFocus : Qt::ClickFocus);
         QAccessible::State changed;
         changed.selected = true;
         QAccessibleStateChangeEvent event(tabs[i], changed);
@@ -232,8 +321,9 @@ void TabView::paint_tab(int idx, bool hovered) {
                                  : hovered  ? palette::gray_h
                                             : palette::gray;
         const char* foreground = is_current ? palette::blue : palette::muted;
-        tabs[idx]->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 8px 18px; }")
-                                     .arg(background, foreground));
+        tabs[idx]->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 8px %3px; }")
+                                     .arg(background, foreground)
+                                     .arg(padding_));
     }
 }
 

@@ -9,7 +9,11 @@ class QStackedLayout;
 
 namespace dustora::app {
 
-// A tab strip whose tabs stand at the right, over a page area.
+// A tab strip whose tabs stand at the right, over a page area. The strip is
+// one stop of the Tab key, on the shown tab; the arrows move among the tabs.
+// In a narrow strip the tabs' padding shrinks first; a title that still does
+// not fit is cut after its last whole word that does, the whole title then
+// in its tooltip (a screen reader always hears the whole title).
 class TabView : public QWidget {
   public:
     explicit TabView(QWidget* master, std::function<void()> on_change = {});
@@ -22,6 +26,9 @@ class TabView : public QWidget {
     // and focuses its tab.
     void step(int step);
 
+    // Each tab's whole title, by tab.
+    const QString& title(int idx) const;
+
     std::function<void()> on_change;
     QWidget* bar;
     QWidget* body;
@@ -29,8 +36,16 @@ class TabView : public QWidget {
     std::vector<QWidget*> frames;
     int current = -1;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void paint_tab(int idx, bool hovered);
+    // Padding and titles as the strip's width allows.
+    void fit_tabs();
+
+    std::vector<QString> titles_;
+    int padding_ = 18;  // each side of a tab's title
 
     QStackedLayout* pages_;
 };

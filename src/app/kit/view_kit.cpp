@@ -155,11 +155,12 @@ QTreeWidget* _scrolled(QWidget* parent) {
     colours.setColor(QPalette::HighlightedText, QColor(palette::text));
     view->setPalette(colours);
     view->setStyleSheet(QString("QTreeView { background: %1; border: none; }"
-                                "QTreeView::item { min-height: 28px; }"
+                                "QTreeView::item { min-height: %5px; }"
                                 "QHeaderView::section { background: %2; color: %3; border: none;"
                                 " padding: 6px; }"
                                 "QHeaderView::section:hover { background: %4; }")
-                            .arg(palette::card, palette::head, palette::text, palette::gray_h));
+                            .arg(palette::card, palette::head, palette::text, palette::gray_h)
+                            .arg(list_row_height));
     view->setItemDelegate(new CellTextDelegate(view));
     static_cast<QBoxLayout*>(parent->layout())->addWidget(view, 1);
     return view;
@@ -169,6 +170,12 @@ void set_columns(QTreeWidget* view, const QStringList& headings,
                  const std::vector<Qt::Alignment>& alignments) {
     view->setHeaderLabels(headings);
     align_row(view->headerItem(), alignments);
+    keep_rows(view, least_rows);
+}
+
+void keep_rows(QTreeWidget* view, int rows) {
+    view->setMinimumHeight(view->header()->sizeHint().height() + rows * list_row_height +
+                           2 * view->frameWidth());
 }
 
 namespace {

@@ -40,9 +40,16 @@ inline constexpr Qt::Alignment cell_right = Qt::AlignRight | Qt::AlignAbsolute |
 void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
                     std::function<void()> on_delete);
 
-// Sets each column's heading and its alignment.
+// The height of a row of the views, and the rows a view always has room for.
+inline constexpr int list_row_height = 28;
+inline constexpr int least_rows = 8;
+
+// Sets each column's heading and its alignment, and keeps room for the
+// headings and `least_rows` rows: the window gives way elsewhere first.
 void set_columns(QTreeWidget* view, const QStringList& headings,
                  const std::vector<Qt::Alignment>& alignments);
+// Keeps room in `view` for its headings and `rows` rows.
+void keep_rows(QTreeWidget* view, int rows);
 // The width a column would have, and the least it may shrink to.
 struct ColumnWidth {
     int wanted;

@@ -70,4 +70,27 @@ void place(QBoxLayout* row, QWidget* widget, Gaps gaps) {
     row->addSpacing(gaps.left);
 }
 
+void settle_layouts(QWidget* top) {
+    // Pre-order reversed: every widget's layout after those inside it.
+    const QList<QWidget*> inner = top->findChildren<QWidget*>();
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+        if (QLayout* layout = (*it)->layout())
+            layout->activate();
+    }
+    if (QLayout* layout = top->layout())
+        layout->activate();
+}
+
+void lay_out_now(QWidget* top, QSize size) {
+    QLayout* layout = top->layout();
+    if (layout == nullptr)
+        return;
+    layout->activate();
+    layout->setGeometry(QRect(QPoint(0, 0), size));
+    for (QWidget* child : top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(top))
+            lay_out_now(child, child->size());
+    }
+}
+
 }  // namespace dustora::app

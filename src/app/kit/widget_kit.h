@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class QAbstractButton;
@@ -34,5 +35,12 @@ void place(QBoxLayout* row, QWidget* widget, Gaps gaps = {});
 // Enter and Return press `button` as Space does (a check box or a flat
 // button outside a dialog answers Space alone).
 void press_on_enter(QAbstractButton* button);
+
+// Brings every layout under `top` up to date at once, inner ones first, so
+// that a minimum size asked of `top` already counts every change inside it.
+void settle_layouts(QWidget* top);
+// Lays out `top` as if it were `size`, and every widget shown in it, at
+// once: also where `top` is hidden, which Qt lays out only once shown.
+void lay_out_now(QWidget* top, QSize size);
 
 }  // namespace dustora::app

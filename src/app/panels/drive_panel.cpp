@@ -69,10 +69,20 @@ void DrivePanel::show_drives(const std::vector<platform::Drive>& drives) {
     // right, so the first drive stands rightmost.
     for (std::size_t i = 0; i < drives.size(); ++i) {
         const platform::Drive& d = drives[i];
-        grid->addWidget(
-            card_for(d.root, d.letter, d.total, d.total - std::min(d.free, d.total), d.free),
-            static_cast<int>(i) / n, static_cast<int>(i) % n);
+        QWidget* card =
+            card_for(d.root, d.letter, d.total, d.total - std::min(d.free, d.total), d.free);
+        grid->addWidget(card, static_cast<int>(i) / n, static_cast<int>(i) % n);
+        // Shown now, not at the next turn of the event loop, so that the
+        // window's height is measured with it.
+        card->show();
     }
+}
+
+void DrivePanel::set_slim(bool slim) {
+    if (slim == slim_)
+        return;
+    slim_ = slim;
+    show_drives(std::vector<platform::Drive>(drives_));
 }
 
 QWidget* DrivePanel::card_for(const std::string& root, const std::string& letter,
@@ -81,46 +91,68 @@ QWidget* DrivePanel::card_for(const std::string& root, const std::string& letter
     const FillState state = fill_state(pct);
     QFrame* box = card(this);
     box->setToolTip(QString::fromStdString(root));
+    QLabel* heading = make_label(box, "القرص", ui_font(11, true), palette::text);
+    QLabel* name =
+        make_label(box, ltr_run(QString::fromStdString(letter)), ui_font(12, true), palette::blue);
+    name->setAccessibleName(QString::fromStdString(letter));
+    QLabel* chip = make_label(box, state.text, ui_font(9, true), state.colour, state.tint);
+    chip->setStyleSheet(chip->styleSheet() + "QLabel { padding: 1px 10px; }");
+    auto* bar = new FillBar(box, pct, state.colour, lpx_(10));
+    QLabel* left = make_label(
+        box,
+        "متبقي " + QString::fromStdString(fileinfo::ar_size(static_cast<double>(free))) + " من " +
+            QString::fromStdString(fileinfo::ar_size(static_cast<double>(total))),
+        ui_font(9), palette::muted);
+    QLabel* share =
+        make_label(box, QString::number(static_cast<long long>(std::nearbyint(pct))) + "%",
+                   ui_font(10, true), state.colour);
+    QLabel* hidden = nullptr;
+    if (const auto found = unexplained_.find(root); found != unexplained_.end()) {
+        hidden = make_label(box,
+                            "لا تظهر في المجلدات " + QString::fromStdString(fileinfo::ar_size(
+                                                         static_cast<double>(found->second))),
+                            ui_font(9), palette::muted);
+    }
+    if (slim_) {
+        // One line, read from the right: the drive, its state, the bar, the
+        // share and what is left.
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(12, 4, 12, 4);
+        row->setSpacing(8);
+        row->addWidget(heading);
+        row->addWidget(name);
+        row->addWidget(chip);
+        row->addWidget(bar, 1);
+        row->addWidget(share);
+        row->addWidget(left);
+        if (hidden != nullptr)
+            row->addWidget(hidden);
+        return box;
+    }
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(0);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
-    top->addWidget(make_label(box, "القرص", ui_font(11, true), palette::text));
-    QLabel* name =
-        make_label(box, ltr_run(QString::fromStdString(letter)), ui_font(12, true), palette::blue);
-    name->setAccessibleName(QString::fromStdString(letter));
+    top->addWidget(heading);
     place(top, name, {.right = 6});
     top->addStretch(1);
-    QLabel* chip = make_label(box, state.text, ui_font(9, true), state.colour, state.tint);
-    chip->setStyleSheet(chip->styleSheet() + "QLabel { padding: 1px 10px; }");
     top->addWidget(chip);
     column->addLayout(top);
 
     column->addSpacing(7);
-    column->addWidget(new FillBar(box, pct, state.colour, lpx_(10)));
+    column->addWidget(bar);
     column->addSpacing(7);
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(0);
-    footer->addWidget(make_label(
-        box,
-        "متبقي " + QString::fromStdString(fileinfo::ar_size(static_cast<double>(free))) + " من " +
-            QString::fromStdString(fileinfo::ar_size(static_cast<double>(total))),
-        ui_font(9), palette::muted));
+    footer->addWidget(left);
     footer->addStretch(1);
-    footer->addWidget(make_label(box,
-                                 QString::number(static_cast<long long>(std::nearbyint(pct))) + "%",
-                                 ui_font(10, true), state.colour));
+    footer->addWidget(share);
     column->addLayout(footer);
-    if (const auto found = unexplained_.find(root); found != unexplained_.end()) {
-        column->addWidget(make_label(
-            box,
-            "لا تظهر في المجلدات " +
-                QString::fromStdString(fileinfo::ar_size(static_cast<double>(found->second))),
-            ui_font(9), palette::muted));
-    }
+    if (hidden != nullptr)
+        column->addWidget(hidden);
     return box;
 }
 

@@ -51,8 +51,12 @@ class DrivePanel : public QWidget {
     void show_unexplained(const std::string& root, std::uint64_t bytes);
     QWidget* card_for(const std::string& root, const std::string& letter, std::uint64_t total,
                       std::uint64_t used, std::uint64_t free);
+    // Whether each card stands on one line (in a short window), or on three.
+    void set_slim(bool slim);
+    bool slim() const { return slim_; }
 
   private:
+    bool slim_ = false;
     std::function<int(double)> lpx_;
     std::vector<platform::Drive> drives_;
     std::map<std::string, std::uint64_t> unexplained_;
