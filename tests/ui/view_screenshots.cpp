@@ -17,8 +17,8 @@
 // --saved it opens the saved scan FILE (ncdu's format) instead of scanning
 // and pictures what --look does, changing nothing. With --sizes it scans and
 // searches for duplicates, then pictures every tab with the window laid out
-// as on screens of 1280 × 720, 1366 × 768 and 1920 × 1080, and a question
-// box and the folder chooser; it changes nothing.
+// as on screens of 1280 × 720, 1366 × 768 and 1920 × 1080, a question box,
+// the folder chooser and the about box; it changes nothing.
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it,
@@ -129,8 +129,8 @@ int picture_changes(App& window, const std::string& folder,
     return scan_and_picture_changes(window, save) ? 0 : 1;
 }
 
-// Every tab at each screen size the window supports, then a question box
-// and the folder chooser.
+// Every tab at each screen size the window supports, then a question box,
+// the folder chooser and the about box.
 int picture_sizes(App& window, const QString& prefix) {
     window._start_dup_scan();
     if (!QTest::qWaitFor([&] { return !window.dup_stop_btn->isEnabled(); }, 120000)) {
@@ -174,6 +174,8 @@ int picture_sizes(App& window, const QString& prefix) {
     });
     static_cast<void>(dustora::app::QtUiSeam(&window).choose_folder(
         "اختر مجلدا للفحص", QString::fromStdString(*window.current_root)));
+    window._show_license();
+    grab(window._license_win, prefix + "-about.png");
     return 0;
 }
 

@@ -1,50 +1,56 @@
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QIcon>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 #include <QUrl>
 
 #include "app/shell/program.h"
+#include "app/shell/qt_dialogs.h"
 #include "app/shell/ui_seam.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 
 namespace dustora::app {
 
+namespace {
+
+// A box of the window with its buttons as plain words; the answer pressed.
+QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton chosen) {
+    const FocusReturn back;
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(chosen);
+    plain_box_buttons(box);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+}  // namespace
+
 void QtUiSeam::info(const QString& title, const QString& text) {
-    QMessageBox::information(parent_, title, text);
+    show_box(parent_, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtUiSeam::warning(const QString& title, const QString& text) {
-    QMessageBox::warning(parent_, title, text);
+    show_box(parent_, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtUiSeam::error(const QString& title, const QString& text) {
-    QMessageBox::critical(parent_, title, text);
+    show_box(parent_, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUiSeam::ask_yes_no(const QString& title, const QString& text) {
-    return QMessageBox::warning(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    return show_box(parent_, QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtUiSeam::choose_folder(const QString& title, const QString& start) {
+    const FocusReturn back;
     QFileDialog dialog(parent_, title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    // Qt's own chooser (where the system has none) makes its widgets as it
-    // shows. It is mirrored with the window, but the folder typed in it is a
-    // path that reads left to right ("/home", not "home/"), and its buttons
-    // mirror their icons over the start of their Arabic texts.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (auto* typed = dialog.findChild<QWidget*>("fileNameEdit"))
-            typed->setLayoutDirection(Qt::LeftToRight);
-        for (auto* button : dialog.findChildren<QPushButton*>())
-            button->setIcon(QIcon());
-    });
+    fit_folder_chooser(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
@@ -52,12 +58,14 @@ std::optional<QString> QtUiSeam::choose_folder(const QString& title, const QStri
 
 std::optional<QString> QtUiSeam::choose_open_file(const QString& title, const QString& start,
                                                   const QString& filter) {
+    const FocusReturn back;
     const QString file = QFileDialog::getOpenFileName(parent_, title, start, filter);
     return file.isEmpty() ? std::nullopt : std::optional(file);
 }
 
 std::optional<QString> QtUiSeam::choose_save_file(const QString& title, const QString& suggested,
                                                   const QString& filter) {
+    const FocusReturn back;
     const QString file = QFileDialog::getSaveFileName(parent_, title, suggested, filter);
     return file.isEmpty() ? std::nullopt : std::optional(file);
 }
