@@ -269,6 +269,9 @@ void App::fold_step_words() {
 }
 
 void App::fit_to_height() {
+    // Until the window is built, there is nothing to fit.
+    if (nb == nullptr || nb->current < 0)
+        return;
     fold_step_words();
     const QList<QTreeWidget*> lists = nb->body->findChildren<QTreeWidget*>();
     const auto fits = [&](Fold fold) {
@@ -611,6 +614,7 @@ void App::_refresh_drives() {
         set_drive_var(kept);
     }
     drive_panel_->show_drives(drives);
+    fit_to_height();
 }
 
 QWidget* App::_drive_card(const std::string& root, const std::string& letter, std::uint64_t total,
