@@ -60,6 +60,10 @@ namespace {
 // The release check waits for the window to settle first.
 constexpr int startup_check_ms = 2000;
 
+// The gap each side of a divider of the steps bar, and in a narrow window.
+constexpr int divider_gap = 16;
+constexpr int narrow_divider_gap = 4;
+
 }  // namespace
 
 QString resource(const QString& name) {
@@ -254,6 +258,10 @@ void App::fold_step_words() {
     const QMargins around = steps_holder_->layout()->contentsMargins();
     const bool narrow =
         centralWidget()->width() - around.left() - around.right() < steps_line_width_;
+    for (QWidget* line : step_dividers_) {
+        const int gap = narrow ? narrow_divider_gap : divider_gap;
+        line->layout()->setContentsMargins(gap, 0, gap, 0);
+    }
     for (QLabel* words : step_words_) {
         if (words->wordWrap() == narrow)
             continue;
@@ -363,11 +371,16 @@ QWidget* App::_step_badge(QWidget* parent, int number, const QString& text) {
 
 namespace {
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
+// A one-pixel line between two steps, with its gaps each side.
+QWidget* divider(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(divider_gap, 0, divider_gap, 0);
+    auto* line = new QFrame(holder);
     line->setFixedWidth(1);
     line->setStyleSheet(QString("QFrame { background: %1; border: none; }").arg(palette::line));
-    return line;
+    row->addWidget(line);
+    return holder;
 }
 
 }  // namespace
@@ -397,7 +410,8 @@ QWidget* App::_build_steps() {
     drive_combo->setLayoutDirection(Qt::LeftToRight);
     place(row, drive_combo, {.right = 6});
     place(row, new Btn(bar, "او مجلد محدد", [this] { _pick_folder(); }), {.right = 4});
-    place(row, divider(bar), {.left = 16, .right = 16});
+    step_dividers_.push_back(divider(bar));
+    row->addWidget(step_dividers_.back());
 
     row->addWidget(_step_badge(bar, 2, "افحص"));
     scan_btn = new Btn(bar, "ابدأ الفحص", [this] { _start_scan(); },
@@ -406,7 +420,8 @@ QWidget* App::_build_steps() {
     stop_btn = new Btn(
         bar, "ايقاف", [this] { _stop_scan(); }, {}, Btn::State::disabled);
     row->addWidget(stop_btn);
-    place(row, divider(bar), {.left = 16, .right = 16});
+    step_dividers_.push_back(divider(bar));
+    row->addWidget(step_dividers_.back());
 
     row->addWidget(_step_badge(bar, 3, "راجع النتائج واحذف ما لا تحتاجه"));
     row->addStretch(1);

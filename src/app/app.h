@@ -278,8 +278,8 @@ class App : public QMainWindow {
     QWidget* _build_steps();
     // Folds the parts above the lists as far as the window's height needs.
     void fit_to_height();
-    // The steps' words on two lines where the window is narrower than the
-    // steps bar on one.
+    // The steps' words on two lines, and their dividers closer, where the
+    // window is narrower than the steps bar on one line.
     void fold_step_words();
     void apply_fold(Fold fold);
     // Whether every page, at the shown page's size, has each of its lists
@@ -348,6 +348,7 @@ class App : public QMainWindow {
     QWidget* credits_ = nullptr;
     Fold fold_ = Fold::none;
     std::vector<QLabel*> step_words_;
+    std::vector<QWidget*> step_dividers_;
     int steps_line_width_ = 0;  // the steps bar's least width on one line
 };
 
