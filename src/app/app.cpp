@@ -262,16 +262,19 @@ void App::fold_step_words() {
         const int gap = narrow ? narrow_divider_gap : divider_gap;
         line->layout()->setContentsMargins(gap, 0, gap, 0);
     }
+    for (Btn* button : steps_bar_->findChildren<Btn*>())
+        button->set_tight(narrow);
     for (QLabel* words : step_words_) {
         if (words->wordWrap() == narrow)
             continue;
         words->setWordWrap(narrow);
-        // On two lines at most: half the words' width and room for the
-        // widest word to stand where the line breaks.
+        // On two lines at most: half the words' width and half the widest
+        // word, as the word across the middle then fits on one side.
         int widest = 0;
         for (const QString& word : words->text().split(' '))
             widest = std::max(widest, words->fontMetrics().horizontalAdvance(word) + 1);
-        const int two_lines = words->fontMetrics().horizontalAdvance(words->text()) / 2 + widest;
+        const int two_lines =
+            words->fontMetrics().horizontalAdvance(words->text()) / 2 + widest / 2 + 1;
         words->setMinimumWidth(narrow ? std::max(widest, two_lines) : words->sizeHint().width());
     }
 }
@@ -330,6 +333,10 @@ void App::apply_fold(Fold fold) {
     steps_bar_->layout()->setContentsMargins(12, slim_header ? 4 : 10, 12, slim_header ? 4 : 10);
     bottom_bar_->layout()->setContentsMargins(14, slim_header ? 4 : 8, 14, slim_header ? 4 : 8);
     credits_->layout()->setContentsMargins(14, slim_header ? 2 : 6, 14, slim_header ? 2 : 6);
+    for (QWidget* bar : {header_, bottom_bar_, credits_}) {
+        for (Btn* button : bar->findChildren<Btn*>())
+            button->set_tight(slim_header);
+    }
     drive_panel_->set_slim(fold >= Fold::slim_drives);
     drives_holder_->setVisible(fold < Fold::no_drives);
 }

@@ -278,8 +278,9 @@ class App : public QMainWindow {
     QWidget* _build_steps();
     // Folds the parts above the lists as far as the window's height needs.
     void fit_to_height();
-    // The steps' words on two lines, and their dividers closer, where the
-    // window is narrower than the steps bar on one line.
+    // The steps' words on two lines, their dividers closer and their
+    // buttons tight, where the window is narrower than the steps bar on one
+    // line.
     void fold_step_words();
     void apply_fold(Fold fold);
     // Whether every page, at the shown page's size, has each of its lists

@@ -37,9 +37,10 @@ std::string named(const QWidget* widget) {
 }
 
 // Every shown widget under `parent` that stands on a shown sibling or out of
-// its parent, as messages. The insides of Qt's own composite widgets (views,
-// scroll areas, drop-downs) are theirs to lay out and are not looked into.
-void find_overlaps(const QWidget* parent, std::vector<std::string>& out) {
+// its parent, as messages; `spared` is not looked into. The insides of Qt's
+// own composite widgets (views, scroll areas, drop-downs) are theirs to lay
+// out and are not looked into either.
+void find_overlaps(const QWidget* parent, const QWidget* spared, std::vector<std::string>& out) {
     std::vector<const QWidget*> shown;
     for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible() && !child->isWindow())
@@ -54,8 +55,8 @@ void find_overlaps(const QWidget* parent, std::vector<std::string>& out) {
                 out.push_back(named(shown[i]) + " stands on " + named(shown[j]));
         }
         if (qobject_cast<const QAbstractScrollArea*>(shown[i]) == nullptr &&
-            qobject_cast<const QComboBox*>(shown[i]) == nullptr)
-            find_overlaps(shown[i], out);
+            qobject_cast<const QComboBox*>(shown[i]) == nullptr && shown[i] != spared)
+            find_overlaps(shown[i], spared, out);
     }
 }
 
@@ -109,12 +110,12 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
                 EXPECT_TRUE(w.app.rect().contains(in_window)) << "tab " << tab << " at " << at;
             }
             std::vector<std::string> overlaps;
-            find_overlaps(&w.app, overlaps);
-            // At 1.5 the smaller screens are narrower than the pages' controls.
-            if (!large || screen.rows_at_1_5 == least_rows) {
-                for (const std::string& overlap : overlaps)
-                    ADD_FAILURE() << "tab " << tab << " at " << at << ": " << overlap;
-            }
+            // At 1.5 the smaller screens are narrower and shorter than the
+            // pages' own controls: there only the rest of the window is whole.
+            const bool pages_fit = !large || screen.rows_at_1_5 == least_rows;
+            find_overlaps(&w.app, pages_fit ? nullptr : w.app.nb->body, overlaps);
+            for (const std::string& overlap : overlaps)
+                ADD_FAILURE() << "tab " << tab << " at " << at << ": " << overlap;
         }
         for (int tab = 0; tab < static_cast<int>(w.app.nb->tabs.size()); ++tab) {
             QLabel* label = w.app.nb->tabs[tab];

@@ -76,6 +76,13 @@ void Btn::configure(State state) {
     }
 }
 
+void Btn::set_tight(bool tight) {
+    if (tight == tight_)
+        return;
+    tight_ = tight;
+    paint(state_ == State::normal ? normal_ : QString(palette::gray));
+}
+
 void Btn::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -124,8 +131,8 @@ void Btn::paint(const QString& background) {
                           "QPushButton:pressed { background: %5; color: %2; }"
                           "QPushButton:disabled { color: %6; }")
                       .arg(background, text_colour_)
-                      .arg(pady_)
-                      .arg(padx_)
+                      .arg(tight_ ? pady_ / 2 : pady_)
+                      .arg(tight_ ? padx_ / 2 : padx_)
                       .arg(hover_, palette::disabled));
 }
 

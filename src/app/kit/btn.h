@@ -35,6 +35,8 @@ class Btn : public QPushButton {
 
     void configure(State state);
     State state() const { return state_; }
+    // A tight button has half its look's padding, for a narrow or short window.
+    void set_tight(bool tight);
     Kind kind() const { return kind_; }
 
   protected:
@@ -52,6 +54,7 @@ class Btn : public QPushButton {
     QString text_colour_;
     int padx_;
     int pady_;
+    bool tight_ = false;
     State state_ = State::normal;
     bool focus_parked_ = false;  // it had the focus when it was disabled
 };
