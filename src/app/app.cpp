@@ -267,15 +267,22 @@ void App::fold_step_words() {
     for (QLabel* words : step_words_) {
         if (words->wordWrap() == narrow)
             continue;
-        words->setWordWrap(narrow);
+        words->setWordWrap(false);
+        const int one_line = words->sizeHint().width();
+        if (!narrow) {
+            words->setMinimumWidth(one_line);
+            continue;
+        }
         // On two lines at most: half the words' width and half the widest
         // word, as the word across the middle then fits on one side.
+        const QFontMetrics metrics = words->fontMetrics();
+        const int around = one_line - metrics.horizontalAdvance(words->text());
         int widest = 0;
         for (const QString& word : words->text().split(' '))
-            widest = std::max(widest, words->fontMetrics().horizontalAdvance(word) + 1);
-        const int two_lines =
-            words->fontMetrics().horizontalAdvance(words->text()) / 2 + widest / 2 + 1;
-        words->setMinimumWidth(narrow ? std::max(widest, two_lines) : words->sizeHint().width());
+            widest = std::max(widest, metrics.horizontalAdvance(word) + 1);
+        const int two_lines = metrics.horizontalAdvance(words->text()) / 2 + widest / 2 + 1;
+        words->setWordWrap(true);
+        words->setMinimumWidth(std::min(one_line, std::max(widest, two_lines) + around));
     }
 }
 
