@@ -313,6 +313,9 @@ QWidget* App::_build_steps() {
     stop_btn = new Btn(
         bar, "ايقاف", [this] { _stop_scan(); }, {}, Btn::State::disabled);
     row->addWidget(stop_btn);
+    // Each of the two hands the focus to the other as it disables itself.
+    scan_btn->hand_focus_to(stop_btn);
+    stop_btn->hand_focus_to(scan_btn);
     place(row, divider(bar), {.left = 16, .right = 16});
 
     row->addWidget(_step_badge(bar, 3, "راجع النتائج واحذف ما لا تحتاجه"));

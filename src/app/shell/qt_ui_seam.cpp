@@ -1,12 +1,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QIcon>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
+#include "app/kit/plain_box.h"
 #include "app/shell/program.h"
 #include "app/shell/ui_seam.h"
 #include "platform/shell.h"
@@ -15,20 +15,20 @@
 namespace dustora::app {
 
 void QtUiSeam::info(const QString& title, const QString& text) {
-    QMessageBox::information(parent_, title, text);
+    show_box(parent_, QMessageBox::Information, title, text);
 }
 
 void QtUiSeam::warning(const QString& title, const QString& text) {
-    QMessageBox::warning(parent_, title, text);
+    show_box(parent_, QMessageBox::Warning, title, text);
 }
 
 void QtUiSeam::error(const QString& title, const QString& text) {
-    QMessageBox::critical(parent_, title, text);
+    show_box(parent_, QMessageBox::Critical, title, text);
 }
 
 bool QtUiSeam::ask_yes_no(const QString& title, const QString& text) {
-    return QMessageBox::warning(parent_, title, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    return show_box(parent_, QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtUiSeam::choose_folder(const QString& title, const QString& start) {

@@ -1,0 +1,27 @@
+#include "app/kit/reader_events.h"
+
+#include <utility>
+
+namespace dustora::app {
+
+namespace {
+
+ReaderListener& listener() {
+    static ReaderListener one;
+    return one;
+}
+
+}  // namespace
+
+void tell_readers(QObject* object, QAccessible::Event type) {
+    QAccessibleEvent event(object, type);
+    QAccessible::updateAccessibility(&event);
+    if (listener())
+        listener()(object, type);
+}
+
+ReaderListener listen_to_readers(ReaderListener next) {
+    return std::exchange(listener(), std::move(next));
+}
+
+}  // namespace dustora::app
