@@ -31,7 +31,7 @@ class PlainBox : public QMessageBox {
         const QString line = "---------------------------\n";
         QString buttons_text;
         for (const QAbstractButton* button : buttons())
-            buttons_text += button->text().remove('&') + "   ";
+            buttons_text += button->text().replace('&', QString()) + "   ";
         QGuiApplication::clipboard()->setText(without_marks(line + windowTitle() + "\n" + line +
                                                             text() + "\n" + line + buttons_text +
                                                             "\n" + line));
