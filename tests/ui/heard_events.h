@@ -15,25 +15,32 @@ namespace dustora::testing {
 class HeardEvents {
   public:
     HeardEvents() {
-        previous_ = app::listen_to_readers([this](const QObject* object, QAccessible::Event type) {
-            events_.emplace_back(object, type);
-        });
+        previous_ = app::listen_to_readers(
+            [this](const QObject* object, QAccessible::Event type, int child) {
+                events_.push_back({object, type, child});
+            });
     }
     ~HeardEvents() { app::listen_to_readers(std::move(previous_)); }
     HeardEvents(const HeardEvents&) = delete;
     HeardEvents& operator=(const HeardEvents&) = delete;
 
-    // How many events of `type` were told of `object`.
-    int count(const QObject* object, QAccessible::Event type) const {
-        return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const auto& e) {
-            return e.first == object && e.second == type;
+    // How many events of `type` were told of `object` (of its accessible
+    // child `child`, -1 for itself).
+    int count(const QObject* object, QAccessible::Event type, int child = -1) const {
+        return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Heard& e) {
+            return e.object == object && e.type == type && e.child == child;
         }));
     }
     void clear() { events_.clear(); }
 
   private:
+    struct Heard {
+        const QObject* object;
+        QAccessible::Event type;
+        int child;
+    };
     app::ReaderListener previous_;
-    std::vector<std::pair<const QObject*, QAccessible::Event>> events_;
+    std::vector<Heard> events_;
 };
 
 // The descendants of `parent` that are `Widget`s: the kit's classes have no

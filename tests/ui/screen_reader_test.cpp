@@ -101,12 +101,30 @@ TEST(ScreenReader, EveryDropDownIsHeardWithItsChoiceAndAnnouncesAChange) {
             EXPECT_EQ(value, without_marks(combo->currentText()));
             if (combo->count() < 2)
                 continue;
+            // Its choice is its last child, focused with the drop-down.
+            QAccessibleInterface* choice = shown->child(shown->childCount() - 1);
+            ASSERT_NE(choice, nullptr);
+            EXPECT_EQ(choice->role(), QAccessible::ListItem);
+            EXPECT_EQ(choice->text(QAccessible::Name), value);
+            EXPECT_EQ(shown->indexOfChild(choice), shown->childCount() - 1);
+            EXPECT_EQ(choice->parent(), shown);
+            combo->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(choice->state().focused);
+            const QAccessible::Id first = QAccessible::uniqueId(choice);
+            // A new choice: the name changes, and the focus goes to it.
             events.clear();
             const int other = combo->currentIndex() == 0 ? 1 : 0;
             combo->setCurrentIndex(other);
             EXPECT_EQ(shown->text(QAccessible::Name),
                       label + "، " + without_marks(combo->itemText(other)));
+            // A new item, which a reader has not the focus on yet.
+            QAccessibleInterface* chosen = shown->child(shown->childCount() - 1);
+            EXPECT_NE(QAccessible::uniqueId(chosen), first);
+            EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr) << "the old one is gone";
+            EXPECT_EQ(chosen->text(QAccessible::Name), without_marks(combo->itemText(other)));
             EXPECT_EQ(events.count(combo, QAccessible::NameChanged), 1) << label.toStdString();
+            EXPECT_EQ(events.count(combo, QAccessible::Focus, shown->childCount() - 1), 1)
+                << label.toStdString();
         }
         EXPECT_EQ(found, times) << label.toStdString();
     }

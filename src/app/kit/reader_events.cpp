@@ -13,11 +13,12 @@ ReaderListener& listener() {
 
 }  // namespace
 
-void tell_readers(QObject* object, QAccessible::Event type) {
+void tell_readers(QObject* object, QAccessible::Event type, int child) {
     QAccessibleEvent event(object, type);
+    event.setChild(child);
     QAccessible::updateAccessibility(&event);
     if (listener())
-        listener()(object, type);
+        listener()(object, type, child);
 }
 
 ReaderListener listen_to_readers(ReaderListener next) {
