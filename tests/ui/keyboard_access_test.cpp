@@ -17,10 +17,12 @@
 #include "app/kit/btn.h"
 #include "app/kit/labelled_combo.h"
 #include "app/kit/palette.h"
+#include "app/kit/plain_text_view.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
+#include "heard_events.h"
 
 using namespace dustora::app;
 using dustora::testing::TestWindow;
@@ -360,11 +362,16 @@ TEST(Accessibility, NoNameOrTextOfAnyTabCarriesDirectionMarks) {
     ASSERT_NE(changes, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes->topLevelItemCount() > 0; }, 10000));
     // The details of a folder, with its path.
-    const QList<QTreeWidgetItem*> trip =
-        w.app.tree->findItems("صور الرحلة", Qt::MatchContains | Qt::MatchRecursive);
-    ASSERT_FALSE(trip.isEmpty());
-    w.app.tree->setCurrentItem(trip.front());
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    w.app.tree->setCurrentItem(root->childCount() > 0 ? root->child(0) : root);
     QTest::qWait(50);
+    const auto details = dustora::testing::kit_children<PlainTextView>(&w.app);
+    ASSERT_EQ(details.size(), 1u);
+    // The details text as a reader gets it: the text shown, its marks left out.
+    const QString details_text = without_marks(details.front()->toPlainText());
+    ASSERT_FALSE(details_text.isEmpty());
+    EXPECT_NE(details.front()->toPlainText(), details_text) << "its path is drawn with marks";
     for (int tab = 0; tab < static_cast<int>(w.app.nb->frames.size()); ++tab) {
         w.app.nb->select(tab);
         QStringList texts;
@@ -379,10 +386,8 @@ TEST(Accessibility, NoNameOrTextOfAnyTabCarriesDirectionMarks) {
             << "the largest files' cells are reached";
         EXPECT_TRUE(tab != 5 || reached([](const QString& text) { return text == "+3.0 MB"; }))
             << "the history's cells are reached";
-        EXPECT_TRUE(reached([](const QString& text) {
-            return text.contains('\n') && text.contains(QString::fromStdString("/")) &&
-                   text.contains("صور الرحلة");
-        })) << "the details text is reached";
+        EXPECT_TRUE(reached([&](const QString& text) { return text == details_text; }))
+            << "the details text is reached";
     }
 }
 
