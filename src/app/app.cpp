@@ -434,6 +434,9 @@ QWidget* App::_build_steps() {
     stop_btn = new Btn(
         bar, "ايقاف", [this] { _stop_scan(); }, {}, Btn::State::disabled);
     row->addWidget(stop_btn);
+    // Each of the two hands the focus to the other as it disables itself.
+    scan_btn->hand_focus_to(stop_btn);
+    stop_btn->hand_focus_to(scan_btn);
     step_dividers_.push_back(divider(bar));
     row->addWidget(step_dividers_.back());
 

@@ -129,6 +129,8 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
         action->setAccessibleDescription(SAVED_SCAN_ACTIONS_OFF);
     }
     setWindowTitle(QString(APP_NAME) + " - " + *saved_from);
+    // The window is heard by its title, without the marks that lay it out.
+    setAccessibleName(without_marks(windowTitle()));
     tell_pages([](Page& page) { page.show_result(); });
     _set_status(*saved_from + ": " +
                     QString::fromStdString(fileinfo::with_commas(result->file_count)) +
@@ -142,6 +144,7 @@ void App::leave_saved_scan() {
     saved_from.reset();
     saved_separator.reset();
     setWindowTitle(APP_NAME);
+    setAccessibleName({});
     for (Btn* action : {del_btn, open_btn, save_scan_btn, save_sheet_btn}) {
         action->setToolTip({});
         action->setAccessibleDescription({});

@@ -151,7 +151,8 @@ TEST(AboutDialog, OneDialogItsRowsLinksPlacementAndEscape) {
           QString::fromUtf8(dustora::CONTACT_EMAIL), QString("المصدر"),
           QString("github.com/dustora-app/dustora"), QString("الاصدار"),
           QString(dustora::APP_VERSION), QString("MIT License"),
-          QString("تطوير البرنامج متاح للمستخدمين حصرا عبر"), QString("GitHub"),
+          QString("تطوير البرنامج متاح للمستخدمين حصرا عبر ") + QChar(0x2066) + "GitHub" +
+              QChar(0x2069),
           QString::fromUtf8(dustora::CLOSING_RIGHTS)}) {
         EXPECT_TRUE(texts.contains(want)) << want.toStdString();
     }

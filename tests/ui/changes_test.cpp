@@ -10,11 +10,13 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/kit/announced_label.h"
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
+#include "heard_events.h"
 
 using namespace dustora::app;
 using dustora::testing::FixtureTree;
@@ -46,8 +48,9 @@ QTreeWidget* list_of(App& app) {
     return named<QTreeWidget>(app, "التغيرات");
 }
 
-QLabel* header_of(App& app) {
-    return named<QLabel>(app, "ما الذي تغير");
+AnnouncedLabel* header_of(App& app) {
+    const auto labels = dustora::testing::kit_children<AnnouncedLabel>(app.nb->frames[changes_tab]);
+    return labels.size() == 1 ? labels.front() : nullptr;
 }
 
 bool scan(App& app, const std::string& root) {
@@ -76,10 +79,19 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
     t.file("films/trip.mkv", 6 * MiB);
     t.file("docs/report.pdf", 1 * MiB);
     TestWindow w;
+    ASSERT_TRUE(w.show());
+    w.app.nb->select(changes_tab);
+    dustora::testing::HeardEvents heard;
     ASSERT_TRUE(scan(w.app, t.root()));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return header_of(w.app)->text().startsWith("لا يوجد"); }, 10000))
         << header_of(w.app)->text().toStdString();
+    // The summary is a notification a screen reader hears when it changes.
+    QAccessibleInterface* summary = QAccessible::queryAccessibleInterface(header_of(w.app));
+    EXPECT_EQ(summary->role(), QAccessible::Notification);
+    EXPECT_EQ(summary->text(QAccessible::Name), header_of(w.app)->text());
+    EXPECT_GE(heard.count(header_of(w.app), QAccessible::ObjectShow), 1);
+    heard.clear();
     EXPECT_FALSE(named<QComboBox>(w.app, "قارن مع")->isEnabled());
 
     t.file("films/wedding.mkv", 8 * MiB);
@@ -93,9 +105,15 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
         (std::vector<std::string>{"مجلد نما .", "مجلد نما films", "ملف جديد films/wedding.mkv",
                                   "مجلد جديد new", "مجلد اختفى docs"}));
     QTreeWidgetItem* first = list_of(w.app)->topLevelItem(0);
-    EXPECT_EQ(first->text(0).toStdString(), "\u2066+9.0 MB\u2069");
+    // The cell's own text is plain: it is drawn in its own direction.
+    EXPECT_EQ(first->text(0).toStdString(), "+9.0 MB");
     EXPECT_TRUE(header_of(w.app)->text().contains("الفرق"))
         << header_of(w.app)->text().toStdString();
+    // Heard without the marks that lay out its dates and sizes.
+    EXPECT_NE(header_of(w.app)->text(), without_marks(header_of(w.app)->text()));
+    EXPECT_EQ(summary->text(QAccessible::Name), without_marks(header_of(w.app)->text()));
+    EXPECT_TRUE(summary->text(QAccessible::Name).startsWith("من "));
+    EXPECT_GE(heard.count(header_of(w.app), QAccessible::ObjectShow), 1);
     QComboBox* earlier = named<QComboBox>(w.app, "قارن مع");
     EXPECT_TRUE(earlier->isEnabled());
     EXPECT_EQ(earlier->count(), 1) << "the current scan is not offered";

@@ -539,8 +539,9 @@ TEST(BoxText, APathLineReadsInPathOrderStandsRightAndNeverWraps) {
     const QString line = box_path(deep);
     EXPECT_LE(QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(line),
               box_path_width);
-    const QString name = QString("/الأرشيف الكامل للمشروع.zip").replace(' ', QChar(0x00A0));
-    EXPECT_TRUE(without_marks(line).endsWith(name)) << line.toStdString();
+    // Its spaces do not break; what a reader hears has plain ones.
+    EXPECT_TRUE(line.contains(QChar(0x00A0)));
+    EXPECT_TRUE(without_marks(line).endsWith("/الأرشيف الكامل للمشروع.zip")) << line.toStdString();
     EXPECT_FALSE(line.contains(' '));
     // Even in a box far too narrow for it, the path is never broken.
     QTextLayout narrow(line, QApplication::font("QMessageBox"));

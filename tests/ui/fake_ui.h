@@ -104,7 +104,7 @@ inline QStringList lines(const QString& text) {
 // A text as a reader takes it in: without the direction marks that lay it
 // out, and with plain spaces for the no-break ones that keep a path whole.
 inline QString plain(const QString& text) {
-    return app::without_marks(text).replace(QChar(0x00A0), ' ');
+    return app::without_marks(text);
 }
 
 // A view's rows as a reader takes them in, one per line from top to bottom:

@@ -17,10 +17,12 @@
 #include "app/kit/btn.h"
 #include "app/kit/labelled_combo.h"
 #include "app/kit/palette.h"
+#include "app/kit/plain_text_view.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
+#include "heard_events.h"
 
 using namespace dustora::app;
 using dustora::testing::TestWindow;
@@ -260,32 +262,68 @@ TEST(Keyboard, TheFocusRingStandsOutOnEveryButtonAndBackground) {
     }
 }
 
-TEST(Keyboard, AButtonThatDisablesItselfKeepsTheFocusFromTheNextOne) {
+TEST(Keyboard, AButtonThatDisablesItselfHandsTheFocusToItsHeirOrKeepsItFromTheNextOne) {
+    enum class Heir { none, enabled, enabled_after, never_enabled };
+    struct Case {
+        Heir heir;
+        bool heir_focused;  // once this button is disabled (and the heir enabled)
+    };
+    const Case cases[] = {{Heir::none, false},
+                          {Heir::enabled, true},
+                          {Heir::enabled_after, true},
+                          {Heir::never_enabled, false}};
+    for (const Case& c : cases) {
+        TestWindow w;
+        ASSERT_TRUE(w.show());
+        Btn* self = nullptr;
+        auto* next = new Btn(&w.app, "احذف", [] {}, {.kind = Btn::Kind::danger});
+        auto* heir = new Btn(
+            &w.app, "ايقاف", [] {}, {},
+            c.heir == Heir::enabled ? Btn::State::normal : Btn::State::disabled);
+        self = new Btn(&w.app, "ابدأ", [&] { self->configure(Btn::State::disabled); },
+                       {.kind = Btn::Kind::primary});
+        if (c.heir != Heir::none)
+            self->hand_focus_to(heir);
+        QWidget::setTabOrder(self, next);
+        for (Btn* b : {self, next, heir})
+            b->show();
+        self->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(self, Qt::Key_Return);
+        EXPECT_EQ(self->state(), Btn::State::disabled);
+        EXPECT_FALSE(next->hasFocus()) << "a second Enter would press the next button";
+        if (c.heir == Heir::enabled_after)
+            heir->configure(Btn::State::normal);
+        EXPECT_EQ(heir->hasFocus(), c.heir_focused) << static_cast<int>(c.heir);
+        self->configure(Btn::State::normal);
+        EXPECT_EQ(self->hasFocus(), !c.heir_focused)
+            << "the focus comes back when the button does, unless the heir took it";
+    }
+}
+
+TEST(Keyboard, TheScanButtonHandsTheFocusToStopAndStopBackToIt) {
+    dustora::testing::FixtureTree t;
+    t.file("a/one.bin", 2 * dustora::testing::MiB);
     TestWindow w;
     ASSERT_TRUE(w.show());
-    EXPECT_TRUE(w.app.drive_combo->hasFocus()) << "the first focus is the drive field";
-    Btn* self = nullptr;
-    auto* next = new Btn(&w.app, "احذف", [] {}, {.kind = Btn::Kind::danger});
-    self = new Btn(&w.app, "ابدأ", [&] { self->configure(Btn::State::disabled); },
-                   {.kind = Btn::Kind::primary});
-    QWidget::setTabOrder(self, next);
-    self->show();
-    next->show();
-    self->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(self, Qt::Key_Return);
-    EXPECT_EQ(self->state(), Btn::State::disabled);
-    EXPECT_FALSE(next->hasFocus()) << "a second Enter would press the next button";
-    self->configure(Btn::State::normal);
-    EXPECT_TRUE(self->hasFocus()) << "the focus comes back when the button does";
+    w.app.set_drive_var(display_path(t.root()));
+    w.app.scan_btn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.app.scan_btn, Qt::Key_Return);
+    EXPECT_FALSE(w.app.scan_btn->isEnabled());
+    EXPECT_TRUE(w.app.stop_btn->hasFocus()) << "a Tab during the scan goes on from the stop button";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
+    EXPECT_TRUE(w.app.scan_btn->hasFocus());
 }
 
 namespace {
 
-// Every name and description a screen reader can reach below `node`.
+// Every name, description, value and text a screen reader can reach below `node`.
 void collect_texts(QAccessibleInterface* node, QStringList& texts, int depth = 0) {
     if (node == nullptr || depth > 40)
         return;
-    texts << node->text(QAccessible::Name) << node->text(QAccessible::Description);
+    texts << node->text(QAccessible::Name) << node->text(QAccessible::Description)
+          << node->text(QAccessible::Value);
+    if (QAccessibleTextInterface* text = node->textInterface())
+        texts << text->text(0, text->characterCount());
     for (int i = 0; i < node->childCount(); ++i)
         collect_texts(node->child(i), texts, depth + 1);
 }
@@ -303,39 +341,53 @@ void collect_focused_cells(QAccessibleInterface* node, QStringList& cells, int d
 
 }  // namespace
 
-TEST(Accessibility, DropDownsAreNamedByTheirLabelsAndNoNameCarriesDirectionMarks) {
+TEST(Accessibility, NoNameOrTextOfAnyTabCarriesDirectionMarks) {
     dustora::testing::FixtureTree t;
     t.file("مستندات/تقرير سنوي.pdf", 6 * dustora::testing::MiB);
     t.file("صور الرحلة/البحر.jpg", 7 * dustora::testing::MiB);
     TestWindow w;
     ASSERT_TRUE(w.show());
-    const std::pair<QComboBox*, QString> combos[] = {{w.app.drive_combo, "القرص او المجلد"},
-                                                     {w.app.filter_combo, "اعرض"},
-                                                     {w.app.dup_min_combo, "الحد الادنى للحجم"}};
-    for (const auto& [combo, label] : combos) {
-        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(combo);
-        EXPECT_EQ(shown->role(), QAccessible::ComboBox);
-        EXPECT_EQ(shown->text(QAccessible::Name), label);
-        EXPECT_EQ(shown->text(QAccessible::Value),
-                  combo->currentText().isEmpty() ? QString() : without_marks(combo->currentText()));
-    }
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.app.dup_min_combo)->text(QAccessible::Value),
-              "1 MB");
-
     w.app.set_drive_var(display_path(t.root()));
-    w.app._start_scan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
-    for (int tab = 0; tab < 4; ++tab) {
+    // Two scans, the second with a change, so the history lists it.
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            t.file("صور الرحلة/الجبل.jpg", 3 * dustora::testing::MiB);
+        w.app._start_scan();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
+    }
+    QTreeWidget* changes = nullptr;
+    for (QTreeWidget* list : w.app.findChildren<QTreeWidget*>())
+        if (list->accessibleName() == "التغيرات")
+            changes = list;
+    ASSERT_NE(changes, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes->topLevelItemCount() > 0; }, 10000));
+    // The details of a folder, with its path.
+    QTreeWidgetItem* root = w.app.tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    w.app.tree->setCurrentItem(root->childCount() > 0 ? root->child(0) : root);
+    QTest::qWait(50);
+    const auto details = dustora::testing::kit_children<PlainTextView>(&w.app);
+    ASSERT_EQ(details.size(), 1u);
+    // The details text as a reader gets it: the text shown, its marks left out.
+    const QString details_text = without_marks(details.front()->toPlainText());
+    ASSERT_FALSE(details_text.isEmpty());
+    EXPECT_NE(details.front()->toPlainText(), details_text) << "its path is drawn with marks";
+    for (int tab = 0; tab < static_cast<int>(w.app.nb->frames.size()); ++tab) {
         w.app.nb->select(tab);
         QStringList texts;
         collect_texts(QAccessible::queryAccessibleInterface(&w.app), texts);
         for (const QString& text : texts)
             EXPECT_EQ(text, without_marks(text)) << "tab " << tab << ": " << text.toStdString();
-        const bool listed = std::any_of(texts.begin(), texts.end(), [](const QString& text) {
-            // The name as written (the Windows fixture writes it in the ANSI code page).
-            return text.endsWith(".pdf");
-        });
-        EXPECT_TRUE(listed || tab != 1) << "the largest files' cells are reached";
+        const auto reached = [&](const auto& is) {
+            return std::any_of(texts.begin(), texts.end(), is);
+        };
+        // The name as written (the Windows fixture writes it in the ANSI code page).
+        EXPECT_TRUE(tab != 1 || reached([](const QString& text) { return text.endsWith(".pdf"); }))
+            << "the largest files' cells are reached";
+        EXPECT_TRUE(tab != 5 || reached([](const QString& text) { return text == "+3.0 MB"; }))
+            << "the history's cells are reached";
+        EXPECT_TRUE(reached([&](const QString& text) { return text == details_text; }))
+            << "the details text is reached";
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QTest>
 #include <QTextEdit>
@@ -52,6 +53,8 @@ TEST(SavedScan, IsShownAsWhatItIsAndNoActionReachesItsItems) {
     ASSERT_TRUE(w.app.saved_from);
     EXPECT_EQ(plain(*w.app.saved_from), mark);
     EXPECT_EQ(plain(w.app.windowTitle()), "Dustora - " + mark);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&w.app)->text(QAccessible::Name),
+              "Dustora - " + mark);
     EXPECT_TRUE(plain(w.app.status->text()).startsWith(mark + ": 3 ملف بحجم"))
         << w.app.status->text().toStdString();
     EXPECT_EQ(w.app.current_root, "/srv/dustora-nowhere");
@@ -98,6 +101,7 @@ TEST(SavedScan, IsShownAsWhatItIsAndNoActionReachesItsItems) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
     EXPECT_FALSE(w.app.saved_from);
     EXPECT_EQ(w.app.windowTitle(), "Dustora");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&w.app)->text(QAccessible::Name), "Dustora");
     EXPECT_TRUE(w.app.del_btn->isEnabled());
     EXPECT_TRUE(w.app.open_btn->isEnabled());
     EXPECT_TRUE(w.app.save_scan_btn->isEnabled());

@@ -57,12 +57,46 @@ Btn::Btn(QWidget* master, const QString& text, std::function<void()> command, Lo
     configure(state);
 }
 
+namespace {
+
+bool can_take_focus(const QWidget* widget) {
+    return widget != nullptr && widget->isEnabled() && widget->isVisible() &&
+           widget->focusPolicy() != Qt::NoFocus;
+}
+
+}  // namespace
+
+void Btn::hand_focus_to(QWidget* heir) {
+    if (heir_ != nullptr)
+        heir_->removeEventFilter(this);
+    heir_ = heir;
+    if (heir != nullptr)
+        heir->installEventFilter(this);
+}
+
+bool Btn::eventFilter(QObject* watched, QEvent* event) {
+    // The heir became able to take the focus parked on the window.
+    if (watched == heir_ && focus_parked_ && event->type() == QEvent::EnabledChange &&
+        can_take_focus(heir_)) {
+        const QWidget* now = QApplication::focusWidget();
+        if (now == nullptr || now == window()) {
+            focus_parked_ = false;
+            heir_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return QPushButton::eventFilter(watched, event);
+}
+
 void Btn::configure(State state) {
     // Qt hands the focus of a widget it disables to the next in the chain,
     // which may be a destructive action a second key press would start.
     if (state != State::normal && hasFocus()) {
-        focus_parked_ = true;
-        window()->setFocus(Qt::OtherFocusReason);
+        if (can_take_focus(heir_)) {
+            heir_->setFocus(Qt::OtherFocusReason);
+        } else {
+            focus_parked_ = true;
+            window()->setFocus(Qt::OtherFocusReason);
+        }
     }
     state_ = state;
     setEnabled(state == State::normal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <functional>
@@ -21,9 +22,12 @@ struct ButtonLook {
 
 // A flat push button of one of five kinds. Its state goes through
 // configure(), so the colours and
-// the pointer always match it. Enter and Return press it as Space does; when
-// it disables itself while focused, the focus waits on its window instead of
-// jumping to the next control, and comes back when it is enabled again.
+// the pointer always match it. Enter and Return press it as Space does. When
+// it disables itself while focused, the focus goes to its heir (the button
+// that takes over, such as the stop button of a start button) as soon as the
+// heir can take it; until then, or without an heir, it waits on the window
+// instead of jumping to the next control (Qt's way, which may land on a
+// destructive action), and comes back when this button is enabled again.
 class Btn : public QPushButton {
   public:
     enum class State { normal, disabled };
@@ -34,12 +38,15 @@ class Btn : public QPushButton {
         State state = State::normal);
 
     void configure(State state);
+    // The control that takes the focus when this button disables itself.
+    void hand_focus_to(QWidget* heir);
     State state() const { return state_; }
     // A tight button has half its look's padding, for a narrow or short window.
     void set_tight(bool tight);
     Kind kind() const { return kind_; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +64,7 @@ class Btn : public QPushButton {
     bool tight_ = false;
     State state_ = State::normal;
     bool focus_parked_ = false;  // it had the focus when it was disabled
+    QPointer<QWidget> heir_;
 };
 
 }  // namespace dustora::app

@@ -5,8 +5,9 @@
 
 namespace dustora::app {
 
-// A drop-down a screen reader knows by its label, with its choice as its
-// value: Qt's own combo box gives its current text as its name.
+// A drop-down a screen reader knows by its label and its choice: its name is
+// both (Qt's AT-SPI bridge passes on no value of a drop-down), announced
+// again when the choice changes.
 class LabelledCombo : public QComboBox {
   public:
     LabelledCombo(QWidget* parent, const QString& label);

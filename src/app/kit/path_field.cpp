@@ -6,6 +6,7 @@
 #include <QStyleOptionFrame>
 
 #include "app/kit/own_accessible.h"
+#include "app/kit/reader_events.h"
 #include "app/kit/view_kit.h"
 
 namespace dustora::app {
@@ -15,15 +16,19 @@ namespace {
 // The pixels QLineEdit keeps between its contents and its text, at each side.
 constexpr int text_margin = 2;
 
-// Screen readers hear the whole path, not the shortened text with its marks.
+// Screen readers hear the whole path, not the shortened text with its marks,
+// after the field's label in its name, where every reader finds it.
 class PathFieldAccessible : public QAccessibleWidget {
   public:
     explicit PathFieldAccessible(PathField* field)
         : QAccessibleWidget(field, QAccessible::EditableText) {}
 
     QString text(QAccessible::Text t) const override {
+        const QString& path = static_cast<const PathField*>(widget())->path();
         if (t == QAccessible::Value)
-            return static_cast<const PathField*>(widget())->path();
+            return path;
+        if (t == QAccessible::Name)
+            return labelled_value(widget()->accessibleName(), path);
         return QAccessibleWidget::text(t);
     }
 
@@ -42,8 +47,11 @@ PathField::PathField(QWidget* parent) : QLineEdit(parent) {
 }
 
 void PathField::set_path(const QString& path) {
+    const bool changed = path != path_;
     path_ = path;
     show_path();
+    if (changed)
+        tell_readers(this, QAccessible::NameChanged);
 }
 
 void PathField::resizeEvent(QResizeEvent* event) {

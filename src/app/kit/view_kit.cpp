@@ -286,10 +286,19 @@ QString path_text(const std::string& path) {
 QString without_marks(QString text) {
     text.removeIf([](QChar c) {
         const char16_t u = c.unicode();
-        return u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
-               (u >= 0x2060 && u <= 0x2069);
+        return u == 0x061C || u == 0x200B || u == 0x200E || u == 0x200F ||
+               (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2069) || u == 0xFEFF;
     });
+    for (QChar& c : text) {
+        if (c == QChar(0x00A0) || c == QChar(0x2007) || c == QChar(0x202F))
+            c = ' ';
+    }
     return text;
+}
+
+QString labelled_value(const QString& label, const QString& value) {
+    const QString plain = without_marks(value);
+    return plain.isEmpty() ? label : label + "، " + plain;
 }
 
 namespace {

@@ -86,10 +86,16 @@ QString path_marks(QString text);
 // names are left out from the middle ("/home/…/Films/a.mkv") so that the last
 // name stays whole; only a name wider than `width` alone is elided itself.
 QString elided_path(const QString& path, const QFontMetrics& metrics, int width);
-// A text without the direction marks and isolates that lay it out on screen
-// (U+200E, U+200F, U+202A-U+202E, the word joiner U+2060, U+2066-U+2069), for
-// what screen readers hear.
+// The plain text of what is drawn, for what screen readers hear and what a
+// copy gives: without the direction marks and isolates that lay it out on
+// screen (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), the word
+// joiner and zero-width spaces (U+200B, U+2060, U+FEFF), and with each
+// no-break space (U+00A0, U+2007, U+202F) a plain space.
 QString without_marks(QString text);
+// What a screen reader hears for a control with a label and a value, such
+// as a drop-down: the label, then the value. Qt's AT-SPI bridge passes on no
+// value of a drop-down or a field, only its name.
+QString labelled_value(const QString& label, const QString& value);
 
 // The direction a text reads in: that of its first letter with a direction,
 // left to right when it has none.

@@ -52,10 +52,14 @@ QWidget* panel(QWidget* parent, const char* background) {
 QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const char* foreground,
                    const char* background) {
     auto* label = new QLabel(text, parent);
+    style_label(label, font, foreground, background);
+    return label;
+}
+
+void style_label(QLabel* label, const QFont& font, const char* foreground, const char* background) {
     label->setFont(font);
     label->setStyleSheet(QString("QLabel { color: %1; background: %2; }")
                              .arg(foreground, background ? background : "transparent"));
-    return label;
 }
 
 void set_card_label_colour(QLabel* label, const char* colour) {

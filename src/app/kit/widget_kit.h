@@ -19,6 +19,9 @@ QWidget* panel(QWidget* parent, const char* background);
 // A label in a font and colours of the palette (background transparent when null).
 QLabel* make_label(QWidget* parent, const QString& text, const QFont& font, const char* foreground,
                    const char* background = nullptr);
+// Gives `label` the font and colours make_label gives.
+void style_label(QLabel* label, const QFont& font, const char* foreground,
+                 const char* background = nullptr);
 // Recolours the text of a label that stands on a `card` background.
 void set_card_label_colour(QLabel* label, const char* colour);
 // The room around a widget in a row: pixels of gap on its left and on its

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/kit/announced_label.h"
 #include "app/kit/btn.h"
 #include "app/kit/labelled_combo.h"
 #include "app/kit/palette.h"
@@ -80,12 +81,13 @@ ChangesPage::ChangesPage(QWidget* frame, const Shell& shell, Hooks hooks)
             hooks_.compare(earlier_[static_cast<std::size_t>(index)].id);
     });
 
-    header_ = make_label(frame, {}, ui_font(10), palette::text, palette::card);
+    // A screen reader hears the summary when it changes.
+    header_ = new AnnouncedLabel(frame);
+    style_label(header_, ui_font(10), palette::text, palette::card);
     header_->setWordWrap(true);
     header_->setAlignment(align_right);
     header_->setContentsMargins(shell.lpx(12), shell.lpx(6), shell.lpx(12), shell.lpx(6));
-    // A screen reader hears the header when it changes.
-    header_->setAccessibleName("ما الذي تغير");
+    header_->setAccessibleDescription("ما الذي تغير");
     column->addWidget(header_);
 
     list_ = _scrolled(frame);
@@ -108,7 +110,7 @@ ChangesPage::ChangesPage(QWidget* frame, const Shell& shell, Hooks hooks)
 }
 
 void ChangesPage::say(const QString& text) {
-    header_->setText(text);
+    header_->show_text(text);
 }
 
 void ChangesPage::show_scans(const std::vector<history::ScanSummary>& scans, bool readable,
@@ -155,15 +157,14 @@ void ChangesPage::show_changes(const history::ScansCompared& compared) {
     std::size_t shown = 0;
     for (const history::Change& c : compared.changes) {
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(change_column, ltr_run(signed_size(c.before, c.after)));
+        item->setText(change_column, signed_size(c.before, c.after));
         // A share of what was there, for an item there in both scans.
         if (c.before > 0 && c.kind != history::ChangeKind::gone) {
             const double pct = (static_cast<double>(c.after) - static_cast<double>(c.before)) /
                                static_cast<double>(c.before) * 100;
             item->setText(
                 pct_column,
-                ltr_run(
-                    QString("%1%2%").arg(pct >= 0 ? "+" : "").arg(QString::number(pct, 'f', 1))));
+                QString("%1%2%").arg(pct >= 0 ? "+" : "").arg(QString::number(pct, 'f', 1)));
         } else {
             item->setText(pct_column, "-");
         }
@@ -172,8 +173,8 @@ void ChangesPage::show_changes(const history::ScansCompared& compared) {
             const double per_day =
                 std::abs(static_cast<double>(c.after) - static_cast<double>(c.before)) / days;
             item->setText(per_day_column,
-                          ltr_run((c.after >= c.before ? "+" : "-") +
-                                  size_cell(static_cast<std::uint64_t>(std::llround(per_day)))));
+                          (c.after >= c.before ? "+" : "-") +
+                              size_cell(static_cast<std::uint64_t>(std::llround(per_day))));
         } else {
             item->setText(per_day_column, "-");
         }

@@ -10,13 +10,13 @@
 #include "app/shell/shell.h"
 #include "history/history_jobs.h"
 
-class QLabel;
 class QTreeWidget;
 class QWidget;
 
 namespace dustora::app {
 
 class Btn;
+class AnnouncedLabel;
 class LabelledCombo;
 
 // What changed since an earlier scan of the same folder: the kept scans to
@@ -38,7 +38,7 @@ class ChangesPage : public Page {
     QTreeWidget* view() const { return list_; }
     LabelledCombo* scans_combo() const { return scans_; }
     Btn* clear_button() const { return clear_btn_; }
-    QLabel* header() const { return header_; }
+    AnnouncedLabel* header() const { return header_; }
 
     // The kept scans of the shown root, newest first; the one of the current
     // result, `current_id`, is left out. The newest other one is compared.
@@ -61,7 +61,7 @@ class ChangesPage : public Page {
     std::vector<history::ScanSummary> earlier_;
     LabelledCombo* scans_;
     Btn* clear_btn_;
-    QLabel* header_;
+    AnnouncedLabel* header_;
     QTreeWidget* list_;
 };
 

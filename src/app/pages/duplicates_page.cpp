@@ -77,6 +77,7 @@ DuplicatesPage::DuplicatesPage(QWidget* frame, Shell shell, PageHooks hooks, Sta
     dup_stop_btn_ = new Btn(
         bar, "ايقاف", [this] { state_.stop->store(true); }, {}, Btn::State::disabled);
     place(row, dup_stop_btn_, {.left = 8, .right = 8});
+    dup_stop_btn_->hand_focus_to(dup_search_btn_);
     dup_summary_ = new ElidedLabel(idle_hint, bar);
     dup_summary_->setFont(ui_font(10, true));
     set_card_label_colour(dup_summary_, palette::muted);

@@ -1,5 +1,6 @@
 #include "app/panels/about_dialog.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -9,9 +10,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/kit/announced_label.h"
 #include "app/kit/btn.h"
+#include "app/kit/own_accessible.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
+#include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
 #include "app/shell/poll.h"
 #include "app/shell/program.h"
@@ -68,53 +72,79 @@ QString site_text(const QString& url) {
     return text;
 }
 
-// Runs `action` when the watched label is clicked with the primary button,
-// or, when it has the focus, on Enter, Return or Space.
-class LinkClick : public QObject {
+// A label that opens an address: underlined, reached with Tab (a frame of its
+// colour shows the focus), opened by a click, Enter, Return or Space, and
+// known to screen readers as a link they can press.
+class LinkLabel : public QLabel {
   public:
-    LinkClick(QObject* parent, std::function<void()> action)
-        : QObject(parent), action_(std::move(action)) {}
+    LinkLabel(QWidget* parent, const QString& text, QFont font, const char* colour,
+              const char* background, std::function<void()> action);
+
+    void open() const { action_(); }
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool clicked = event->type() == QEvent::MouseButtonRelease &&
-                             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-        const int key =
-            event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
-        if (clicked || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            action_();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            open();
+        QLabel::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            open();
+        else
+            QLabel::keyPressEvent(event);
     }
 
   private:
     std::function<void()> action_;
 };
 
-// Makes `label` a link in `colour` on `background`: underlined, reached with
-// Tab (a frame of its colour shows the focus) and opened by a click or a key.
-void make_link(QLabel* label, const char* colour, const char* background,
-               std::function<void()> action) {
-    QFont font = label->font();
+class LinkLabelAccessible : public QAccessibleWidget {
+  public:
+    explicit LinkLabelAccessible(LinkLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            static_cast<const LinkLabel*>(widget())->open();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+LinkLabel::LinkLabel(QWidget* parent, const QString& text, QFont font, const char* colour,
+                     const char* background, std::function<void()> action)
+    : QLabel(text, parent), action_(std::move(action)) {
+    own_accessible<LinkLabel, LinkLabelAccessible>(this);
     font.setUnderline(true);
-    label->setFont(font);
-    label->setStyleSheet(QString("QLabel { color: %1; background: %2; border: 1px solid %2; }"
-                                 "QLabel:focus { border: 1px solid %1; }")
-                             .arg(colour, background));
-    label->setCursor(Qt::PointingHandCursor);
-    label->setFocusPolicy(Qt::StrongFocus);
-    label->installEventFilter(new LinkClick(label, std::move(action)));
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    setStyleSheet(QString("QLabel { color: %1; background: %2; border: 1px solid %2; }"
+                          "QLabel:focus { border: 1px solid %1; }")
+                      .arg(colour, background));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
-// Empties the result area and shows one text in it.
-void show_result_text(QWidget* result_area, const QString& text, const char* colour) {
-    QLayout* row = result_area->layout();
-    while (QLayoutItem* item = row->takeAt(0)) {
+// Shows one text in the result area, which screen readers announce, and
+// drops whatever the previous result had beside its text.
+void show_result_text(AnnouncedLabel* result, const QString& text, const char* colour,
+                      const QString& spoken = {}) {
+    QLayout* row = result->parentWidget()->layout();
+    for (int i = row->count() - 1; i >= 0; --i) {
+        if (row->itemAt(i)->widget() == result)
+            continue;
+        QLayoutItem* item = row->takeAt(i);
         delete item->widget();
         delete item;
     }
-    row->addWidget(right_label(result_area, text, ui_font(10, true), colour));
+    style_label(result, ui_font(10, true), colour, palette::card);
+    result->show_text(text, true, spoken);
+    result->show();
 }
 
 }  // namespace
@@ -179,13 +209,15 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Jo
         QLabel* label = right_label(body_panel, label_text, ui_font(10, true), palette::muted);
         label->setFixedWidth(QFontMetrics(label->font()).horizontalAdvance(QString(10, '0')));
         row->addWidget(label);
-        QLabel* shown = right_label(body_panel, value, ui_font(10), palette::text);
-        shown->setTextFormat(Qt::PlainText);
-        shown->setCursor(Qt::ArrowCursor);
-        if (!link.isEmpty()) {
+        QLabel* shown = nullptr;
+        if (link.isEmpty()) {
+            shown = right_label(body_panel, value, ui_font(10), palette::text);
+            shown->setTextFormat(Qt::PlainText);
+        } else {
+            shown =
+                new LinkLabel(body_panel, value, ui_font(10), palette::blue, palette::card,
+                              [this, target = link.toStdString()] { hooks_.open_link(target); });
             shown->setAccessibleName(label_text + " " + value);
-            make_link(shown, palette::blue, palette::card,
-                      [this, target = link.toStdString()] { hooks_.open_link(target); });
         }
         place(row, shown, {.right = 10});
         row->addStretch(1);
@@ -196,10 +228,14 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Jo
     auto* result_row = new QHBoxLayout(result_area);
     result_row->setContentsMargins(0, 0, 0, 0);
     result_row->setSpacing(0);
+    auto* result = new AnnouncedLabel(result_area);
+    result->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    result->hide();
+    result_row->addWidget(result);
     Btn* check = new Btn(body_panel, "فحص التحديثات", {},
                          {.kind = Btn::Kind::primary, .size = 9, .pady = 4});
     QObject::connect(check, &QPushButton::clicked, dialog,
-                     [this, check, result_area] { check_for_update(check, result_area); });
+                     [this, check, result] { check_for_update(check, result); });
     update_row->addWidget(check);
     place(update_row, result_area, {.right = 12});
     update_row->addStretch(1);
@@ -211,10 +247,9 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Jo
     licence_row->addWidget(
         right_label(licence, "رخصة البرنامج:", ui_font(10, true), palette::blue, palette::blue_t));
     QLabel* licence_link =
-        right_label(licence, licence_name, ui_font(10, true), palette::blue, palette::blue_t);
+        new LinkLabel(licence, licence_name, ui_font(10, true), palette::blue, palette::blue_t,
+                      [this] { hooks_.open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
     licence_link->setAccessibleName(QString("رخصة البرنامج ") + licence_name);
-    make_link(licence_link, palette::blue, palette::blue_t,
-              [this] { hooks_.open_link(std::string(REPO_URL) + "/blob/main/LICENSE"); });
     place(licence_row, licence_link, {.right = 4});
     licence_row->addStretch(1);
     body->addWidget(licence);
@@ -222,10 +257,13 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Jo
     body->addSpacing(8);
     QWidget* note = note_box(body_panel);
     auto* note_row = static_cast<QHBoxLayout*>(note->layout());
-    note_row->addWidget(right_label(note, "تطوير البرنامج متاح للمستخدمين حصرا عبر",
-                                    ui_font(10, true), palette::blue, palette::blue_t));
-    place(note_row, right_label(note, "GitHub", ui_font(10, true), palette::blue, palette::blue_t),
-          {.right = 4});
+    // One sentence, its Latin name embedded, so that a reader hears it whole.
+    const QString note_text =
+        QString("تطوير البرنامج متاح للمستخدمين حصرا عبر ") + ltr_run("GitHub");
+    QLabel* note_label =
+        right_label(note, note_text, ui_font(10, true), palette::blue, palette::blue_t);
+    note_label->setAccessibleName(without_marks(note_text));
+    note_row->addWidget(note_label);
     note_row->addStretch(1);
     body->addWidget(note);
 
@@ -252,19 +290,21 @@ AboutDialog::AboutDialog(QWidget* parent, const std::optional<QPixmap>& logo, Jo
     dialog->setWindowModality(Qt::ApplicationModal);
 }
 
-void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
+void AboutDialog::check_for_update(Btn* button, AnnouncedLabel* result) {
     button->configure(Btn::State::disabled);
-    show_result_text(result_area, "جاري الفحص", palette::blue);
+    show_result_text(result, "جاري الفحص", palette::blue);
     auto q = std::make_shared<MessageQueue<updater::CheckOutcome>>();
     // Without a thread to check on, the check ends as one that reached no one.
     if (!jobs_.start(JobEffect::reads, nullptr,
                      [q, fetch = hooks_.fetch()] { q->post(updater::check(APP_VERSION, fetch)); }))
         q->post(updater::CheckOutcome{});
     // The dialog is the poll's context: once it is gone the outcome is dropped.
-    poll(this, q, manual_poll, [this, button, result_area](const updater::CheckOutcome& outcome) {
+    poll(this, q, manual_poll, [this, button, result](const updater::CheckOutcome& outcome) {
         button->configure(Btn::State::normal);
         if (outcome.state == updater::ReleaseState::newer) {
-            show_result_text(result_area, "يتوفر اصدار جديد", palette::green);
+            show_result_text(result, "يتوفر اصدار جديد", palette::green,
+                             "يتوفر اصدار جديد " + QString::fromStdString(outcome.tag));
+            QWidget* result_area = result->parentWidget();
             auto* row = static_cast<QHBoxLayout*>(result_area->layout());
             place(row,
                   right_label(result_area, QString::fromStdString(outcome.tag), ui_font(10, true),
@@ -277,11 +317,11 @@ void AboutDialog::check_for_update(Btn* button, QWidget* result_area) {
                   {.right = 10});
             hooks_.show_update(outcome.tag, outcome.url);
         } else if (outcome.state == updater::ReleaseState::latest) {
-            show_result_text(result_area, "لديك احدث اصدار", palette::green);
+            show_result_text(result, "لديك احدث اصدار", palette::green);
         } else if (outcome.state == updater::ReleaseState::none) {
-            show_result_text(result_area, "لا توجد اصدارات منشورة بعد", palette::muted);
+            show_result_text(result, "لا توجد اصدارات منشورة بعد", palette::muted);
         } else {
-            show_result_text(result_area, "تعذر الاتصال، تاكد من الانترنت", palette::red);
+            show_result_text(result, "تعذر الاتصال، تاكد من الانترنت", palette::red);
         }
         return Polling::done;
     });

@@ -11,6 +11,7 @@
 
 namespace dustora::app {
 
+class AnnouncedLabel;
 class Btn;
 
 // The program's about box: name and version, rights, addresses as links,
@@ -31,7 +32,7 @@ class AboutDialog : public QDialog {
 
   private:
     // Checks for a release and shows the outcome beside the button.
-    void check_for_update(Btn* button, QWidget* result_area);
+    void check_for_update(Btn* button, AnnouncedLabel* result);
 
     JobRunner& jobs_;
     Hooks hooks_;

@@ -12,6 +12,7 @@
 
 #include "app/kit/number_circle.h"
 #include "app/kit/palette.h"
+#include "app/kit/plain_text_view.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/widget_kit.h"
@@ -48,7 +49,7 @@ DetailsPanel::DetailsPanel(QWidget* parent, const Shell& shell, State state) : s
     guide_->hide();
     column->addWidget(guide_, 1);
 
-    QTextEdit* details = new QTextEdit(frame);
+    QTextEdit* details = new PlainTextView(frame);
     details_ = details;
     details->setReadOnly(true);
     details->setFont(ui_font(10));

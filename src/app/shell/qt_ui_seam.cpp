@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "app/kit/plain_box.h"
 #include "app/shell/program.h"
 #include "app/shell/qt_dialogs.h"
 #include "app/shell/ui_seam.h"
@@ -19,11 +20,11 @@ QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, co
                                      const QString& text, QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton chosen) {
     const FocusReturn back;
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(chosen);
-    plain_box_buttons(box);
-    box.exec();
-    return box.standardButton(box.clickedButton());
+    const auto box = plain_box(parent, icon, title, text, buttons);
+    box->setDefaultButton(chosen);
+    plain_box_buttons(*box);
+    box->exec();
+    return box->standardButton(box->clickedButton());
 }
 
 }  // namespace

@@ -1,24 +1,12 @@
 #include "app/shell/status_line.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-
 #include <utility>
 
-#include "app/kit/own_accessible.h"
 #include "app/kit/palette.h"
-#include "app/kit/view_kit.h"
 
 namespace dustora::app {
 
 namespace {
-
-// Its name is the status (the widget's accessible name, without marks).
-class StatusLineAccessible : public QAccessibleWidget {
-  public:
-    explicit StatusLineAccessible(QLabel* line)
-        : QAccessibleWidget(line, QAccessible::Notification) {}
-};
 
 const char* colour_of(Tone tone) {
     switch (tone) {
@@ -48,8 +36,7 @@ Tone tone_named(const QString& name) {
     return Tone::muted;
 }
 
-StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
-    own_accessible<StatusLine, StatusLineAccessible>(this);
+StatusLine::StatusLine(QWidget* parent) : AnnouncedLabel(parent) {
     setAccessibleDescription("سطر الحالة");
 }
 
@@ -59,13 +46,7 @@ void StatusLine::show_status(const QString& text, Tone tone) {
     busy_ = busy;
     setStyleSheet(
         QString("QLabel { color: %1; background: %2; }").arg(colour_of(tone), palette::card));
-    setText(text);
-    setAccessibleName(without_marks(text));
-    if (progress_only)
-        return;
-    announced_ = accessibleName();
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    show_text(text, !progress_only);
 }
 
 }  // namespace dustora::app

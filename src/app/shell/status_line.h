@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QLabel>
 #include <QString>
+
+#include "app/kit/announced_label.h"
 
 namespace dustora::app {
 
@@ -13,10 +14,7 @@ enum class Tone { muted, ok, warn, error, busy };
 Tone tone_named(const QString& name);
 
 // The window's status line, which screen readers speak when it changes.
-// AT-SPI readers speak a notification when it shows, whatever has the focus,
-// and a changed name only on the focused object; so the line is exposed as a
-// notification that shows again with each new status.
-class StatusLine : public QLabel {
+class StatusLine : public AnnouncedLabel {
   public:
     explicit StatusLine(QWidget* parent);
 
@@ -24,12 +22,9 @@ class StatusLine : public QLabel {
     // only updates the progress of the work the previous one announced (both
     // busy).
     void show_status(const QString& text, Tone tone);
-    // The last status screen readers were told, as they heard it.
-    const QString& announced() const { return announced_; }
 
   private:
     bool busy_ = false;
-    QString announced_;
 };
 
 }  // namespace dustora::app
