@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
+#include "app/kit/view_speech.h"
 #include "app/kit/widget_kit.h"
 #include "core/paths.h"
 
@@ -57,18 +57,37 @@ QLabel* _hint(QWidget* parent, const QString& text) {
     return make_label(parent, text, ui_font(10), palette::muted, palette::card);
 }
 
-std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path) {
+namespace {
+
+// Embeds `text` as one left-to-right run in a right-to-left line. An
+// embedding rather than an isolate: Qt's line layout honours embeddings.
+QString left_to_right(const QString& text) {
+    return QChar(0x202A) + text + QChar(0x202C);
+}
+
+bool has_strong_letter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
+    });
+}
+
+}  // namespace
+
+QString cell_display(const QString& text, bool is_path) {
     if (is_path)
-        return {path_marks(text), Qt::LeftToRight};
-    return {text, natural_direction(text)};
+        return left_to_right(path_marks(text));
+    if (has_strong_letter(text) && natural_direction(text) == Qt::LeftToRight)
+        return left_to_right(text);
+    return text;
 }
 
 namespace {
 
-// Draws each cell in the direction of its own text, and a cell that holds a
-// path (it carries the path's bytes) left to right in path order. The items
-// keep their plain texts, so keyboard search, screen readers and copying see
-// the real names.
+// Lays each cell out in the view's direction and draws its text in the
+// direction of the text itself, a cell that holds a path (it carries the
+// path's bytes) left to right in path order. The items keep their plain
+// texts, so keyboard search, screen readers and copying see the real names.
 class CellTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -86,8 +105,8 @@ class CellTextDelegate : public QStyledItemDelegate {
             // The style keeps this margin at each side of the text.
             const int margin =
                 style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-            cell.text = elided_path(index.data(Qt::DisplayRole).toString(), cell.fontMetrics,
-                                    text.width() - 2 * margin);
+            cell.text = left_to_right(elided_path(index.data(Qt::DisplayRole).toString(),
+                                                  cell.fontMetrics, text.width() - 2 * margin));
             cell.textElideMode = Qt::ElideNone;
         }
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
@@ -96,8 +115,7 @@ class CellTextDelegate : public QStyledItemDelegate {
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        std::tie(option->text, option->direction) =
-            cell_display(option->text, index.data(Qt::UserRole).isValid());
+        option->text = cell_display(option->text, index.data(Qt::UserRole).isValid());
     }
 };
 
@@ -140,7 +158,7 @@ void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
 
 QTreeWidget* _scrolled(QWidget* parent) {
     auto* view = new QTreeWidget(parent);
-    view->setLayoutDirection(Qt::LeftToRight);
+    view->setLayoutDirection(Qt::RightToLeft);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setFrameShape(QFrame::NoFrame);
     view->setFont(ui_font(10));
@@ -162,6 +180,7 @@ QTreeWidget* _scrolled(QWidget* parent) {
                             .arg(palette::card, palette::head, palette::text, palette::gray_h)
                             .arg(list_row_height));
     view->setItemDelegate(new CellTextDelegate(view));
+    speak_rows(view);
     static_cast<QBoxLayout*>(parent->layout())->addWidget(view, 1);
     return view;
 }
@@ -383,10 +402,18 @@ QString box_path(const std::string& path) {
     return QChar(0x200F) + (QChar(0x202A) + shown + QChar(0x202C));
 }
 
+QString share_number(double pct) {
+    return QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
+}
+
 QString share_bar(double pct) {
     const int filled = std::clamp(static_cast<int>(std::nearbyint(pct / 10)), 0, 10);
-    return QString(filled, '#') + QString(10 - filled, '-') + " " +
-           QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
+    return QString(filled, '#') + QString(10 - filled, '-') + " " + share_number(pct);
+}
+
+void set_share_cell(QTreeWidgetItem* item, int column, double pct) {
+    item->setText(column, share_bar(pct));
+    item->setData(column, Qt::AccessibleTextRole, share_number(pct));
 }
 
 }  // namespace dustora::app

@@ -21,8 +21,8 @@ namespace dustora::app {
 namespace {
 
 enum ChangesColumn { change_column, pct_column, per_day_column, kind_column, path_column };
-const std::vector<Qt::Alignment> alignments{cell_right, cell_right, cell_right, cell_left,
-                                            cell_left};
+const std::vector<Qt::Alignment> alignments{cell_end, cell_end, cell_end, cell_start,
+                                            cell_start};
 // More rows than a person reads; the largest changes come first.
 constexpr std::size_t max_rows = 1000;
 

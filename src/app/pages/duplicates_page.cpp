@@ -31,7 +31,7 @@ namespace dustora::app {
 namespace {
 
 enum DupColumn { name_column, size_column };
-const std::vector<Qt::Alignment> alignments{cell_left, cell_right};
+const std::vector<Qt::Alignment> alignments{cell_start, cell_end};
 constexpr std::chrono::milliseconds dup_poll{120};
 constexpr const char* idle_hint = "احتفظ بنسخة واحدة من كل مجموعة واحذف الباقي";
 

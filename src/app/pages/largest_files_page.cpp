@@ -25,7 +25,7 @@ namespace {
 
 enum FilesColumn { size_column, cat_column, owner_column, path_column };
 constexpr int max_rows = 800;
-const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left, cell_left};
+const std::vector<Qt::Alignment> alignments{cell_end, cell_start, cell_start, cell_start};
 
 }  // namespace
 

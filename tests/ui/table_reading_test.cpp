@@ -1,0 +1,220 @@
+// The tables as an Arabic reader and a screen reader meet them: mirrored
+// whole, the share bars spoken as numbers, the first row reached and heard,
+// Enter opening folders, and a row's opening told once.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+#include <functional>
+#include <vector>
+
+#include "app/app.h"
+#include "app/kit/tab_view.h"
+#include "app/kit/view_kit.h"
+#include "app/kit/view_speech.h"
+#include "fake_ui.h"
+#include "fixture_tree.h"
+
+using namespace dustora::app;
+using dustora::scan::ScanResult;
+using dustora::testing::FixtureTree;
+using dustora::testing::MiB;
+using dustora::testing::TestWindow;
+
+namespace {
+
+// A result of `t` as if a scan had just completed: "البيانات" with a
+// subfolder, "music" without.
+ScanResult sample(FixtureTree& t) {
+    t.folder("البيانات/الصور");
+    t.folder("music");
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 100 * MiB},
+                   {t.path("البيانات"), 72 * MiB},
+                   {t.path("البيانات/الصور"), 30 * MiB},
+                   {t.path("music"), 28 * MiB}};
+    r.total_bytes = 100 * MiB;
+    r.big_files = {{t.path("البيانات/الصور/رحلة.mkv"), 30 * MiB}, {t.path("music/a.mp3"), 6 * MiB}};
+    return r;
+}
+
+void show_result(App& app, const std::string& root, ScanResult result) {
+    app.current_root = root;
+    app.result = std::move(result);
+    app._populate_tree();
+    app._populate_files();
+}
+
+// The views' own accessibility events while it lives.
+class Heard {
+  public:
+    Heard() {
+        events().clear();
+        hear_views(&Heard::record);
+    }
+    ~Heard() { hear_views(nullptr); }
+    struct Event {
+        QAccessible::Event type;
+        QString name;  // of the child the event is about
+        bool expanded_changed;
+    };
+    static std::vector<Event>& events() {
+        static std::vector<Event> all;
+        return all;
+    }
+
+  private:
+    static void record(QAccessibleEvent* event) {
+        if (event->child() < 0)
+            return;
+        QAccessibleInterface* about = event->accessibleInterface();
+        const bool expanded =
+            event->type() == QAccessible::StateChanged &&
+            static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().expanded;
+        events().push_back({event->type(),
+                            about != nullptr ? about->text(QAccessible::Name) : QString(),
+                            expanded});
+    }
+};
+
+// The names of the cells a focus event went to, in order.
+QStringList focused(const std::vector<Heard::Event>& events) {
+    QStringList names;
+    for (const Heard::Event& e : events) {
+        if (e.type == QAccessible::Focus)
+            names << without_marks(e.name);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(Tables, AreMirroredWholeEachColumnAlignedWithItsPlace) {
+    FixtureTree t;
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    show_result(w.app, t.root(), sample(t));
+    const Qt::Alignment start = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment end = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
+    struct View {
+        QTreeWidget* view;
+        std::vector<Qt::Alignment> alignments;
+    };
+    // The tree: folder, size, share; the largest files: size, type, owner, path.
+    const View views[] = {{w.app.tree, {start, end, start}},
+                          {w.app.files_tree, {end, start, start, start}}};
+    for (const auto& [view, alignments] : views) {
+        w.app.nb->select(view == w.app.tree ? 0 : 1);
+        EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft) << "the scroll bar at the left";
+        QTreeWidgetItem* row = view->topLevelItem(0);
+        ASSERT_NE(row, nullptr);
+        for (int c = 0; c < static_cast<int>(alignments.size()); ++c) {
+            EXPECT_EQ(Qt::Alignment(row->textAlignment(c)), alignments[c]) << c;
+            EXPECT_EQ(Qt::Alignment(view->headerItem()->textAlignment(c)), alignments[c]) << c;
+            if (c > 0) {
+                EXPECT_LT(view->header()->sectionViewportPosition(c),
+                          view->header()->sectionViewportPosition(c - 1))
+                    << "column " << c << " stands left of the one before it";
+            }
+        }
+    }
+    // The indentation and the expand arrow of a folder stand at the right
+    // of its name.
+    QTreeWidgetItem* folder = w.app.tree->topLevelItem(0)->child(0);
+    const QRect name = w.app.tree->visualItemRect(folder);
+    const int column_end =
+        w.app.tree->header()->sectionViewportPosition(0) + w.app.tree->header()->sectionSize(0);
+    EXPECT_LE(name.right() + 2 * w.app.tree->indentation(), column_end + 1);
+}
+
+TEST(Tables, AShareIsHeardAsItsNumberAndDrawnAsABarFromTheRight) {
+    FixtureTree t;
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    show_result(w.app, t.root(), sample(t));
+    w.app.nb->select(0);
+    QTest::qWait(20);
+    QTreeWidgetItem* data = w.app.tree->topLevelItem(0)->child(0);
+    EXPECT_EQ(data->text(2), "#######--- 72%") << "the bar stays the cell's text";
+    EXPECT_EQ(data->data(2, Qt::AccessibleTextRole).toString(), "72%");
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(w.app.tree);
+    QStringList cells;
+    for (int i = 0; i < tree->childCount(); ++i)
+        cells << tree->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(cells.contains("100%")) << cells.join(" | ").toStdString();
+    EXPECT_TRUE(cells.contains("72%"));
+    for (const QString& cell : cells)
+        EXPECT_FALSE(cell.contains('#')) << cell.toStdString();
+    // No letter with a direction: the cell reads right to left, the bar's
+    // filled cells at the right.
+    EXPECT_EQ(cell_display(data->text(2), false), data->text(2));
+}
+
+TEST(Tables, TheFocusLandsOnTheFirstRowSelectedAndHeard) {
+    FixtureTree t;
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    show_result(w.app, t.root(), sample(t));
+    struct Case {
+        int tab;
+        QTreeWidget* view;
+        QString first;
+        QString second;
+    };
+    const Case cases[] = {
+        {0, w.app.tree, display_path(t.root()), "البيانات"},
+        {1, w.app.files_tree, "30.0 MB", "6.0 MB"},
+    };
+    for (const Case& c : cases) {
+        Heard heard;
+        w.app.nb->select(c.tab);
+        c.view->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.view->currentItem() != nullptr; }, 2000));
+        QTest::qWait(20);
+        ASSERT_EQ(c.view->selectedItems().size(), 1) << c.tab;
+        EXPECT_EQ(c.view->selectedItems()[0], c.view->topLevelItem(0));
+        const QStringList told = focused(Heard::events());
+        ASSERT_FALSE(told.isEmpty()) << "the first row is heard as the view takes the focus";
+        EXPECT_EQ(told.back(), c.first);
+        QTest::keyClick(c.view, Qt::Key_Down);
+        ASSERT_EQ(c.view->selectedItems().size(), 1);
+        EXPECT_EQ(without_marks(c.view->selectedItems()[0]->text(0)), c.second)
+            << "the first Down goes to the second row";
+    }
+}
+
+TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
+    FixtureTree t;
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    show_result(w.app, t.root(), sample(t));
+    w.app.nb->select(0);
+    QTreeWidgetItem* data = w.app.tree->topLevelItem(0)->child(0);
+    ASSERT_EQ(data->text(0), "البيانات");
+    w.app.tree->setFocus(Qt::TabFocusReason);
+    w.app.tree->setCurrentItem(data);
+    QTest::qWait(20);
+    Heard heard;
+    QTest::keyClick(w.app.tree, Qt::Key_Return);
+    EXPECT_TRUE(data->isExpanded());
+    ASSERT_EQ(data->childCount(), 1);
+    EXPECT_EQ(data->child(0)->text(0), "الصور");
+    QTest::keyClick(w.app.tree, Qt::Key_Enter);
+    EXPECT_FALSE(data->isExpanded());
+    EXPECT_TRUE(w.ui->opened.empty()) << "Enter opens no file manager";
+    std::vector<QString> told;
+    for (const Heard::Event& e : Heard::events()) {
+        if (e.expanded_changed)
+            told.push_back(e.name);
+    }
+    EXPECT_EQ(told, (std::vector<QString>{"البيانات", "البيانات"}))
+        << "the opening and the closing, each once, on the folder's name";
+    // A folder with nothing under it stays as it is.
+    QTreeWidgetItem* music = w.app.tree->topLevelItem(0)->child(1);
+    w.app.tree->setCurrentItem(music);
+    QTest::keyClick(w.app.tree, Qt::Key_Return);
+    EXPECT_FALSE(music->isExpanded());
+    EXPECT_TRUE(w.ui->opened.empty());
+}
