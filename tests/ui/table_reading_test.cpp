@@ -5,13 +5,16 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <vector>
 
 #include "app/app.h"
+#include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
+#include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/kit/view_speech.h"
 #include "fake_ui.h"
@@ -34,7 +37,7 @@ ScanResult sample(FixtureTree& t) {
     r.dir_sizes = {{t.root(), 100 * MiB},
                    {t.path("البيانات"), 72 * MiB},
                    {t.path("البيانات/الصور"), 30 * MiB},
-                   {t.path("music"), 28 * MiB}};
+                   {t.path("music"), 14 * MiB}};
     r.total_bytes = 100 * MiB;
     r.big_files = {{t.path("البيانات/الصور/رحلة.mkv"), 30 * MiB}, {t.path("music/a.mp3"), 6 * MiB}};
     return r;
@@ -217,4 +220,51 @@ TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
     QTest::keyClick(w.app.tree, Qt::Key_Return);
     EXPECT_FALSE(music->isExpanded());
     EXPECT_TRUE(w.ui->opened.empty());
+}
+
+TEST(Tables, TheOwnerColumnTakesWhatItsTextsNeedAndThePathTheRest) {
+    FixtureTree t;
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    w.app.resize(1366, 768);
+    show_result(w.app, t.root(), sample(t));
+    w.app.nb->select(1);
+    QTest::qWait(20);
+    QTreeWidget* files = w.app.files_tree;
+    ASSERT_EQ(files->topLevelItem(0)->text(2), "-");
+    // Every owner is "-": the column is as wide as its heading.
+    const int heading = column_for(ui_font(10, true), "تابع لـ");
+    EXPECT_EQ(files->columnWidth(2), heading);
+    EXPECT_LT(files->columnWidth(2), files->columnWidth(1)) << "narrower than the type";
+    // A long file name stays whole where the path column holds it.
+    const QString path = display_path(t.path("البيانات/الصور/رحلة.mkv"));
+    const QString shown =
+        without_marks(elided_path(path, QFontMetrics(ui_font(10)), files->columnWidth(3) - 20));
+    EXPECT_EQ(shown, path) << shown.toStdString();
+}
+
+TEST(Tables, TheTreesSizeMarksJudgeNothingAndHaveALegend) {
+    FixtureTree t;
+    TestWindow w;
+    ASSERT_TRUE(w.show());
+    show_result(w.app, t.root(), sample(t));
+    QTreeWidgetItem* big = w.app.tree->topLevelItem(0)->child(0);  // 72 %
+    QTreeWidgetItem* mid = w.app.tree->topLevelItem(0)->child(1);  // 14 %
+    for (QTreeWidgetItem* row : {big, mid}) {
+        const QColor colour = row->foreground(0).color();
+        // Green, amber and red say safe, review and keep in the help and
+        // the details' verdicts.
+        for (const char* judging : {palette::green, palette::amber, palette::red})
+            EXPECT_NE(colour, QColor(judging));
+        EXPECT_EQ(colour, QColor(palette::blue));
+    }
+    EXPECT_TRUE(big->font(0).bold());
+    QStringList legend;
+    for (QLabel* label : w.app.nb->frames[0]->findChildren<QLabel*>("size_mark_legend")) {
+        legend << label->text();
+        EXPECT_EQ(label->font().bold(), label->text() == size_mark_words(RowStyle::big));
+    }
+    EXPECT_EQ(legend,
+              (QStringList{size_mark_words(RowStyle::big), size_mark_words(RowStyle::mid)}));
+    EXPECT_EQ(big->data(0, Qt::AccessibleDescriptionRole).toString(), legend[0]);
 }

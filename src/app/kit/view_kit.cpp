@@ -21,6 +21,10 @@
 
 namespace dustora::app {
 
+QString size_mark_words(RowStyle style) {
+    return style == RowStyle::big ? "كبير جدا: 20% او اكثر من الحجم" : "كبير: 5% او اكثر من الحجم";
+}
+
 void style_row(QTreeWidgetItem* item, RowStyle style) {
     for (int c = 0; c < item->columnCount(); ++c) {
         switch (style) {
@@ -31,14 +35,17 @@ void style_row(QTreeWidgetItem* item, RowStyle style) {
                 item->setBackground(c, QColor(palette::blue_t));
                 item->setFont(c, ui_font(10, true));
                 break;
-            // The colour also reaches a screen reader, as words.
+            // A share is told by the window's blue, which judges nothing (green,
+            // amber and red say safe, review and keep), and by weight; the tab's
+            // legend and, for a screen reader, the words say what it means.
             case RowStyle::big:
-                item->setForeground(c, QColor(palette::red));
-                item->setData(c, Qt::AccessibleDescriptionRole, "كبير جدا: 20% او اكثر من الحجم");
+                item->setForeground(c, QColor(palette::blue));
+                item->setFont(c, ui_font(10, true));
+                item->setData(c, Qt::AccessibleDescriptionRole, size_mark_words(style));
                 break;
             case RowStyle::mid:
-                item->setForeground(c, QColor(palette::amber));
-                item->setData(c, Qt::AccessibleDescriptionRole, "كبير: 5% او اكثر من الحجم");
+                item->setForeground(c, QColor(palette::blue));
+                item->setData(c, Qt::AccessibleDescriptionRole, size_mark_words(style));
                 break;
         }
     }
@@ -169,8 +176,9 @@ QTreeWidget* _scrolled(QWidget* parent) {
     QPalette colours = view->palette();
     colours.setColor(QPalette::Base, QColor(palette::card));
     colours.setColor(QPalette::Text, QColor(palette::text));
-    colours.setColor(QPalette::Highlight, QColor(palette::blue_t));
-    colours.setColor(QPalette::HighlightedText, QColor(palette::text));
+    // Selected rows in the window's blue, apart from the pale blue of group rows.
+    colours.setColor(QPalette::Highlight, QColor(palette::blue));
+    colours.setColor(QPalette::HighlightedText, QColor(palette::white));
     view->setPalette(colours);
     view->setStyleSheet(QString("QTreeView { background: %1; border: none; }"
                                 "QTreeView::item { min-height: %5px; }"
@@ -219,6 +227,13 @@ class ColumnFitter : public QObject {
         fit();
     }
 
+    void want(int column, ColumnWidth width) {
+        if (column == stretch_ || column >= static_cast<int>(widths_.size()))
+            return;
+        widths_[column] = width;
+        fit();
+    }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize)
@@ -262,6 +277,23 @@ class ColumnFitter : public QObject {
 
 void fit_columns(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths) {
     new ColumnFitter(view, stretch, std::move(widths));
+}
+
+void refit_column(QTreeWidget* view, int column, ColumnWidth width) {
+    for (QObject* child : view->children()) {
+        if (auto* fitter = dynamic_cast<ColumnFitter*>(child))
+            fitter->want(column, width);
+    }
+}
+
+int content_width(const QTreeWidget* view, int column, const QFont& font,
+                  const QFont& heading_font) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(view->topLevelItem(i)->text(column)));
+    constexpr int padding = 20;  // as column_for's
+    return std::max(widest + padding, column_for(heading_font, view->headerItem()->text(column)));
 }
 
 int column_for(const QFont& font, const QString& widest) {

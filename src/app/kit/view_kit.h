@@ -19,9 +19,12 @@ class QWidget;
 
 namespace dustora::app {
 
-// Row styles of the table and tree views.
+// Row styles of the table and tree views: `big` and `mid` mark a folder's
+// share of the whole.
 enum class RowStyle { even, group, big, mid };
 void style_row(QTreeWidgetItem* item, RowStyle style);
+// What the mark of `big` or `mid` means, in words.
+QString size_mark_words(RowStyle style);
 
 // A strip (background `card`, inner padding 10 × 8) across the top of `parent`'s column.
 QWidget* _toolbar(QWidget* parent);
@@ -63,6 +66,13 @@ struct ColumnWidth {
 // a narrow view they shrink toward their least, so that every column stays
 // in view and `stretch` keeps a share of it.
 void fit_columns(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths);
+// Column `column` of a view laid out by fit_columns wants `width` now (as
+// when its cells change), and the columns are laid out again.
+void refit_column(QTreeWidget* view, int column, ColumnWidth width);
+// The width a column needs to show its heading in `heading_font` and every
+// cell whole in `font`.
+int content_width(const QTreeWidget* view, int column, const QFont& font,
+                  const QFont& heading_font);
 // The widest size a cell shows.
 inline const QString widest_size = "1,023.9 MB";
 // The width of a column that shows `widest` in `font`, with its padding.

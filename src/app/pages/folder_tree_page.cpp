@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
@@ -46,6 +47,13 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
     QLabel* hint = _hint(bar, "المجلدات مرتبة من الاكبر للاصغر، افتح اي مجلد لترى ما بداخله");
     hint->setAlignment(align_right);
     place(row, hint, {.left = 10, .right = 10});
+    // The legend of the rows' marks, each in its own look.
+    for (const RowStyle style : {RowStyle::big, RowStyle::mid}) {
+        QLabel* mark = make_label(bar, size_mark_words(style), ui_font(10, style == RowStyle::big),
+                                  palette::blue, palette::card);
+        mark->setObjectName("size_mark_legend");
+        place(row, mark, {.left = 6, .right = 6});
+    }
     row->addStretch(1);
 
     tree_ = _scrolled(frame);
