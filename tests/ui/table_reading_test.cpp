@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <functional>
 #include <vector>
@@ -267,4 +270,25 @@ TEST(Tables, TheTreesSizeMarksJudgeNothingAndHaveALegend) {
     EXPECT_EQ(legend,
               (QStringList{size_mark_words(RowStyle::big), size_mark_words(RowStyle::mid)}));
     EXPECT_EQ(big->data(0, Qt::AccessibleDescriptionRole).toString(), legend[0]);
+}
+
+TEST(Tables, TheDetailsPanelDrawsAPathInTheWindowsProportionalFont) {
+    FixtureTree t;
+    t.file("البيانات/تقرير سنوي.pdf", 2048);
+    TestWindow w;
+    show_result(w.app, t.root(), sample(t));
+    w.app._show_details_for(t.path("البيانات/تقرير سنوي.pdf"));
+    const QString path = display_path(t.path("البيانات/تقرير سنوي.pdf"));
+    bool found = false;
+    for (QTextBlock block = w.app.details->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (without_marks(block.text()) != path)
+            continue;
+        found = true;
+        EXPECT_NE(block.text(), path) << "drawn with its marks";
+        const QFont font = QTextCursor(block).charFormat().font();
+        EXPECT_EQ(font.family(), ui_font(9).family());
+        EXPECT_FALSE(QFontInfo(font).fixedPitch());
+    }
+    EXPECT_TRUE(found);
 }
