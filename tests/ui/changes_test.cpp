@@ -13,6 +13,7 @@
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
+#include "app/kit/ui_font.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 
@@ -94,8 +95,11 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
                                   "مجلد جديد new", "مجلد اختفى docs"}));
     QTreeWidgetItem* first = list_of(w.app)->topLevelItem(0);
     EXPECT_EQ(first->text(0).toStdString(), "\u2066+9.0 MB\u2069");
-    EXPECT_TRUE(header_of(w.app)->text().contains("الفرق"))
-        << header_of(w.app)->text().toStdString();
+    const QString header = header_of(w.app)->text();
+    EXPECT_TRUE(header.contains("الفرق " + ltr_run("+9.0") + " ميغابايت")) << header.toStdString();
+    for (const char* latin : {" B", "KB", "MB", "GB"})
+        EXPECT_FALSE(header.contains(latin))
+            << "a sentence in Arabic units: " << header.toStdString();
     QComboBox* earlier = named<QComboBox>(w.app, "قارن مع");
     EXPECT_TRUE(earlier->isEnabled());
     EXPECT_EQ(earlier->count(), 1) << "the current scan is not offered";
