@@ -73,8 +73,6 @@ class Heard {
 
   private:
     static void record(QAccessibleEvent* event) {
-        if (event->child() < 0)
-            return;
         QAccessibleInterface* about = event->accessibleInterface();
         const bool expanded =
             event->type() == QAccessible::StateChanged &&
@@ -217,6 +215,13 @@ TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
     }
     EXPECT_EQ(told, (std::vector<QString>{"البيانات", "البيانات"}))
         << "the opening and the closing, each once, on the folder's name";
+    // And in words, as a notice: Qt's bridge passes no expanded state on.
+    std::vector<QString> notices;
+    for (const Heard::Event& e : Heard::events()) {
+        if (e.type == QAccessible::ObjectShow)
+            notices.push_back(e.name);
+    }
+    EXPECT_EQ(notices, (std::vector<QString>{"مفتوح", "مغلق"}));
     // A folder with nothing under it stays as it is.
     QTreeWidgetItem* music = w.app.tree->topLevelItem(0)->child(1);
     w.app.tree->setCurrentItem(music);

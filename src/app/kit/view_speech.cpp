@@ -1,9 +1,12 @@
 #include "app/kit/view_speech.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include "app/kit/own_accessible.h"
 
 namespace dustora::app {
 
@@ -23,6 +26,31 @@ void tell(QAccessibleEvent* event) {
         views_ear()(event);
     else
         QAccessible::updateAccessibility(event);
+}
+
+// A notice a screen reader speaks when it is shown: Qt's bridge passes no
+// change of a row's expanded state on, so the change is also told in words.
+class RowNews : public QWidget {
+  public:
+    explicit RowNews(QWidget* parent);
+    void say(const QString& words) {
+        setAccessibleName(words);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        tell(&shown);
+    }
+};
+
+class RowNewsAccessible : public QAccessibleWidget {
+  public:
+    explicit RowNewsAccessible(RowNews* news)
+        : QAccessibleWidget(news, QAccessible::Notification) {}
+};
+
+RowNews::RowNews(QWidget* parent) : QWidget(parent) {
+    own_accessible<RowNews, RowNewsAccessible>(this);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
 }
 
 // The index among a tree view's accessible children of the cell at `index`:
@@ -45,14 +73,17 @@ void speak_current(QTreeWidget* view) {
     tell(&event);
 }
 
-void speak_expansion(QTreeWidget* view, QTreeWidgetItem* item) {
-    if (!heard() || !view->hasFocus())
+void speak_expansion(QTreeWidget* view, QTreeWidgetItem* item, RowNews* news) {
+    // Only a change of the row the user is on: a fill that opens the root
+    // says nothing.
+    if (!heard() || !view->hasFocus() || item != view->currentItem())
         return;
     QAccessible::State changed;
     changed.expanded = true;
     QAccessibleStateChangeEvent event(view, changed);
     event.setChild(accessible_child(view, view->indexFromItem(item, 0)));
     tell(&event);
+    news->say(item->isExpanded() ? "مفتوح" : "مغلق");
 }
 
 // Selects the row the focus lands on when nothing is selected and tells it.
@@ -98,10 +129,11 @@ void hear_views(std::function<void(QAccessibleEvent*)> ear) {
 
 void speak_rows(QTreeWidget* view) {
     view->installEventFilter(new FocusSpeaker(view));
+    auto* news = new RowNews(view);
     QObject::connect(view, &QTreeWidget::itemExpanded, view,
-                     [view](QTreeWidgetItem* item) { speak_expansion(view, item); });
+                     [view, news](QTreeWidgetItem* item) { speak_expansion(view, item, news); });
     QObject::connect(view, &QTreeWidget::itemCollapsed, view,
-                     [view](QTreeWidgetItem* item) { speak_expansion(view, item); });
+                     [view, news](QTreeWidgetItem* item) { speak_expansion(view, item, news); });
 }
 
 void toggle_current_row(QTreeWidget* view) {

@@ -12,7 +12,8 @@ namespace dustora::app {
 // its current row (the first when none is) becomes selected too, so that
 // the first Down goes to the second row. Whenever it takes the focus, the
 // current row is told (Qt tells only the view). A row's opening or closing
-// is told once, when it happens.
+// is told once, when it happens, as a change of the row's state and, as
+// Qt's bridge to the screen readers passes no such change on, in words.
 void speak_rows(QTreeWidget* view);
 
 // Where the events of speak_rows go: to Qt's bridge to the screen readers,
