@@ -222,6 +222,19 @@ TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
             notices.push_back(e.name);
     }
     EXPECT_EQ(notices, (std::vector<QString>{"مفتوح", "مغلق"}));
+    // Only the words of now are a notice: Qt shows the notice again with its
+    // tab, and a screen reader would read an old or empty one then.
+    const auto notice_names = [&] {
+        QStringList names;
+        for (QWidget* child : w.app.tree->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(child);
+            if (told != nullptr && told->role() == QAccessible::Notification)
+                names << told->text(QAccessible::Name);
+        }
+        return names;
+    };
+    EXPECT_EQ(notice_names(), QStringList{"مغلق"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice_names().isEmpty(); }, 6000));
     // A folder with nothing under it stays as it is.
     QTreeWidgetItem* music = w.app.tree->topLevelItem(0)->child(1);
     w.app.tree->setCurrentItem(music);

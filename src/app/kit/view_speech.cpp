@@ -30,6 +30,9 @@ void tell(QAccessibleEvent* event) {
 
 // A notice a screen reader speaks when it is shown: Qt's bridge passes no
 // change of a row's expanded state on, so the change is also told in words.
+// It is a notice only while it has words, which it keeps a few seconds:
+// Qt shows it again with the tab that holds its view, and an old or empty
+// notice would be spoken then.
 class RowNews : public QWidget {
   public:
     explicit RowNews(QWidget* parent);
@@ -37,13 +40,20 @@ class RowNews : public QWidget {
         setAccessibleName(words);
         QAccessibleEvent shown(this, QAccessible::ObjectShow);
         tell(&shown);
+        forget_.start();
     }
+
+  private:
+    QTimer forget_;
 };
 
 class RowNewsAccessible : public QAccessibleWidget {
   public:
-    explicit RowNewsAccessible(RowNews* news)
-        : QAccessibleWidget(news, QAccessible::Notification) {}
+    explicit RowNewsAccessible(RowNews* news) : QAccessibleWidget(news) {}
+    QAccessible::Role role() const override {
+        return widget()->accessibleName().isEmpty() ? QAccessible::Client
+                                                    : QAccessible::Notification;
+    }
 };
 
 RowNews::RowNews(QWidget* parent) : QWidget(parent) {
@@ -51,6 +61,9 @@ RowNews::RowNews(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(0, 0, 1, 1);
+    forget_.setSingleShot(true);
+    forget_.setInterval(3000);
+    QObject::connect(&forget_, &QTimer::timeout, this, [this] { setAccessibleName({}); });
 }
 
 // The index among a tree view's accessible children of the cell at `index`:
