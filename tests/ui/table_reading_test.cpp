@@ -31,18 +31,20 @@ using dustora::testing::TestWindow;
 
 namespace {
 
-// A result of `t` as if a scan had just completed: "البيانات" with a
-// subfolder, "music" without.
+// A result of `t` as if a scan had just completed: "data" with a
+// subfolder, "music" without (names the Windows fixture writes as they are).
+// The largest files lie outside every owner rule and need not exist.
 ScanResult sample(FixtureTree& t) {
-    t.folder("البيانات/الصور");
+    t.folder("data/photos");
     t.folder("music");
     ScanResult r;
     r.dir_sizes = {{t.root(), 100 * MiB},
-                   {t.path("البيانات"), 72 * MiB},
-                   {t.path("البيانات/الصور"), 30 * MiB},
+                   {t.path("data"), 72 * MiB},
+                   {t.path("data/photos"), 30 * MiB},
                    {t.path("music"), 14 * MiB}};
     r.total_bytes = 100 * MiB;
-    r.big_files = {{t.path("البيانات/الصور/رحلة.mkv"), 30 * MiB}, {t.path("music/a.mp3"), 6 * MiB}};
+    r.big_files = {{"/srv/البيانات/الصور/رحلة الصيف 2024.mkv", 30 * MiB},
+                   {"/srv/music/a.mp3", 6 * MiB}};
     return r;
 }
 
@@ -168,7 +170,7 @@ TEST(Tables, TheFocusLandsOnTheFirstRowSelectedAndHeard) {
         QString second;
     };
     const Case cases[] = {
-        {0, w.app.tree, display_path(t.root()), "البيانات"},
+        {0, w.app.tree, display_path(t.root()), "data"},
         {1, w.app.files_tree, "30.0 MB", "6.0 MB"},
     };
     for (const Case& c : cases) {
@@ -196,7 +198,7 @@ TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
     show_result(w.app, t.root(), sample(t));
     w.app.nb->select(0);
     QTreeWidgetItem* data = w.app.tree->topLevelItem(0)->child(0);
-    ASSERT_EQ(data->text(0), "البيانات");
+    ASSERT_EQ(data->text(0), "data");
     w.app.tree->setFocus(Qt::TabFocusReason);
     w.app.tree->setCurrentItem(data);
     QTest::qWait(20);
@@ -204,7 +206,7 @@ TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
     QTest::keyClick(w.app.tree, Qt::Key_Return);
     EXPECT_TRUE(data->isExpanded());
     ASSERT_EQ(data->childCount(), 1);
-    EXPECT_EQ(data->child(0)->text(0), "الصور");
+    EXPECT_EQ(data->child(0)->text(0), "photos");
     QTest::keyClick(w.app.tree, Qt::Key_Enter);
     EXPECT_FALSE(data->isExpanded());
     EXPECT_TRUE(w.ui->opened.empty()) << "Enter opens no file manager";
@@ -213,7 +215,7 @@ TEST(Tables, EnterOpensAndClosesAFolderAndTellsItOnce) {
         if (e.expanded_changed)
             told.push_back(e.name);
     }
-    EXPECT_EQ(told, (std::vector<QString>{"البيانات", "البيانات"}))
+    EXPECT_EQ(told, (std::vector<QString>{"data", "data"}))
         << "the opening and the closing, each once, on the folder's name";
     // And in words, as a notice: Qt's bridge passes no expanded state on.
     std::vector<QString> notices;
@@ -258,7 +260,7 @@ TEST(Tables, TheOwnerColumnTakesWhatItsTextsNeedAndThePathTheRest) {
     EXPECT_EQ(files->columnWidth(2), heading);
     EXPECT_LT(files->columnWidth(2), files->columnWidth(1)) << "narrower than the type";
     // A long file name stays whole where the path column holds it.
-    const QString path = display_path(t.path("البيانات/الصور/رحلة.mkv"));
+    const QString path = "/srv/البيانات/الصور/رحلة الصيف 2024.mkv";
     const QString shown =
         without_marks(elided_path(path, QFontMetrics(ui_font(10)), files->columnWidth(3) - 20));
     EXPECT_EQ(shown, path) << shown.toStdString();
