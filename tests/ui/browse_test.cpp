@@ -214,8 +214,10 @@ TEST(FolderTree, FirstLevelLargestFirstWithMarksOfTheRootsTotal) {
     ASSERT_EQ(names.size(), 5);
     EXPECT_EQ(names.mid(0, 3), (QStringList{"big", "mid", "plain"}));
     EXPECT_EQ(root->child(0)->text(2), "##-------- 25%");
-    EXPECT_EQ(root->child(0)->foreground(0).color(), QColor(palette::red));
-    EXPECT_EQ(root->child(1)->foreground(0).color(), QColor(palette::amber));
+    EXPECT_EQ(root->child(0)->foreground(0).color(), QColor(palette::blue));
+    EXPECT_TRUE(root->child(0)->font(0).bold());
+    EXPECT_EQ(root->child(1)->foreground(0).color(), QColor(palette::blue));
+    EXPECT_FALSE(root->child(1)->font(0).bold());
     EXPECT_EQ(root->child(2)->foreground(0).style(), Qt::NoBrush);
 
     EXPECT_EQ(root->child(0)->childCount(), 1) << "a placeholder promises subfolders";

@@ -14,6 +14,7 @@
 #include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
+#include "app/kit/ui_font.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 #include "heard_events.h"
@@ -107,11 +108,14 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
     QTreeWidgetItem* first = list_of(w.app)->topLevelItem(0);
     // The cell's own text is plain: it is drawn in its own direction.
     EXPECT_EQ(first->text(0).toStdString(), "+9.0 MB");
-    EXPECT_TRUE(header_of(w.app)->text().contains("الفرق"))
-        << header_of(w.app)->text().toStdString();
+    const QString header = header_of(w.app)->text();
+    EXPECT_TRUE(header.contains("الفرق " + ltr_run("+9.0") + " ميغابايت")) << header.toStdString();
+    for (const char* latin : {" B", "KB", "MB", "GB"})
+        EXPECT_FALSE(header.contains(latin))
+            << "a sentence in Arabic units: " << header.toStdString();
     // Heard without the marks that lay out its dates and sizes.
-    EXPECT_NE(header_of(w.app)->text(), without_marks(header_of(w.app)->text()));
-    EXPECT_EQ(summary->text(QAccessible::Name), without_marks(header_of(w.app)->text()));
+    EXPECT_NE(header, without_marks(header));
+    EXPECT_EQ(summary->text(QAccessible::Name), without_marks(header));
     EXPECT_TRUE(summary->text(QAccessible::Name).startsWith("من "));
     EXPECT_GE(heard.count(header_of(w.app), QAccessible::ObjectShow), 1);
     QComboBox* earlier = named<QComboBox>(w.app, "قارن مع");

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -303,6 +304,53 @@ TEST(DupTab, AKeepRuleSelectsEveryCopyButTheOneItKeeps) {
         EXPECT_EQ(selected(w.app, t), c.want) << c.what;
         EXPECT_EQ(w.app.status->text().toStdString(), c.status) << c.what;
     }
+}
+
+TEST(DupTab, AKeepRuleShowsWhatItChoseAndACancelledChooserChangesNothing) {
+    FixtureTree t;
+    Window w;
+    ASSERT_TRUE(search_two_groups(t, w.app));
+    QTreeWidget* view = w.app.dup_tree;
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    rule_combo(w.app)->setCurrentIndex(0);  // the newest stays
+    rule_button(w.app)->click();
+    const std::vector<std::string> chosen = selected(w.app, t);
+    const QString status = w.app.status->text();
+    const std::string kept[] = {"copies/a.bin", "orig/b.bin"};
+    for (int g = 0; g < 2; ++g) {
+        QTreeWidgetItem* group = view->topLevelItem(g);
+        EXPECT_TRUE(group->isExpanded()) << "a group the rule changed opens";
+        for (int m = 0; m < group->childCount(); ++m) {
+            QTreeWidgetItem* copy = group->child(m);
+            const bool stays = row_path(copy, 0) == t.path(kept[g]);
+            EXPECT_EQ(copy->isSelected(), !stays);
+            EXPECT_EQ(copy->font(0).bold(), stays) << row_path(copy, 0);
+            EXPECT_EQ(copy->icon(0).isNull(), !stays);
+            EXPECT_EQ(copy->data(0, Qt::AccessibleDescriptionRole).toString(),
+                      stays ? "النسخة التي تبقى" : "");
+        }
+        EXPECT_NE(view->palette().color(QPalette::Highlight), group->background(0).color())
+            << "selected copies stand apart from the group rows";
+    }
+
+    // The folder chooser opens at the scanned folder; cancelling it changes nothing.
+    w.ui->chosen_folder.reset();
+    w.ui->boxes.clear();
+    rule_combo(w.app)->setCurrentIndex(3);
+    rule_button(w.app)->click();
+    ASSERT_EQ(w.ui->boxes.size(), 1u);
+    EXPECT_EQ(w.ui->boxes[0].kind, "chooser");
+    EXPECT_EQ(w.ui->boxes[0].text, display_path(t.root()));
+    EXPECT_EQ(selected(w.app, t), chosen);
+    EXPECT_EQ(w.app.status->text(), status);
+    EXPECT_TRUE(view->topLevelItem(0)->child(0)->font(0).bold()) << "the marks stay too";
+
+    // Unselecting takes the marks away.
+    rule_combo(w.app)->setCurrentIndex(4);
+    rule_button(w.app)->click();
+    EXPECT_TRUE(selected(w.app, t).empty());
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        EXPECT_TRUE((*it)->icon(0).isNull());
 }
 
 TEST(DupTab, DeletingEveryCopyOfAFileIsAskedOnItsOwn) {

@@ -56,12 +56,21 @@ TEST(TextDirection, ANameReadsInTheDirectionOfItsFirstLetter) {
 }
 
 TEST(TextDirection, CellsDrawPathsInPathOrderAndNamesInTheirOwnDirection) {
-    EXPECT_EQ(
-        cell_display("/u/مستندات/a.pdf", true),
-        std::pair(QString("/%1u/%1%2/%1a.pdf").arg(lrm).arg(rtl("مستندات")), Qt::LeftToRight));
-    EXPECT_EQ(cell_display("تقارير 2024", false),
-              std::pair(QString("تقارير 2024"), Qt::RightToLeft));
-    EXPECT_EQ(cell_display("cache", false), std::pair(QString("cache"), Qt::LeftToRight));
+    // The views lay out right to left: a left-to-right text is embedded as
+    // one run, anything else reads right to left as it is.
+    const auto ltr = [](const QString& text) { return QChar(0x202A) + text + QChar(0x202C); };
+    const std::pair<QString, QString> cases[] = {
+        {"تقارير 2024", "تقارير 2024"},
+        {"cache", ltr("cache")},
+        {"setup-برنامج-1.2.3.exe", ltr("setup-برنامج-1.2.3.exe")},
+        {"30.0 MB", ltr("30.0 MB")},
+        {"###------- 30%", "###------- 30%"},
+        {"-", "-"},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_EQ(cell_display(text, false), want) << text.toStdString();
+    EXPECT_EQ(cell_display("/u/مستندات/a.pdf", true),
+              ltr(QString("/%1u/%1%2/%1a.pdf").arg(lrm).arg(rtl("مستندات"))));
 }
 
 TEST(TextDirection, ALongPathLosesNamesFromItsMiddleAndKeepsItsFileName) {

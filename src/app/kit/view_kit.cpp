@@ -12,14 +12,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
+#include "app/kit/view_speech.h"
 #include "app/kit/widget_kit.h"
 #include "core/paths.h"
 
 namespace dustora::app {
+
+QString size_mark_words(RowStyle style) {
+    return style == RowStyle::big ? "كبير جدا: 20% او اكثر من الحجم" : "كبير: 5% او اكثر من الحجم";
+}
 
 void style_row(QTreeWidgetItem* item, RowStyle style) {
     for (int c = 0; c < item->columnCount(); ++c) {
@@ -31,14 +35,17 @@ void style_row(QTreeWidgetItem* item, RowStyle style) {
                 item->setBackground(c, QColor(palette::blue_t));
                 item->setFont(c, ui_font(10, true));
                 break;
-            // The colour also reaches a screen reader, as words.
+            // A share is told by the window's blue, which judges nothing (green,
+            // amber and red say safe, review and keep), and by weight; the tab's
+            // legend and, for a screen reader, the words say what it means.
             case RowStyle::big:
-                item->setForeground(c, QColor(palette::red));
-                item->setData(c, Qt::AccessibleDescriptionRole, "كبير جدا: 20% او اكثر من الحجم");
+                item->setForeground(c, QColor(palette::blue));
+                item->setFont(c, ui_font(10, true));
+                item->setData(c, Qt::AccessibleDescriptionRole, size_mark_words(style));
                 break;
             case RowStyle::mid:
-                item->setForeground(c, QColor(palette::amber));
-                item->setData(c, Qt::AccessibleDescriptionRole, "كبير: 5% او اكثر من الحجم");
+                item->setForeground(c, QColor(palette::blue));
+                item->setData(c, Qt::AccessibleDescriptionRole, size_mark_words(style));
                 break;
         }
     }
@@ -57,18 +64,37 @@ QLabel* _hint(QWidget* parent, const QString& text) {
     return make_label(parent, text, ui_font(10), palette::muted, palette::card);
 }
 
-std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path) {
+namespace {
+
+// Embeds `text` as one left-to-right run in a right-to-left line. An
+// embedding rather than an isolate: Qt's line layout honours embeddings.
+QString left_to_right(const QString& text) {
+    return QChar(0x202A) + text + QChar(0x202C);
+}
+
+bool has_strong_letter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
+    });
+}
+
+}  // namespace
+
+QString cell_display(const QString& text, bool is_path) {
     if (is_path)
-        return {path_marks(text), Qt::LeftToRight};
-    return {text, natural_direction(text)};
+        return left_to_right(path_marks(text));
+    if (has_strong_letter(text) && natural_direction(text) == Qt::LeftToRight)
+        return left_to_right(text);
+    return text;
 }
 
 namespace {
 
-// Draws each cell in the direction of its own text, and a cell that holds a
-// path (it carries the path's bytes) left to right in path order. The items
-// keep their plain texts, so keyboard search, screen readers and copying see
-// the real names.
+// Lays each cell out in the view's direction and draws its text in the
+// direction of the text itself, a cell that holds a path (it carries the
+// path's bytes) left to right in path order. The items keep their plain
+// texts, so keyboard search, screen readers and copying see the real names.
 class CellTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -86,8 +112,8 @@ class CellTextDelegate : public QStyledItemDelegate {
             // The style keeps this margin at each side of the text.
             const int margin =
                 style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-            cell.text = elided_path(index.data(Qt::DisplayRole).toString(), cell.fontMetrics,
-                                    text.width() - 2 * margin);
+            cell.text = left_to_right(elided_path(index.data(Qt::DisplayRole).toString(),
+                                                  cell.fontMetrics, text.width() - 2 * margin));
             cell.textElideMode = Qt::ElideNone;
         }
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
@@ -96,8 +122,7 @@ class CellTextDelegate : public QStyledItemDelegate {
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        std::tie(option->text, option->direction) =
-            cell_display(option->text, index.data(Qt::UserRole).isValid());
+        option->text = cell_display(option->text, index.data(Qt::UserRole).isValid());
     }
 };
 
@@ -140,7 +165,7 @@ void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
 
 QTreeWidget* _scrolled(QWidget* parent) {
     auto* view = new QTreeWidget(parent);
-    view->setLayoutDirection(Qt::LeftToRight);
+    view->setLayoutDirection(Qt::RightToLeft);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setFrameShape(QFrame::NoFrame);
     view->setFont(ui_font(10));
@@ -151,8 +176,9 @@ QTreeWidget* _scrolled(QWidget* parent) {
     QPalette colours = view->palette();
     colours.setColor(QPalette::Base, QColor(palette::card));
     colours.setColor(QPalette::Text, QColor(palette::text));
-    colours.setColor(QPalette::Highlight, QColor(palette::blue_t));
-    colours.setColor(QPalette::HighlightedText, QColor(palette::text));
+    // Selected rows in the window's blue, apart from the pale blue of group rows.
+    colours.setColor(QPalette::Highlight, QColor(palette::blue));
+    colours.setColor(QPalette::HighlightedText, QColor(palette::white));
     view->setPalette(colours);
     view->setStyleSheet(QString("QTreeView { background: %1; border: none; }"
                                 "QTreeView::item { min-height: %5px; }"
@@ -162,6 +188,7 @@ QTreeWidget* _scrolled(QWidget* parent) {
                             .arg(palette::card, palette::head, palette::text, palette::gray_h)
                             .arg(list_row_height));
     view->setItemDelegate(new CellTextDelegate(view));
+    speak_rows(view);
     static_cast<QBoxLayout*>(parent->layout())->addWidget(view, 1);
     return view;
 }
@@ -197,6 +224,13 @@ class ColumnFitter : public QObject {
             if (!fitting_ && column != stretch_ && column < static_cast<int>(widths_.size()))
                 widths_[column].wanted = width;
         });
+        fit();
+    }
+
+    void want(int column, ColumnWidth width) {
+        if (column == stretch_ || column >= static_cast<int>(widths_.size()))
+            return;
+        widths_[column] = width;
         fit();
     }
 
@@ -243,6 +277,23 @@ class ColumnFitter : public QObject {
 
 void fit_columns(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths) {
     new ColumnFitter(view, stretch, std::move(widths));
+}
+
+void refit_column(QTreeWidget* view, int column, ColumnWidth width) {
+    for (QObject* child : view->children()) {
+        if (auto* fitter = dynamic_cast<ColumnFitter*>(child))
+            fitter->want(column, width);
+    }
+}
+
+int content_width(const QTreeWidget* view, int column, const QFont& font,
+                  const QFont& heading_font) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(view->topLevelItem(i)->text(column)));
+    constexpr int padding = 20;  // as column_for's
+    return std::max(widest + padding, column_for(heading_font, view->headerItem()->text(column)));
 }
 
 int column_for(const QFont& font, const QString& widest) {
@@ -392,10 +443,18 @@ QString box_path(const std::string& path) {
     return QChar(0x200F) + (QChar(0x202A) + shown + QChar(0x202C));
 }
 
+QString share_number(double pct) {
+    return QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
+}
+
 QString share_bar(double pct) {
     const int filled = std::clamp(static_cast<int>(std::nearbyint(pct / 10)), 0, 10);
-    return QString(filled, '#') + QString(10 - filled, '-') + " " +
-           QString::number(static_cast<long long>(std::nearbyint(pct))) + "%";
+    return QString(filled, '#') + QString(10 - filled, '-') + " " + share_number(pct);
+}
+
+void set_share_cell(QTreeWidgetItem* item, int column, double pct) {
+    item->setText(column, share_bar(pct));
+    item->setData(column, Qt::AccessibleTextRole, share_number(pct));
 }
 
 }  // namespace dustora::app

@@ -19,23 +19,29 @@ class QWidget;
 
 namespace dustora::app {
 
-// Row styles of the table and tree views.
+// Row styles of the table and tree views: `big` and `mid` mark a folder's
+// share of the whole.
 enum class RowStyle { even, group, big, mid };
 void style_row(QTreeWidgetItem* item, RowStyle style);
+// What the mark of `big` or `mid` means, in words.
+QString size_mark_words(RowStyle style);
 
 // A strip (background `card`, inner padding 10 × 8) across the top of `parent`'s column.
 QWidget* _toolbar(QWidget* parent);
 // A hint label: `muted` text, FONT 10, on `card`; not placed.
 QLabel* _hint(QWidget* parent, const QString& text);
 // A tree or table view in the look of the theme, under `parent`'s toolbar,
-// filling the rest of the page. Views keep a left-to-right layout: columns
-// read from left to right as listed and the scroll bar stands at the right.
+// filling the rest of the page. Views are mirrored whole, as the window is:
+// the columns stand from right to left as listed, the expand arrows at the
+// right of the rows and the scroll bar at the left.
 QTreeWidget* _scrolled(QWidget* parent);
 
-// Cell alignments of the left-to-right views, absolute so that a cell of
-// Arabic text is not mirrored.
-inline constexpr Qt::Alignment cell_left = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-inline constexpr Qt::Alignment cell_right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+// Cell alignments of the mirrored views. A column the left-to-right tables
+// align left (names, paths, types) starts at its right edge, and one they
+// align right (sizes) ends at its left edge; absolute, so that a cell drawn
+// left to right (a path) keeps its place.
+inline constexpr Qt::Alignment cell_start = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+inline constexpr Qt::Alignment cell_end = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
 // Enter in `view` runs `on_enter` (when given), Delete runs `on_delete`.
 void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
                     std::function<void()> on_delete);
@@ -60,6 +66,13 @@ struct ColumnWidth {
 // a narrow view they shrink toward their least, so that every column stays
 // in view and `stretch` keeps a share of it.
 void fit_columns(QTreeWidget* view, int stretch, std::vector<ColumnWidth> widths);
+// Column `column` of a view laid out by fit_columns wants `width` now (as
+// when its cells change), and the columns are laid out again.
+void refit_column(QTreeWidget* view, int column, ColumnWidth width);
+// The width a column needs to show its heading in `heading_font` and every
+// cell whole in `font`.
+int content_width(const QTreeWidget* view, int column, const QFont& font,
+                  const QFont& heading_font);
 // The widest size a cell shows.
 inline const QString widest_size = "1,023.9 MB";
 // The width of a column that shows `widest` in `font`, with its padding.
@@ -100,9 +113,11 @@ QString labelled_value(const QString& label, const QString& value);
 // The direction a text reads in: that of its first letter with a direction,
 // left to right when it has none.
 Qt::LayoutDirection natural_direction(const QString& text);
-// How the views draw a cell's plain text: a path left to right with its
-// marks, anything else in its natural direction.
-std::pair<QString, Qt::LayoutDirection> cell_display(const QString& text, bool is_path);
+// How the mirrored views draw a cell's plain text: a path embedded left to
+// right with its marks, a text whose first letter reads left to right
+// embedded left to right, anything else (Arabic, a share bar) as it is, so
+// that it reads right to left and a share bar fills from the right.
+QString cell_display(const QString& text, bool is_path);
 
 // The widest a path line of a box may be. A box widens to hold a line it
 // cannot break, up to the screen's width less 480 pixels (at most 1000)
@@ -117,5 +132,10 @@ QString box_path(const std::string& path);
 
 // A share as ten bar characters and a percentage: "###------- 30%".
 QString share_bar(double pct);
+// The share alone: "30%".
+QString share_number(double pct);
+// Shows a share in a cell: the bar is drawn, its number is what a screen
+// reader hears.
+void set_share_cell(QTreeWidgetItem* item, int column, double pct);
 
 }  // namespace dustora::app

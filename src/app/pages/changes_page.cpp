@@ -22,8 +22,7 @@ namespace dustora::app {
 namespace {
 
 enum ChangesColumn { change_column, pct_column, per_day_column, kind_column, path_column };
-const std::vector<Qt::Alignment> alignments{cell_right, cell_right, cell_right, cell_left,
-                                            cell_left};
+const std::vector<Qt::Alignment> alignments{cell_end, cell_end, cell_end, cell_start, cell_start};
 // More rows than a person reads; the largest changes come first.
 constexpr std::size_t max_rows = 1000;
 
@@ -34,6 +33,16 @@ QString when_text(std::int64_t when) {
 
 QString signed_size(std::uint64_t before, std::uint64_t after) {
     return after >= before ? "+" + size_cell(after - before) : "-" + size_cell(before - after);
+}
+
+// A change of size for a sentence, in the Arabic units of the window's
+// sentences: the sign with the number as one left-to-right run, then the
+// unit ("+9.0 ميغابايت").
+QString signed_sentence_size(std::uint64_t before, std::uint64_t after) {
+    const bool grew = after >= before;
+    const QString size = ar_size_text(grew ? after - before : before - after);
+    const qsizetype space = size.indexOf(' ');
+    return ltr_run((grew ? "+" : "-") + size.left(space)) + size.mid(space);
 }
 
 QString scan_choice(const history::ScanSummary& scan) {
@@ -142,10 +151,10 @@ void ChangesPage::show_changes(const history::ScansCompared& compared) {
     }
     const history::ScanSummary& from = compared.from;
     const history::ScanSummary& to = compared.to;
-    const QString difference = signed_size(from.total_bytes, to.total_bytes);
+    const QString difference = signed_sentence_size(from.total_bytes, to.total_bytes);
     QString text = "من " + ltr_run(when_text(from.finished)) + " (" +
                    ar_size_text(from.total_bytes) + ") الى " + ltr_run(when_text(to.finished)) +
-                   " (" + ar_size_text(to.total_bytes) + ")، الفرق " + ltr_run(difference);
+                   " (" + ar_size_text(to.total_bytes) + ")، الفرق " + difference;
     if (compared.changes.empty())
         text += ". لم يتغير شيء";
     else if (compared.changes.size() > max_rows)

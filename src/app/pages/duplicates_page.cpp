@@ -1,7 +1,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -31,7 +34,7 @@ namespace dustora::app {
 namespace {
 
 enum DupColumn { name_column, size_column };
-const std::vector<Qt::Alignment> alignments{cell_left, cell_right};
+const std::vector<Qt::Alignment> alignments{cell_start, cell_end};
 constexpr std::chrono::milliseconds dup_poll{120};
 constexpr const char* idle_hint = "احتفظ بنسخة واحدة من كل مجموعة واحذف الباقي";
 
@@ -50,6 +53,34 @@ std::optional<std::string> member_path(const QTreeWidgetItem* item) {
     if (item == nullptr || item->data(name_column, kind_role).toInt() != int(DupRow::member))
         return std::nullopt;
     return row_path(item, name_column);
+}
+
+// A tick in the window's blue, which judges nothing: the copy stays.
+QIcon kept_icon() {
+    static const QIcon icon = [] {
+        QPixmap tick(16, 16);
+        tick.fill(Qt::transparent);
+        QPainter p(&tick);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(palette::blue), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF{{3, 8.5}, {6.5, 12}, {13, 4}});
+        return QIcon(tick);
+    }();
+    return icon;
+}
+
+// Marks the copy a keep rule keeps (bold, with a mark before it, told to a
+// screen reader), or takes the mark away.
+void mark_kept(QTreeWidgetItem* row, bool kept) {
+    if (!member_path(row))
+        return;
+    const QString words = "النسخة التي تبقى";
+    QFont font = row->font(name_column);
+    font.setBold(kept);
+    row->setFont(name_column, font);
+    row->setIcon(name_column, kept ? kept_icon() : QIcon());
+    row->setData(name_column, Qt::AccessibleDescriptionRole, kept ? words : QVariant());
+    row->setToolTip(size_column, kept ? words : QString());
 }
 
 }  // namespace
@@ -252,20 +283,26 @@ std::optional<std::string> DuplicatesPage::details_path() const {
 }
 
 void DuplicatesPage::select_by(Selection selection, std::optional<std::string> folder) {
-    dup_tree_->clearSelection();
-    if (selection == Selection::none) {
-        shell_.set_status("الغي التحديد", Tone::ok);
-        return;
-    }
     std::vector<std::string> folders;
     if (selection == Selection::in_folder) {
         if (!folder) {
-            const auto chosen = shell_.ui.choose_folder("اختر المجلد الذي تبقى نسخه", {});
+            // A cancelled chooser changes nothing.
+            const auto chosen =
+                shell_.ui.choose_folder("اختر المجلد الذي تبقى نسخه", display_path(search_root_()));
             if (!chosen)
                 return;
             folder = path_bytes(*chosen);
         }
         folders = {*folder, platform::resolve_path(*folder).value_or(*folder)};
+    }
+    const QList<QTreeWidgetItem*> before = dup_tree_->selectedItems();
+    const std::unordered_set<QTreeWidgetItem*> was_selected(before.begin(), before.end());
+    dup_tree_->clearSelection();
+    for (QTreeWidgetItemIterator it(dup_tree_); *it; ++it)
+        mark_kept(*it, false);
+    if (selection == Selection::none) {
+        shell_.set_status("الغي التحديد", Tone::ok);
+        return;
     }
     const duplicates::KeepRule rule =
         selection == Selection::newest          ? duplicates::KeepRule::newest
@@ -275,6 +312,7 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
     int selected = 0;
     int groups = 0;
     QStringList undecided;
+    QTreeWidgetItem* first_changed = nullptr;
     for (int g = 0;
          g < dup_tree_->topLevelItemCount() && g < static_cast<int>(state_.groups.size()); ++g) {
         // The copies still listed: a deleted one is neither kept nor selected.
@@ -302,13 +340,23 @@ void DuplicatesPage::select_by(Selection selection, std::optional<std::string> f
         ++groups;
         if (!kept.decided)
             undecided << QString::number(g + 1);
+        bool changed = false;
         for (std::size_t m = 0; m < rows.size(); ++m) {
-            if (m != kept.index) {
-                rows[m]->setSelected(true);
-                ++selected;
-            }
+            const bool chosen = m != kept.index;
+            rows[m]->setSelected(chosen);
+            mark_kept(rows[m], !chosen);
+            selected += chosen ? 1 : 0;
+            changed = changed || chosen != was_selected.contains(rows[m]);
+        }
+        // A group the rule changed opens, so that what it chose is seen.
+        if (changed) {
+            head->setExpanded(true);
+            if (first_changed == nullptr)
+                first_changed = head;
         }
     }
+    if (first_changed != nullptr)
+        dup_tree_->scrollToItem(first_changed);
     QString text = QString("حدد %1 نسخة في %2 مجموعة").arg(selected).arg(groups);
     // The groups left undecided are named, the first five by number, and
     // each keeps the first of its best copies.

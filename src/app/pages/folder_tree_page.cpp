@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
@@ -27,7 +28,7 @@ namespace {
 
 enum TreeColumn { name_column, size_column, pct_column };
 constexpr const char* placeholder_text = "...";
-const std::vector<Qt::Alignment> alignments{cell_left, cell_right, cell_left};
+const std::vector<Qt::Alignment> alignments{cell_start, cell_end, cell_start};
 
 }  // namespace
 
@@ -46,6 +47,13 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
     QLabel* hint = _hint(bar, "المجلدات مرتبة من الاكبر للاصغر، افتح اي مجلد لترى ما بداخله");
     hint->setAlignment(align_right);
     place(row, hint, {.left = 10, .right = 10});
+    // The legend of the rows' marks, each in its own look.
+    for (const RowStyle style : {RowStyle::big, RowStyle::mid}) {
+        QLabel* mark = make_label(bar, size_mark_words(style), ui_font(10, style == RowStyle::big),
+                                  palette::blue, palette::card);
+        mark->setObjectName("size_mark_legend");
+        place(row, mark, {.left = 6, .right = 6});
+    }
     row->addStretch(1);
 
     tree_ = _scrolled(frame);
@@ -57,7 +65,8 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
                 {{}, {shell.lpx(120), column_for(ui_font(10, true), widest_size)}, {share, share}});
     QObject::connect(tree_, &QTreeWidget::itemExpanded, tree_,
                      [this](QTreeWidgetItem* item) { expand(item); });
-    wire_view(tree_, hooks, [this] { return details_path(); });
+    wire_view(
+        tree_, hooks, [this] { return details_path(); }, EnterKey::toggles);
 }
 
 std::vector<RowItem> FolderTreePage::selected_items() const {
@@ -88,7 +97,7 @@ void FolderTreePage::populate() {
     root_item->setText(name_column, display_path(root));
     set_row_path(root_item, name_column, root);
     root_item->setText(size_column, size_cell(root_total.value_or(0)));
-    root_item->setText(pct_column, share_bar(100));
+    set_share_cell(root_item, pct_column, 100);
     align_row(root_item, alignments);
     style_row(root_item, RowStyle::group);
     nodes_ = {{root_item, root}};
@@ -170,7 +179,7 @@ void FolderTreePage::add_children(QTreeWidgetItem* parent_node, const std::strin
         auto* item = new QTreeWidgetItem(parent_node);
         item->setText(name_column, display_path(paths::display_name(paths::native_style, child)));
         item->setText(size_column, size_cell(total));
-        item->setText(pct_column, share_bar(pct));
+        set_share_cell(item, pct_column, pct);
         align_row(item, alignments);
         if (pct >= 20) {
             style_row(item, RowStyle::big);
@@ -250,7 +259,7 @@ void FolderTreePage::sizes_changed() {
             path == root_ ? 100
                           : static_cast<double>(*total) / static_cast<double>(root_total) * 100;
         node->setText(size_column, size_cell(*total));
-        node->setText(pct_column, share_bar(pct));
+        set_share_cell(node, pct_column, pct);
     }
 }
 

@@ -25,7 +25,7 @@ namespace dustora::app {
 namespace {
 
 enum JunkColumn { size_column, type_column, path_column };
-const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left};
+const std::vector<Qt::Alignment> alignments{cell_end, cell_start, cell_start};
 constexpr std::chrono::milliseconds junk_poll{100};
 constexpr int named_targets = 8;
 constexpr int row_id_role = Qt::UserRole + 1;
@@ -73,7 +73,7 @@ JunkPage::JunkPage(QWidget* frame, Shell shell, Hooks hooks, State state)
                  {shell_.lpx(200), shell_.lpx(60)}});
     // The list binds no double-click, and so no Enter.
     wire_view(
-        junk_tree_, hooks_.page, [this] { return details_path(); }, false);
+        junk_tree_, hooks_.page, [this] { return details_path(); }, EnterKey::nothing);
 }
 
 std::vector<cleaner::JunkCandidate> JunkPage::candidates() const {

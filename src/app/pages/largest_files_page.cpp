@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/kit/labelled_combo.h"
 #include "app/kit/palette.h"
@@ -25,14 +26,14 @@ namespace {
 
 enum FilesColumn { size_column, cat_column, owner_column, path_column };
 constexpr int max_rows = 800;
-const std::vector<Qt::Alignment> alignments{cell_right, cell_left, cell_left, cell_left};
+const std::vector<Qt::Alignment> alignments{cell_end, cell_start, cell_start, cell_start};
 
 }  // namespace
 
 LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks hooks,
                                    const std::optional<scan::ScanResult>& result,
                                    const scan::SizeKind& kind)
-    : result_(result), kind_(kind) {
+    : result_(result), kind_(kind), owner_least_(shell.lpx(60)) {
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -58,7 +59,7 @@ LargestFilesPage::LargestFilesPage(QWidget* frame, const Shell& shell, PageHooks
     fit_columns(files_tree_, path_column,
                 {{shell.lpx(100), column_for(ui_font(10), widest_size)},
                  {shell.lpx(150), shell.lpx(60)},
-                 {shell.lpx(220), shell.lpx(60)}});
+                 {shell.lpx(220), owner_least_}});
     wire_view(files_tree_, hooks, [this] { return details_path(); });
 }
 
@@ -109,6 +110,10 @@ void LargestFilesPage::populate() {
         if (++shown == max_rows)
             break;
     }
+    // The owner column takes what its texts need ("-" alone needs little),
+    // so that the paths keep the room.
+    const int owner = content_width(files_tree_, owner_column, ui_font(10), ui_font(10, true));
+    refit_column(files_tree_, owner_column, {owner, std::min(owner, owner_least_)});
 }
 
 std::optional<std::string> LargestFilesPage::details_path() const {

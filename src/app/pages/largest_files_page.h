@@ -48,6 +48,8 @@ class LargestFilesPage : public Page {
     QComboBox* filter_combo_;
     SizeKindChoice* kind_choice_;
     QTreeWidget* files_tree_;
+    // The least the owner column shrinks to in a narrow view.
+    int owner_least_;
 };
 
 }  // namespace dustora::app

@@ -32,11 +32,19 @@ struct PageHooks {
     std::function<void(scan::SizeKind)> choose_size_kind;
 };
 
-// Binds a page's list to the window: a double-click and Enter open the
-// selected row (when `opens_rows`), Delete deletes the selection, and a new
+// What Enter does in a page's list.
+enum class EnterKey {
+    opens,    // opens the selected row, as a double-click does
+    toggles,  // opens or closes the current folder row; a double-click opens
+    nothing,  // nothing, and a double-click neither
+};
+
+// Binds a page's list to the window: a double-click opens the selected row
+// and Enter does as `enter` says, Delete deletes the selection, and a new
 // selection shows its details path.
 void wire_view(QTreeWidget* view, const PageHooks& hooks,
-               std::function<std::optional<std::string>()> details_path, bool opens_rows = true);
+               std::function<std::optional<std::string>()> details_path,
+               EnterKey enter = EnterKey::opens);
 
 // A tab of the main area. It owns its widgets and the rows they show, and
 // answers for its own selection.

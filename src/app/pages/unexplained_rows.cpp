@@ -26,8 +26,8 @@ QTreeWidgetItem* part_row(QTreeWidgetItem* parent, const QString& name,
     auto* row = new QTreeWidgetItem(parent);
     row->setText(name_column, name);
     row->setText(size_column, size_or_unknown(bytes));
-    row->setTextAlignment(name_column, cell_left);
-    row->setTextAlignment(size_column, cell_right);
+    row->setTextAlignment(name_column, cell_start);
+    row->setTextAlignment(size_column, cell_end);
     row->setData(name_column, key_role, QString::fromStdString(unexplained_key(index)));
     row->setForeground(name_column, QColor(palette::muted));
     return row;

@@ -142,11 +142,10 @@ TextStyle style_of(Role role, fileinfo::Verdict verdict) {
             return {ui_font(10, true), palette::blue, nullptr, 0, 0};
         case Role::label:
             return {ui_font(9, true), palette::muted, nullptr, 6, 0};
-        case Role::path: {
-            QFont mono = ui_font(9);
-            mono.setFamilies({"Consolas", "DejaVu Sans Mono", "Noto Sans Mono", "monospace"});
-            return {mono, palette::muted, nullptr, 0, 0};
-        }
+        // The window's own font: a monospace one draws Arabic letters apart
+        // inside their words. The path's marks keep its names in order.
+        case Role::path:
+            return {ui_font(9), palette::muted, nullptr, 0, 0};
         case Role::verdict:
             switch (verdict) {
                 case fileinfo::Verdict::safe:
