@@ -175,13 +175,10 @@ try:
 
     # The installed program runs; an install over it meanwhile is refused and
     # changes nothing; closed, it ends cleanly.
-    def start_program(attempt):
-        program = subprocess.Popen(["wine", os.path.join(default_folder, "dustora.exe")],
-                                   stdout=open(os.path.join(work, f"window{attempt}.log"), "w"),
-                                   stderr=subprocess.STDOUT)
-        return program, wait_for_window("Dustora", 120)
-
-    program, window = start_program(1)
+    program = subprocess.Popen(["wine", os.path.join(default_folder, "dustora.exe")],
+                               stdout=open(os.path.join(work, "window.log"), "w"),
+                               stderr=subprocess.STDOUT)
+    window = wait_for_window("Dustora", 120)
     check(window is not None, "the installed program's window comes up")
     if window is not None:
         code = wine(setup, "/S")
@@ -190,16 +187,6 @@ try:
               f"an install while the program runs fails with exit code {IN_USE} and changes nothing"
               f" (exit {code})")
         requests = close_until_gone(program, window, "Dustora")
-        if requests is None:
-            # Now and then Wine leaves the installed program's window up for
-            # minutes after it was asked to close (its release check, which
-            # no network answers here, seems to hold it); once, the program
-            # is started again and given longer, and both tries are told.
-            print("note the window stayed after its close requests; it is started again")
-            subprocess.run(["wineserver", "-k"], check=False)
-            program.wait()
-            program, window = start_program(2)
-            requests = close_until_gone(program, window, "Dustora", 300) if window else None
         check(requests is not None, f"the window closes when asked to ({requests} request(s))")
     code = wait_for_exit(program)
     check(code == 0, f"the installed program ends cleanly when its window is closed (exit {code})")

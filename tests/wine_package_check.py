@@ -90,9 +90,7 @@ try:
             faulted = "Unhandled" in log.read()
         check(program.poll() is None and not faulted,
               "the program outlives its release check's timeout without a fault")
-        # Wine may take a minute or more to let the window go here, asked
-        # again every 5 s; it is given five.
-        requests = close_until_gone(program, window, "Dustora", 300)
+        requests = close_until_gone(program, window, "Dustora")
         check(requests is not None, f"the window closes when asked to ({requests} request(s))")
     # Once its window is gone the program ends at once.
     code = wait_for_exit(program)

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "app/panels/release_fetch.h"
 
@@ -30,8 +36,9 @@ class LocalServer {
     }
 
     std::string url(const char* path) const {
-        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+        return "http://127.0.0.1:" + std::to_string(port()) + path;
     }
+    quint16 port() const { return server_.serverPort(); }
 
   private:
     static void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& body,
@@ -58,7 +65,10 @@ class LocalServer {
 
     void answer(QTcpSocket* socket) {
         const QByteArray request = socket->readAll();
-        const QByteArray path = request.split(' ').value(1);
+        QByteArray path = request.split(' ').value(1);
+        // A request sent through a proxy names the whole address.
+        if (path.startsWith("http://"))
+            path = path.mid(path.indexOf('/', 7));
         headers_seen = request;
         if (path == "/ok") {
             reply(socket, "200 OK",
@@ -92,6 +102,36 @@ class LocalServer {
   public:
     QByteArray headers_seen;
     qint64 body_bytes_sent = 0;
+};
+
+// The application's proxies: the local server, named only once the test lets
+// the answer go (or after a few seconds), as a system lookup that hangs would.
+class HeldProxies : public QNetworkProxyFactory {
+  public:
+    explicit HeldProxies(quint16 port) : port_(port) {}
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
+        asked_on_main = QThread::currentThread() == QCoreApplication::instance()->thread();
+        asked = true;
+        std::unique_lock lock(mutex_);
+        released_.wait_for(lock, std::chrono::seconds(3), [this] { return let_go_; });
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", port_)};
+    }
+
+    void let_go() {
+        const std::lock_guard lock(mutex_);
+        let_go_ = true;
+        released_.notify_all();
+    }
+
+    std::atomic<bool> asked = false;
+    std::atomic<bool> asked_on_main = false;
+
+  private:
+    quint16 port_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool let_go_ = false;
 };
 
 ReleaseState state_of(const std::optional<HttpResponse>& response) {
@@ -149,4 +189,28 @@ TEST(ReleaseFetch, AWorkerIsAnsweredThroughTheApplicationsThread) {
         const auto response = answer.get();
         EXPECT_EQ(response ? response->status : 0, status) << path;
     }
+}
+
+TEST(ReleaseFetch, AWorkerAsksForTheProxiesWhileTheApplicationsThreadTurns) {
+    // Asking the system for proxies may not return for minutes: the worker
+    // asks, the application's thread goes on with its events meanwhile, and
+    // the exchange then goes through the proxy the worker was given.
+    LocalServer proxy;
+    auto* proxies = new HeldProxies(proxy.port());
+    QNetworkProxyFactory::setApplicationProxyFactory(proxies);
+    auto answer =
+        std::async(std::launch::async, [] { return fetch_release("http://release.test/ok", 5); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return proxies->asked.load(); }, 5000));
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, 1000));
+    EXPECT_FALSE(proxies->asked_on_main);
+    proxies->let_go();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        10000));
+    const auto response = answer.get();
+    EXPECT_EQ(response ? response->status : 0, 200);
+    EXPECT_TRUE(proxy.headers_seen.startsWith("GET http://release.test/ok "));
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -22,6 +23,30 @@ constexpr qint64 read_buffer_bytes = 64 * 1024;
 using Answer = std::optional<updater::HttpResponse>;
 using Done = std::function<void(Answer)>;
 
+// The proxies the system names for the address. On Windows this asks WinHTTP,
+// which may look for a proxy configuration on the network first (DHCP, then
+// a "wpad" host) and, under Wine, has been seen not to return for minutes:
+// so it is asked by the thread that waits for the answer, never by the
+// window's thread, which must stay free to close the window.
+QList<QNetworkProxy> proxies_for(const std::string& url) {
+    return QNetworkProxyFactory::proxyForQuery(
+        QNetworkProxyQuery(QUrl(QString::fromStdString(url))));
+}
+
+// Hands the proxies found beforehand to the exchange, for its first request
+// and for any it is redirected to, so that it never asks the system itself.
+class FoundProxies : public QNetworkProxyFactory {
+  public:
+    explicit FoundProxies(QList<QNetworkProxy> proxies) : proxies_(std::move(proxies)) {
+        if (proxies_.isEmpty())
+            proxies_.append(QNetworkProxy::NoProxy);
+    }
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override { return proxies_; }
+
+  private:
+    QList<QNetworkProxy> proxies_;
+};
+
 // An error answer of the server (404, 403, 500, ...) is still an answer, for
 // the check to judge; a broken transfer (a body cut short, a reset, a
 // timeout) is none.
@@ -37,8 +62,11 @@ bool whole_answer(QNetworkReply::NetworkError error) {
 // object, so it goes with it, and deletes itself once it has answered.
 class ReleaseRequest : public QObject {
   public:
-    ReleaseRequest(const std::string& url, int timeout_seconds, Done done)
+    ReleaseRequest(const std::string& url, int timeout_seconds, QList<QNetworkProxy> proxies,
+                   Done done)
         : QObject(QCoreApplication::instance()), done_(std::move(done)) {
+        // The manager owns the factory.
+        network_.setProxyFactory(new FoundProxies(std::move(proxies)));
         QNetworkRequest request(QUrl(QString::fromStdString(url)));
         request.setRawHeader("Accept", "application/vnd.github+json");
         request.setRawHeader("User-Agent", "Dustora-update-check");
@@ -105,8 +133,9 @@ class ReleaseRequest : public QObject {
     QTimer deadline_{this};
 };
 
-ReleaseRequest* request_release(const std::string& url, int timeout_seconds, Done done) {
-    return new ReleaseRequest(url, timeout_seconds, std::move(done));
+ReleaseRequest* request_release(const std::string& url, int timeout_seconds,
+                                QList<QNetworkProxy> proxies, Done done) {
+    return new ReleaseRequest(url, timeout_seconds, std::move(proxies), std::move(done));
 }
 
 }  // namespace
@@ -120,7 +149,7 @@ Answer fetch_release(const std::string& url, int timeout_seconds) {
         bool answered = false;
         QEventLoop loop;
         const QPointer<ReleaseRequest> request =
-            request_release(url, timeout_seconds, [&](Answer a) {
+            request_release(url, timeout_seconds, proxies_for(url), [&](Answer a) {
                 result = std::move(a);
                 answered = true;
                 loop.quit();
@@ -131,14 +160,16 @@ Answer fetch_release(const std::string& url, int timeout_seconds) {
         delete request.data();
         return result;
     }
-    // A worker hands the exchange to the application's thread and waits. The
-    // promise goes unkept when the application ends first: no answer then.
+    // A worker finds the proxies, hands the exchange to the application's
+    // thread and waits. The promise goes unkept when the application ends
+    // first: no answer then.
+    QList<QNetworkProxy> proxies = proxies_for(url);
     auto promise = std::make_shared<std::promise<Answer>>();
     std::future<Answer> result = promise->get_future();
     QMetaObject::invokeMethod(
         application,
-        [url, timeout_seconds, promise] {
-            request_release(url, timeout_seconds,
+        [url, timeout_seconds, proxies = std::move(proxies), promise] {
+            request_release(url, timeout_seconds, proxies,
                             [promise](Answer a) { promise->set_value(std::move(a)); });
         },
         Qt::QueuedConnection);

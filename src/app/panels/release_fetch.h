@@ -14,8 +14,9 @@ namespace dustora::app {
 // whole answer came: a transfer error, a body cut short, a refusal.
 //
 // The exchange itself runs on the application's thread, where Qt's network
-// objects belong: a worker hands it over and waits; on that thread a local
-// event loop runs until it ends.
+// objects belong: a worker asks the system for the address's proxies, which
+// can take minutes, then hands the exchange over and waits; on that thread a
+// local event loop runs until it ends.
 std::optional<updater::HttpResponse> fetch_release(const std::string& url, int timeout_seconds);
 
 }  // namespace dustora::app
