@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "core/paths.h"
 #include "fixture_tree.h"
+#include "interchange/ncdu_import.h"
 #include "scan/space_map.h"
 
 using dustora::scan::map_space;
@@ -251,5 +253,26 @@ TEST(SpaceMap, ResultsThatDoNotAddUpAndNarrowRoomsKeepEveryTileInItsPlace) {
             map_space(c.result, SizeKind::length, top, c.area, frame);
         EXPECT_GE(tiles.size(), c.at_least) << c.name;
         EXPECT_EQ(misplaced(tiles, c.area, frame), "") << c.name;
+    }
+}
+
+TEST(SpaceMap, ASavedScanIsCutIntoFoldersInTheFormOfWhereItWasMade) {
+    // A server's scan opened on Windows and a Windows scan opened on Linux:
+    // on each system one of the two is foreign, and both map folder by folder.
+    for (const std::string root : {"C:\\Data", "/srv/data"}) {
+        const std::string json_root = root == "C:\\Data" ? "C:\\\\Data" : root;
+        std::istringstream in(R"([1,2,{},[{"name":")" + json_root +
+                              R"("},[{"name":"a"},{"name":"f","asize":60}],)"
+                              R"({"name":"g","asize":40}]])");
+        const auto imported = dustora::interchange::import_ncdu(in);
+        ASSERT_TRUE(imported.scan) << root;
+        const ScanResult& r = imported.scan->result;
+        const std::string a = root + (root[0] == '/' ? "/a" : "\\a");
+        EXPECT_EQ(shape(map_space(r, SizeKind::length, root, Rect{0, 0, 400, 300})),
+                  "folder " + root + " 100\n" +     //
+                      "  folder " + a + " 60\n" +   //
+                      "    other " + a + " 60\n" +  //
+                      "  other " + root + " 40\n")
+            << root;
     }
 }

@@ -116,9 +116,7 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
     tell_pages([](Page& page) { page.clear(); });
     _info_cache.clear();
     _clear_details();
-    saved_separator =
-        scan.root.find('\\') != std::string::npos && scan.root.find('/') == std::string::npos ? '\\'
-                                                                                              : '/';
+    saved_separator = paths::separator(scan.result.style);
     // The name and the date keep their own order inside the sentence.
     saved_from = "فحص محفوظ من " + natural_run(display_path(name)) + " بتاريخ " + ltr_run(date);
     current_root = std::move(scan.root);

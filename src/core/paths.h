@@ -74,6 +74,9 @@ inline std::string case_fold(Style style, std::string_view path) {
 inline std::string parent(Style style, std::string_view path) {
     return style == Style::windows ? windows::parent(path) : posix::parent(path);
 }
+inline bool inside(Style style, std::string_view path, std::string_view folder) {
+    return style == Style::windows ? windows::inside(path, folder) : posix::inside(path, folder);
+}
 // A path's display name: its final component, or the whole path when that is
 // empty (a drive root, or a path ending in a separator).
 std::string display_name(Style style, std::string_view path);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "core/utf8.h"
 #include "fileinfo/file_types.h"
 #include "interchange/input_bytes.h"
@@ -370,9 +371,11 @@ class Builder {
                 fail(ImportFailure::bad_name);
             path = item.name;
             // A root in the Windows form ("C:\\", "D:\\Data") joins by backslashes.
-            separator_ = path.find('\\') != std::string::npos && path.find('/') == std::string::npos
-                             ? '\\'
-                             : '/';
+            result_.style =
+                path.find('\\') != std::string::npos && path.find('/') == std::string::npos
+                    ? paths::Style::windows
+                    : paths::Style::posix;
+            separator_ = paths::separator(result_.style);
         } else {
             if (frames_.size() >= MAX_DEPTH)
                 fail(ImportFailure::too_deep);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "platform/listing.h"
 #include "scan/folder_spaces.h"
 #include "scan/unexplained_part.h"
@@ -52,6 +53,10 @@ struct ScanResult {
     // The volume's used space that the files do not explain, part by part,
     // the rest last; empty when it was not reconciled (a saved scan).
     std::vector<UnexplainedPart> unexplained;
+    // How its paths are written: this system's form for a scan, the form of
+    // the system it was made on for a saved one (a server's "/srv" opened on
+    // Windows), so that a path is cut into its folders where it was made.
+    paths::Style style = paths::native_style;
 };
 
 // The messages of a scan. At most every 0.15 s while it walks:

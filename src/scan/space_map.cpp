@@ -25,10 +25,9 @@ struct Item {
 // Whether a scanned path lies below `top`, by its bytes as the scan gave
 // them: paths::inside folds case into a new string, which every folder of a
 // large scan would pay for on each layout.
-bool inside(std::string_view path, std::string_view top) {
+bool inside(std::string_view path, std::string_view top, char sep) {
     if (path.size() <= top.size() || !path.starts_with(top))
         return false;
-    const char sep = paths::separator(paths::native_style);
     return top.back() == sep || path[top.size()] == sep;
 }
 
@@ -44,12 +43,13 @@ std::size_t hash_of(std::string_view path) {
 class Contents {
   public:
     // The big files by `kind`, their paths the result's own texts.
-    Contents(const ScanResult& result, const std::string& top, SizeKind kind) {
+    Contents(const ScanResult& result, const std::string& top, SizeKind kind)
+        : separator_(paths::separator(result.style)) {
         const std::vector<SizedPath>& big = result.big_files;
         const bool on_disk = kind == SizeKind::on_disk && has_disk_sizes(result);
         folders_.reserve(result.dir_sizes.size());
         for (const auto& [path, length] : result.dir_sizes) {
-            if (path == top || inside(path, top))
+            if (path == top || inside(path, top, separator_))
                 folders_.push_back({path, length, hash_of(path)});
         }
         slots_.assign(std::bit_ceil(2 * folders_.size() + 2), NONE);
@@ -70,7 +70,7 @@ class Contents {
         }
         for (std::size_t i = 0; i < big.size(); ++i) {
             const std::uint64_t bytes = on_disk ? result.big_disk_bytes[i] : big[i].second;
-            if (bytes > 0 && inside(big[i].first, top))
+            if (bytes > 0 && inside(big[i].first, top, separator_))
                 found.push_back({MapTile::Kind::file, big[i].first, bytes});
         }
         std::vector<std::uint32_t> holders(found.size());
@@ -120,13 +120,15 @@ class Contents {
     // path, a separator and a name, and a folder at the top of a drive keeps
     // its separator ("/", "C:\\").
     std::uint32_t holder_of(std::string_view path) const {
-        const std::size_t cut = path.rfind(paths::separator(paths::native_style));
+        const std::size_t cut = path.rfind(separator_);
         if (cut == std::string_view::npos)
             return NONE;
         const std::uint32_t holder = find(path.substr(0, cut));
         return holder != NONE ? holder : find(path.substr(0, cut + 1));
     }
 
+    // The result's own: a saved scan keeps the form of where it was made.
+    char separator_;
     std::vector<Folder> folders_;
     std::vector<std::uint32_t> slots_;
     std::uint32_t top_ = NONE;

@@ -136,13 +136,18 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
     shown_changed();
 }
 
+paths::Style SpaceMapPage::path_style() const {
+    return result_ ? result_->style : paths::native_style;
+}
+
 std::vector<std::string> SpaceMapPage::way_down() const {
     std::vector<std::string> way;
     if (!top_ || !root_)
         return way;
-    for (std::string at = *top_;; at = paths::native::parent(at)) {
+    const paths::Style style = path_style();
+    for (std::string at = *top_;; at = paths::parent(style, at)) {
         way.push_back(at);
-        if (at == *root_ || !paths::native::inside(at, *root_))
+        if (at == *root_ || !paths::inside(style, at, *root_))
             break;
     }
     std::reverse(way.begin(), way.end());
@@ -160,7 +165,7 @@ void SpaceMapPage::up() {
     if (!top_ || !root_ || *top_ == *root_)
         return;
     const std::string was = *top_;
-    top_ = paths::native::parent(*top_);
+    top_ = paths::parent(path_style(), *top_);
     shown_changed();
     view_->show_path(was);
 }
@@ -172,7 +177,7 @@ void SpaceMapPage::shown_changed() {
     const std::vector<std::string> way = way_down();
     for (std::size_t i = 0; i < way.size(); ++i)
         names.push_back(i == 0 ? display_path(way[i])
-                               : display_path(paths::display_name(paths::native_style, way[i])));
+                               : display_path(paths::display_name(path_style(), way[i])));
     trail_->set_steps(names);
     view_->set_empty_text(!result_ ? "افحص قرصا او مجلدا لترى خريطة مساحته"
                                    : "لا توجد ملفات لرسمها في هذا المجلد");

@@ -7,6 +7,7 @@
 #include "app/pages/page.h"
 #include "app/shell/shell.h"
 #include "core/environment.h"
+#include "core/paths.h"
 #include "scan/scan_result.h"
 #include "scan/size_kind.h"
 #include "scan/space_map.h"
@@ -58,6 +59,9 @@ class SpaceMapPage : public Page {
     void shown_changed();
     // The folders from the root down to the one shown.
     std::vector<std::string> way_down() const;
+    // How the result's paths are written: a saved scan keeps the form of
+    // where it was made.
+    paths::Style path_style() const;
     QString describe(const scan::MapTile& tile) const;
     void fill_legend();
 
