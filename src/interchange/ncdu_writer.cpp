@@ -1,5 +1,7 @@
 #include "interchange/ncdu_writer.h"
 
+#include <charconv>
+
 namespace dustora::interchange {
 
 namespace {
@@ -21,7 +23,9 @@ void append_number(std::string& out, std::string_view key, std::uint64_t value) 
     out += ",\"";
     out += key;
     out += "\":";
-    out += std::to_string(value);
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
 
 }  // namespace
@@ -29,19 +33,24 @@ void append_number(std::string& out, std::string_view key, std::uint64_t value) 
 void append_ncdu_string(std::string& out, std::string_view name) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+    // Runs of bytes that need no escape go in whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(name.substr(from, i - from));
+        if (byte >= 0x20) {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += name[i];
+        } else {
             out += "\\u00";
             out += hex[byte >> 4];
             out += hex[byte & 15];
-        } else {
-            out += c;
         }
+        from = i + 1;
     }
+    out.append(name.substr(from));
     out += '"';
 }
 
@@ -54,7 +63,9 @@ NcduWriter::NcduWriter(OutputBytes& out, std::string_view program_version, std::
 }
 
 void NcduWriter::object(const TreeItem& item, bool root) {
-    std::string text = "{\"name\":";
+    // One text for every object, so that its room is kept from one to the next.
+    std::string& text = text_;
+    text = "{\"name\":";
     append_ncdu_string(text, item.name);
     if (item.size)
         append_number(text, "asize", item.size);

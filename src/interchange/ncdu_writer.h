@@ -28,6 +28,7 @@ class NcduWriter : public TreeSink {
 
     OutputBytes& out_;
     bool root_written_ = false;
+    std::string text_;
 };
 
 // A name as a JSON string of ncdu's export: its bytes as they are.

@@ -61,8 +61,10 @@ WalkCount walk_tree(const std::string& root, TreeSink& sink, unsigned readers,
     }
     std::vector<std::size_t> open;
     std::vector<std::uint64_t> open_volumes;
+    // Kept from folder to folder, so that their names' room is reused.
     std::vector<platform::DirEntry> entries;
-    platform::DirEntry entry;
+    std::size_t listed = 0;
+    std::string path;
     for (;;) {
         if (stop && *stop) {
             count.stopped = true;
@@ -82,15 +84,17 @@ WalkCount walk_tree(const std::string& root, TreeSink& sink, unsigned readers,
         ++count.folders;
 
         scan::FolderListing& listing = walk.listing();
-        entries.clear();
+        listed = 0;
         bool complete = listing.is_open();
         while (complete) {
-            const platform::ReadStatus status = listing.next(entry);
+            if (listed == entries.size())
+                entries.emplace_back();
+            const platform::ReadStatus status = listing.next(entries[listed]);
             if (status != platform::ReadStatus::entry) {
                 complete = status == platform::ReadStatus::end;
                 break;
             }
-            entries.push_back(entry);
+            ++listed;
         }
         TreeItem info;
         info.name = self.name;
@@ -103,11 +107,15 @@ WalkCount walk_tree(const std::string& root, TreeSink& sink, unsigned readers,
         open.push_back(folder->index);
         open_volumes.push_back(self.id.volume);
 
-        for (const platform::DirEntry& e : entries) {
-            std::string path = paths::native::join(folder->path, e.name);
+        // The folder's path and a separator, then each name in turn.
+        path = paths::native::join(folder->path, "");
+        const std::size_t stem = path.size();
+        for (std::size_t i = 0; i < listed; ++i) {
+            const platform::DirEntry& e = entries[i];
+            path.resize(stem);
+            path += e.name;
             if (!scan::is_link(e) && e.kind == platform::EntryKind::folder) {
-                waiting.insert_or_assign(std::move(path),
-                                         Waiting{e.name, e.modified, e.id, e.disk_size});
+                waiting.insert_or_assign(path, Waiting{e.name, e.modified, e.id, e.disk_size});
                 walk.enter(e);
                 continue;
             }
