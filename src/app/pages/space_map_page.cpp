@@ -179,6 +179,7 @@ void SpaceMapPage::shown_changed() {
         names.push_back(i == 0 ? display_path(way[i])
                                : display_path(paths::display_name(path_style(), way[i])));
     trail_->set_steps(names);
+    view_->set_path_style(path_style());
     view_->set_empty_text(!result_ ? "افحص قرصا او مجلدا لترى خريطة مساحته"
                                    : "لا توجد ملفات لرسمها في هذا المجلد");
     view_->relayout();

@@ -179,14 +179,14 @@ void SpaceMapView::start_zoom(const std::vector<MapTile>& old_tiles, QImage old_
         old_tiles.front().path == tiles_.front().path || old_picture.size() != picture_.size())
         return;
     // The tile of `path` in `tiles`, else the innermost folder holding it.
-    const auto holding = [](const std::vector<MapTile>& tiles,
-                            std::string_view path) -> std::optional<QRectF> {
+    const auto holding = [this](const std::vector<MapTile>& tiles,
+                                std::string_view path) -> std::optional<QRectF> {
         std::optional<QRectF> found;
         std::size_t best = 0;
         for (const MapTile& tile : tiles) {
             if (tile.kind != MapTile::Kind::folder)
                 continue;
-            if ((tile.path == path || paths::native::inside(path, tile.path)) &&
+            if ((tile.path == path || paths::inside(path_style_, path, tile.path)) &&
                 tile.path.size() >= best) {
                 found = rect_of(tile.rect);
                 best = tile.path.size();
@@ -196,7 +196,7 @@ void SpaceMapView::start_zoom(const std::vector<MapTile>& old_tiles, QImage old_
     };
     const QRectF whole = rect();
     if (const auto in = holding(old_tiles, tiles_.front().path);
-        in && paths::native::inside(tiles_.front().path, old_tiles.front().path)) {
+        in && paths::inside(path_style_, tiles_.front().path, old_tiles.front().path)) {
         // Zooming in: the opened tile of the old picture grows to the whole.
         zoom_from_ = *in;
         zoom_to_ = whole;
@@ -220,7 +220,7 @@ void SpaceMapView::show_path(const std::string& path) {
         const MapTile& tile = tiles_[i];
         if (tile.kind == MapTile::Kind::other_files || tile.kind == MapTile::Kind::unexplained)
             continue;
-        const bool holds = tile.path == path || paths::native::inside(path, tile.path);
+        const bool holds = tile.path == path || paths::inside(path_style_, path, tile.path);
         if (holds && tile.path.size() >= best) {
             found = i;
             best = tile.path.size();
@@ -309,7 +309,7 @@ QString SpaceMapView::tile_name(const MapTile& tile) const {
         return "ملفات اخرى";
     if (tile.kind == MapTile::Kind::unexplained)
         return "مساحة لا تظهر في المجلدات";
-    return display_path(paths::display_name(paths::native_style, tile.path));
+    return display_path(paths::display_name(path_style_, tile.path));
 }
 
 QString SpaceMapView::tile_text(const MapTile& tile) const {

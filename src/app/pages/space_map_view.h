@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/paths.h"
 #include "scan/space_map.h"
 
 class QTimer;
@@ -78,6 +79,9 @@ class SpaceMapView : public QWidget {
     void set_cushions(bool on);
     // Whether zooming in and out moves the picture for a moment.
     void set_animated(bool on) { animated_ = on; }
+    // How the tiles' paths are written: a saved scan keeps the form of
+    // where it was made.
+    void set_path_style(paths::Style style) { path_style_ = style; }
     // The files of one category (the rest of a folder's files: "") stand
     // out, the rest fade; none: all alike.
     void set_highlight(std::optional<std::string> category);
@@ -128,6 +132,7 @@ class SpaceMapView : public QWidget {
     QString empty_text_;
     bool cushions_ = true;
     bool animated_ = true;
+    paths::Style path_style_ = paths::native_style;
     std::optional<std::string> highlight_;
     // The tiles drawn once, with their labels; the frames of the chosen and
     // the hovered tiles go over it.
