@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <filesystem>
+#include <sstream>
 
 #include "app/app.h"
 #include "app/kit/btn.h"
@@ -20,6 +21,7 @@
 #include "app/pages/space_map_view.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
+#include "interchange/ncdu_import.h"
 
 using namespace dustora::app;
 using dustora::scan::MapTile;
@@ -382,4 +384,31 @@ TEST(SpaceMap, EnterPressesTheSwitchesTrailStepsAndLegendEntries) {
     ASSERT_NE(first, nullptr);
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+}
+
+TEST(SpaceMap, ASavedScanOfAnotherSystemOpensAndGoesUpFolderByFolder) {
+    // A Windows drive's scan opened here, or a server's opened on Windows.
+    const bool windows = dustora::paths::native_style == dustora::paths::Style::windows;
+    const std::string root = windows ? "/srv" : "C:\\Data";
+    const std::string a = root + (windows ? "/a" : "\\a");
+    std::istringstream in(R"([1,2,{},[{"name":")" + std::string(windows ? "/srv" : "C:\\\\Data") +
+                          R"("},[{"name":"a"},{"name":"f","asize":60000000}],)"
+                          R"({"name":"g","asize":40000000}]])");
+    auto imported = dustora::interchange::import_ncdu(in);
+    ASSERT_TRUE(imported.scan);
+    TestWindow w{false};
+    w.app.resize(1400, 900);
+    ASSERT_TRUE(w.show());
+    w.app.nb->select(map_tab);
+    w.app.show_saved_scan(std::move(*imported.scan), "saved.json");
+    SpaceMapView* map = map_of(w.app);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(tile_of(map, a)) << "the root's folder has its own tile";
+    QTest::mouseDClick(map, Qt::LeftButton, {}, centre(map, *tile_of(map, a)));
+    ASSERT_EQ(map->tiles().front().path, a);
+    map->setFocus();
+    QTest::keyClick(map, Qt::Key_Backspace);
+    EXPECT_EQ(map->tiles().front().path, root) << "up is the folder above, in the scan's form";
+    ASSERT_NE(map->chosen(), nullptr);
+    EXPECT_EQ(map->chosen()->path, a);
 }
