@@ -221,6 +221,19 @@ def unlistable_folders(scratch):
           and [f.get("reason") for f in report.get("failed", [])] == ["لا تملك صلاحية الوصول الى هذا العنصر"],
           f"a file of a folder that cannot be entered is not called missing: {report}")
     os.chmod(work, 0o700)
+    # The Trash's own files folder that may be entered but not listed: what
+    # it holds cannot be seen, so the bin is not reported empty.
+    trash = f"{home}/.local/share/Trash"
+    write(f"{trash}/files/old.txt", 10)
+    write(f"{trash}/info/old.txt.trashinfo", 10)
+    give_to_nobody(scratch)
+    os.chmod(f"{trash}/files", 0o311)
+    status, report = run(["empty-bin"], home)
+    check(status == 3 and report.get("remaining", 0) > 0
+          and [f.get("reason") for f in report.get("failed", [])] == ["لا تملك صلاحية الوصول الى هذا العنصر"]
+          and os.path.exists(f"{trash}/info/old.txt.trashinfo"),
+          f"a Trash whose files cannot be listed is not reported emptied: {report}")
+    os.chmod(f"{trash}/files", 0o700)
 
 
 def devices_and_pipes(scratch):

@@ -13,6 +13,7 @@
 #include "platform/opened_folder.h"
 #include "platform/recycle_bin.h"
 #include "platform/system.h"
+#include "platform/system_errors.h"
 #include "scan/folder_walk.h"
 #include "scan/link_test.h"
 
@@ -213,8 +214,15 @@ namespace {
 // Freed counts the files whose last name went, as the removal hears of them.
 void empty_trash(const platform::TrashFolder& trash, EmptyResult& result, FreedBytes& freed) {
     const std::string info_suffix = ".trashinfo";
-    for (const platform::DirEntry& entry :
-         trash.files.entries().value_or(std::vector<platform::DirEntry>{})) {
+    const auto listing = trash.files.entries();
+    // What a files folder that cannot be listed holds is unknown, not none.
+    // Trash folders are POSIX's alone, where errno tells why.
+    if (!listing) {
+        ++result.remaining;
+        result.stayed.push_back({trash.files.path(), platform::system_error_text(errno)});
+        return;
+    }
+    for (const platform::DirEntry& entry : *listing) {
         std::string failure;
         platform::RemovalRules rules;
         rules.heard = [&](const std::string&, const platform::DirEntry& gone,

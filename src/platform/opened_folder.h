@@ -89,7 +89,7 @@ class OpenedFolder {
     // location and the name. Nothing when this folder is not open.
     std::optional<std::string> real_item_path(const std::string& name) const;
     // Everything in this folder, as a listing sees it; nothing when it
-    // cannot be listed.
+    // cannot be listed (on POSIX errno then tells why).
     std::optional<std::vector<DirEntry>> entries() const;
     // (bytes, number) of the files inside the folder `name`, or of the file
     // `name` itself; links and mount points count nothing. Each file met is

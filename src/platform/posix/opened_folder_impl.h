@@ -14,7 +14,7 @@ struct OpenedFolder::Impl {
     std::string real;
     long error = 0;
     // Opened only to reach its items by name (O_PATH): the folder may be
-    // entered but not read, so it cannot be listed.
+    // entered but not read, so it cannot be listed. Told by the descriptor.
     bool listable = true;
 };
 

@@ -172,6 +172,8 @@ OpenedFolder OpenedFolderAccess::adopt(posix::Fd fd, std::string path) {
     auto impl = std::make_unique<OpenedFolder::Impl>();
     if (fd.valid() && posix::listed_folder(fd.get(), impl->self)) {
         impl->real = real_location(fd.get(), path);
+        // A folder opened as a path only reaches its items by name.
+        impl->listable = (fcntl(fd.get(), F_GETFL) & O_PATH) == 0;
         impl->fd = std::move(fd);
     }
     impl->path = std::move(path);
@@ -183,27 +185,26 @@ namespace {
 // A folder its user may enter but not read (mode 0311, a drop box) is opened
 // as a path only: its items are still reached by name through it, as the
 // system reaches them, but it cannot be listed.
-std::pair<posix::Fd, bool> open_for_items(const std::string& path, int extra) {
+posix::Fd open_for_items(const std::string& path, int extra) {
     posix::Fd fd(posix::open_folder(path, extra));
     if (fd.valid() || errno != EACCES)
-        return {std::move(fd), true};
+        return fd;
     const int denied = errno;
     posix::PathAt at = posix::path_at(path);
     if (at.valid)
         fd = posix::Fd(openat(at.dirfd, at.name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | extra));
     if (!fd.valid())
         errno = denied;
-    return {std::move(fd), false};
+    return fd;
 }
 
 }  // namespace
 
 OpenedFolder::OpenedFolder(const std::string& path, bool follow_link) {
-    auto [fd, listable] = open_for_items(path, follow_link ? 0 : O_NOFOLLOW);
+    posix::Fd fd = open_for_items(path, follow_link ? 0 : O_NOFOLLOW);
     const long error = fd.valid() ? 0 : errno;
     *this = OpenedFolderAccess::adopt(std::move(fd), path);
     impl_->error = error;
-    impl_->listable = listable;
 }
 
 OpenedFolder::OpenedFolder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -27,11 +27,15 @@ bool mounted_on(int parent, int fd) {
 }
 
 // The folder `name` in `parent`, made when missing and `create` is set; never
-// a mount point.
+// a mount point. One its owner may enter but not read is opened as a path
+// only, so that it is still known to be there (and what it holds is not
+// taken for nothing).
 Fd open_private(int parent, const std::string& name, bool create) {
     if (create)
         mkdirat(parent, name.c_str(), 0700);
     Fd fd(openat(parent, name.c_str(), folder_flags | O_NOFOLLOW));
+    if (!fd.valid() && errno == EACCES)
+        fd = Fd(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.valid() && (!owned_and_private(fd.get()) || mounted_on(parent, fd.get())))
         fd.reset();
     return fd;
