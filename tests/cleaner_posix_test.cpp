@@ -134,6 +134,22 @@ TEST(CleanerClear, AFileThatCannotGoIsSkippedAndItsFoldersStay) {
     EXPECT_FALSE(fs::exists(t.path("root/b")));
 }
 
+// A folder its owner may enter but not list keeps what it holds unseen: the
+// clearing is not reported as complete.
+TEST(CleanerClear, AFolderThatCannotBeListedIsNotReportedCleared) {
+    FixtureTree t;
+    t.file("root/old.tmp", 5);
+    dustora::testing::give_to_unprivileged(t.path("root"));
+    ASSERT_EQ(chmod(t.path("root").c_str(), 0311), 0);
+
+    ClearResult r;
+    dustora::testing::run_unprivileged([&] { r = clear(t.path("root")); });
+    ASSERT_EQ(chmod(t.path("root").c_str(), 0700), 0);
+    EXPECT_EQ(r.deleted, 0u);
+    EXPECT_EQ(r.skipped, 1u);
+    EXPECT_TRUE(fs::exists(t.path("root/old.tmp")));
+}
+
 TEST(OpenedFolder, ARemovalNeverEntersAFolderSwappedAfterItsListing) {
     using dustora::platform::Removal;
     struct Case {

@@ -146,7 +146,9 @@ ClearResult clear(const std::string& root, const std::vector<std::string>& skip,
         }
         return true;
     };
-    folder.empty(rules);
+    // A folder that may be entered but not listed holds what was not seen.
+    if (!folder.empty(rules))
+        ++result.skipped;
     return result;
 }
 

@@ -106,7 +106,8 @@ class OpenedFolder {
     // True when it is gone.
     bool remove(const std::string& name, const RemovalRules& rules = {}) const;
     // Removes what this folder holds, as `rules` let it; the folder stays.
-    void empty(const RemovalRules& rules = {}) const;
+    // False when it could not be listed, so nothing of it was seen.
+    bool empty(const RemovalRules& rules = {}) const;
 
     // Moves `name` to the Recycle Bin (POSIX: the freedesktop.org Trash,
     // where it can be restored from), or fails with a message text and

@@ -334,13 +334,15 @@ bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) co
     return false;
 }
 
-void OpenedFolder::empty(const RemovalRules& rules) const {
+bool OpenedFolder::empty(const RemovalRules& rules) const {
     if (!is_open() || !impl_->listable)
-        return;
+        return false;
     auto listing = posix::read_folder(impl_->fd.get());
     posix::Fd own(fcntl(impl_->fd.get(), F_DUPFD_CLOEXEC, 0));
-    if (listing && own.valid())
-        descend(std::move(own), std::move(*listing), impl_->self, impl_->path, rules);
+    if (!listing || !own.valid())
+        return false;
+    descend(std::move(own), std::move(*listing), impl_->self, impl_->path, rules);
+    return true;
 }
 
 }  // namespace dustora::platform

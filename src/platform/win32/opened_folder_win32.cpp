@@ -474,11 +474,14 @@ bool OpenedFolder::remove(const std::string& name, const RemovalRules& rules) co
     return outcome == Removal::removed;
 }
 
-void OpenedFolder::empty(const RemovalRules& rules) const {
+bool OpenedFolder::empty(const RemovalRules& rules) const {
     if (!is_open())
-        return;
-    if (auto listing = list(impl_->handle))
-        descend(duplicate(impl_->handle), std::move(*listing), impl_->path, rules, nullptr);
+        return false;
+    auto listing = list(impl_->handle);
+    if (!listing)
+        return false;
+    descend(duplicate(impl_->handle), std::move(*listing), impl_->path, rules, nullptr);
+    return true;
 }
 
 }  // namespace dustora::platform
