@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 CLI = os.environ["DUSTORA_CLI"]
 NOBODY = 65534
@@ -236,6 +237,49 @@ def unlistable_folders(scratch):
     os.chmod(f"{trash}/files", 0o700)
 
 
+def unlistable_folder_swapped(scratch):
+    """A folder that cannot be listed, swapped again and again for a link to
+    the user's keys while a file of it is deleted by name: the deletion acts
+    in the folder it opened or, through the link, is refused; the keys' file
+    is never lost. Counted over a fixed number of rounds."""
+    home = f"{scratch}/home"
+    work = f"{home}/drop"
+    keys = f"{home}/.ssh"
+    os.makedirs(work)
+    os.makedirs(keys)
+    give_to_nobody(scratch)
+    stop = threading.Event()
+
+    def swap():
+        while not stop.is_set():
+            try:
+                os.rename(work, f"{work}.real")
+                os.symlink(keys, work)
+                os.unlink(work)
+                os.rename(f"{work}.real", work)
+            except OSError:
+                pass
+    lost = 0
+    for _ in range(40):
+        for folder in (work, keys):
+            write(f"{folder}/x", 1)
+            os.chown(f"{folder}/x", NOBODY, NOBODY)
+        os.chmod(work, 0o311)
+        stop.clear()
+        swapper = threading.Thread(target=swap)
+        swapper.start()
+        run(["delete", "--yes", f"{work}/x"], home)
+        stop.set()
+        swapper.join()
+        if os.path.islink(work):
+            os.unlink(work)
+        if os.path.exists(f"{work}.real"):
+            os.rename(f"{work}.real", work)
+        os.chmod(work, 0o700)
+        lost += 0 if os.path.exists(f"{keys}/x") else 1
+    check(lost == 0, f"a folder swapped for a link lost the keys' file in {lost} of 40 rounds")
+
+
 def devices_and_pipes(scratch):
     """Root only: device nodes and FIFOs are system items."""
     home = f"{scratch}/home"
@@ -317,7 +361,7 @@ def inside_namespace():
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", place], check=True)
     os.chmod("/mnt", 0o755)
     for case in (link_then_dotdot, relative_paths, hard_links, unlistable_folders,
-                 devices_and_pipes, other_names_of_the_home):
+                 unlistable_folder_swapped, devices_and_pipes, other_names_of_the_home):
         scratch = tempfile.mkdtemp(dir="/mnt")
         os.chmod(scratch, 0o755)
         os.makedirs(f"{scratch}/home/.local/share")
