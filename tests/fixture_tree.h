@@ -93,13 +93,16 @@ void give_to(const std::string& path, unsigned uid);
 // mount, so as root it holds what every other test (and program) running as
 // root put in the root volume's trash. A test that measures or empties the
 // whole bin runs `work` as a user of its own instead (as root), owning the
-// fixture's `owned` folders ("" for the whole tree).
+// fixture's `owned` folders ("" for the whole tree). Without root it runs as
+// this user only when they have no trash folder at a mount's top, and else
+// fails the test.
 void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
                   const std::function<void()>& work);
 // POSIX only, as root, before any thread starts: moves the process into a
 // mount namespace of its own in which root's trash folder on every mount is
 // covered by an empty tmpfs. Window tests empty the bin as the process's own
 // user, and the bin of root is every `.Trash-0` and `.Trash/0` of the machine.
+// Without root it throws when this user has such a trash folder.
 void hide_roots_trash_folders();
 // POSIX only: the exit status of `work` run in a child process that can
 // start no thread (as root, under a user of its own, as root is not held to

@@ -120,16 +120,6 @@ void give_to(const std::string& path, unsigned uid) {
     }
 }
 
-void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
-                  const std::function<void()>& work) {
-    if (geteuid() != 0)
-        return work();
-    const unsigned uid = private_user_id();
-    for (const std::string& rel : owned)
-        give_to(t.path(rel), uid);
-    run_as(uid, work);
-}
-
 namespace {
 
 // The mount points named in /proc/self/mountinfo (its fifth field, with the
@@ -156,22 +146,62 @@ std::vector<std::string> mount_points() {
     return points;
 }
 
+// The trash folders of the user `uid` at the tops of the mounts: emptying
+// the bin as that user empties them all.
+std::vector<std::string> mount_trash_folders(unsigned uid) {
+    std::vector<std::string> found;
+    const std::string id = std::to_string(uid);
+    for (const std::string& top : mount_points()) {
+        for (const std::string& trash : {"/.Trash-" + id, "/.Trash/" + id}) {
+            const std::string folder = (top == "/" ? "" : top) + trash;
+            struct stat st {};
+            if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                found.push_back(folder);
+        }
+    }
+    return found;
+}
+
+// Every trash folder of this user at a mount's top, named in one line.
+std::string own_mount_trash_text() {
+    std::string text;
+    for (const std::string& folder : mount_trash_folders(geteuid()))
+        text += (text.empty() ? "" : ", ") + folder;
+    return text;
+}
+
 }  // namespace
 
+void with_own_bin(const FixtureTree& t, const std::vector<std::string>& owned,
+                  const std::function<void()>& work) {
+    if (geteuid() != 0) {
+        // No user of its own can be made without root: the work would empty
+        // this user's real trash folders on the mounts along with the
+        // fixture's, so it runs only where they have none.
+        if (const std::string held = own_mount_trash_text(); !held.empty()) {
+            ADD_FAILURE() << "run as root: emptying the bin here would empty " << held;
+            return;
+        }
+        return work();
+    }
+    const unsigned uid = private_user_id();
+    for (const std::string& rel : owned)
+        give_to(t.path(rel), uid);
+    run_as(uid, work);
+}
+
 void hide_roots_trash_folders() {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
+        if (const std::string held = own_mount_trash_text(); !held.empty())
+            throw std::runtime_error("run as root: the window's tests would empty " + held);
         return;
+    }
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         throw std::runtime_error("no mount namespace of its own to hide root's trash in");
-    for (const std::string& top : mount_points()) {
-        for (const char* trash : {"/.Trash-0", "/.Trash/0"}) {
-            const std::string folder = (top == "/" ? "" : top) + trash;
-            struct stat st {};
-            if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-                mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0)
-                throw std::runtime_error("could not cover " + folder);
-        }
+    for (const std::string& folder : mount_trash_folders(0)) {
+        if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0)
+            throw std::runtime_error("could not cover " + folder);
     }
 }
 
