@@ -6,8 +6,14 @@ namespace dustora::scan {
 
 RemovedPaths::RemovedPaths(const std::vector<std::string>& removed, paths::Style style)
     : style_(style) {
-    for (const std::string& path : removed)
+    for (const std::string& path : removed) {
         folded_.insert(paths::case_fold(style, path));
+        parents_.insert(paths::case_fold(style, paths::parent(style, path)));
+    }
+}
+
+bool RemovedPaths::held(const std::string& folder) const {
+    return parents_.count(paths::case_fold(style_, folder)) > 0;
 }
 
 bool RemovedPaths::gone(const std::string& path) const {
@@ -24,6 +30,34 @@ bool RemovedPaths::gone(const std::string& path) const {
         folded = std::move(up);
     }
 }
+
+namespace {
+
+// A folder's path is built from its parent's, and a file's only in a folder
+// a removed item lay in, so a deletion costs a pass over the folders.
+void mark_removed_records(FileRecords& records, const RemovedPaths& removed) {
+    if (records.empty())
+        return;
+    std::vector<std::string> paths(records.folder_count());
+    std::vector<char> gone(records.folder_count(), 0);
+    std::vector<char> held(records.folder_count(), 0);
+    for (std::uint32_t i = 0; i < records.folder_count(); ++i) {
+        const std::uint32_t parent = records.parent(i);
+        paths[i] = parent == FileRecords::NO_PARENT
+                       ? std::string(records.folder_name(i))
+                       : records.join(paths[parent], records.folder_name(i));
+        gone[i] = (parent != FileRecords::NO_PARENT && gone[parent]) || removed.gone(paths[i]);
+        held[i] = !gone[i] && removed.held(paths[i]);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        FileRecords::File& file = records.file(i);
+        if (gone[file.folder] ||
+            (held[file.folder] && removed.gone(records.join(paths[file.folder], records.name(i)))))
+            file.gone = 1;
+    }
+}
+
+}  // namespace
 
 void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
     // The disk sizes stand beside the files, when the result has them.
@@ -42,6 +76,7 @@ void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
     result.big_files.resize(kept);
     if (with_disk)
         result.big_disk_bytes.resize(kept);
+    mark_removed_records(result.records, removed);
 }
 
 namespace {

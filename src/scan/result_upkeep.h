@@ -20,14 +20,17 @@ class RemovedPaths {
                           paths::Style style = paths::native_style);
 
     bool gone(const std::string& path) const;
+    // Whether a removed item lay directly in `folder`.
+    bool held(const std::string& folder) const;
 
   private:
     paths::Style style_;
     std::unordered_set<std::string> folded_;
+    std::unordered_set<std::string> parents_;  // folded too
 };
 
 // Takes the removed items, and the files inside removed folders, out of the
-// result's largest files.
+// result's largest files, and marks their records gone.
 void drop_removed_files(ScanResult& result, const RemovedPaths& removed);
 
 // Forgets each removed folder's own total by `kind` and lowers, by each

@@ -79,12 +79,15 @@ namespace {
 
 // A name of a file that may have several, met in walk order: where its space
 // on disk was counted. Folder and category places fit 32 bits, as no walk
-// holds 4 billion folders, so a name costs 32 bytes.
+// holds 4 billion folders; with its place among the file records, a name
+// costs 40 bytes.
 struct SharedName {
     platform::FileId id;
     std::uint32_t folder = 0;
     std::uint32_t category = 0;
     std::uint64_t disk = 0;
+    std::uint64_t record = NO_RECORD;
+    static constexpr std::uint64_t NO_RECORD = UINT64_MAX;
 };
 
 // Takes back the space on disk of every name of a file after its first,
@@ -95,7 +98,7 @@ struct SharedName {
 // Returns the space the later names took off.
 std::uint64_t count_each_file_once(std::deque<SharedName>& names,
                                    std::vector<std::uint64_t>& disk_totals,
-                                   CategoryBytes& cat_disk_bytes) {
+                                   CategoryBytes& cat_disk_bytes, FileRecords& records) {
     std::sort(names.begin(), names.end(), [](const SharedName& a, const SharedName& b) {
         return std::tie(a.id, a.folder, a.category) < std::tie(b.id, b.folder, b.category);
     });
@@ -105,12 +108,31 @@ std::uint64_t count_each_file_once(std::deque<SharedName>& names,
             continue;
         disk_totals[names[i].folder] -= names[i].disk;
         cat_disk_bytes[names[i].category].second -= names[i].disk;
+        if (names[i].record != SharedName::NO_RECORD)
+            records.file(names[i].record).disk = 0;
         shared += names[i].disk;
     }
     return shared;
 }
 
 }  // namespace
+
+void ScanEngine::keep_files(const FolderTally& tally, std::uint32_t folder,
+                            const std::vector<std::uint32_t>& places) {
+    std::uint32_t start = 0;
+    for (const FolderTally::File& file : tally.kept_files) {
+        const std::string_view name =
+            std::string_view(tally.file_names).substr(start, file.name_end - start);
+        start = file.name_end;
+        // The records' categories are the result's, in the same order.
+        const std::uint32_t category = places[file.category];
+        while (records.categories().size() <= category)
+            records.category_place(cat_bytes[records.categories().size()].first);
+        records.add_file(name, file.bytes, file.disk,
+                         file.has_time ? std::optional(file.modified) : std::nullopt, folder,
+                         static_cast<std::uint16_t>(category));
+    }
+}
 
 // The readers list and sum up folders; this thread takes them in walk order
 // (depth first, the subfolder listed last first), so every order of the
@@ -119,7 +141,7 @@ std::uint64_t count_each_file_once(std::deque<SharedName>& names,
 // after its parent, one backward pass adds each total into its parent's,
 // children first.
 void ScanEngine::_scan(const std::string& path) {
-    TreeReaders tree(path, readers_, stop, listings.get());
+    TreeReaders tree(path, readers_, stop, listings.get(), keep_records);
     std::vector<FolderNode*> visited;
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
@@ -149,6 +171,11 @@ void ScanEngine::_scan(const std::string& path) {
         parents.push_back(parent);
         totals.push_back(tally.bytes);
         disk_totals.push_back(std::exchange(root_disk, 0) + node->own_disk + tally.disk);
+        if (keep_records) {
+            records.add_folder(node->name, parent == FolderWalk::NO_PARENT
+                                               ? FileRecords::NO_PARENT
+                                               : static_cast<std::uint32_t>(parent));
+        }
         if (!tally.open) {
             unreadable.push_back({path_of(*node), tally.failure});
             continue;
@@ -160,10 +187,14 @@ void ScanEngine::_scan(const std::string& path) {
             places.push_back(static_cast<std::uint32_t>(
                 add_category_bytes(category.key, category.bytes, category.disk)));
         }
+        const std::uint64_t first_record = records.size();
+        if (keep_records)
+            keep_files(tally, static_cast<std::uint32_t>(index), places);
         if (tally.rare) {
             for (const FolderTally::SharedName& name : tally.rare->shared_names) {
                 shared_names.push_back(
-                    {name.id, static_cast<std::uint32_t>(index), places[name.category], name.disk});
+                    {name.id, static_cast<std::uint32_t>(index), places[name.category], name.disk,
+                     keep_records ? first_record + name.file : SharedName::NO_RECORD});
             }
             for (FolderTally::BigFile& file : tally.rare->big_files) {
                 big_files.emplace_back(std::move(file.path), file.bytes);
@@ -175,6 +206,8 @@ void ScanEngine::_scan(const std::string& path) {
         // Merged: only the names and the tree stay.
         tally.categories = {};
         tally.rare.reset();
+        tally.kept_files = {};
+        tally.file_names = {};
         if (!tally.complete)
             unreadable.push_back({path_of(*node), tally.failure});
         for (FolderNode* child = node->children; child != nullptr; child = child->next)
@@ -187,7 +220,8 @@ void ScanEngine::_scan(const std::string& path) {
     if (stopped())
         return;
 
-    shared_disk_bytes = count_each_file_once(shared_names, disk_totals, cat_disk_bytes);
+    shared_disk_bytes = count_each_file_once(shared_names, disk_totals, cat_disk_bytes, records);
+    records.shrink();
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];
         disk_totals[parents[i]] += disk_totals[i];
@@ -246,6 +280,7 @@ void ScanEngine::run() {
         result.unreadable = std::move(unreadable);
         result.cloud_folders = std::move(cloud_folders);
         result.shared_disk_bytes = shared_disk_bytes;
+        result.records = std::move(records);
         result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
                                        read_system_reports(root_path));
         q->post(ScanDone{std::move(result)});

@@ -16,6 +16,8 @@
 
 namespace dustora::scan {
 
+struct FolderTally;
+
 using ScanMessage = std::variant<ScanProgress, ScanDone, ScanCancelled, ScanError>;
 using ScanQueue = MessageQueue<ScanMessage>;
 using dustora::StopFlag;
@@ -69,10 +71,17 @@ class ScanEngine : public WorkerControl {
     std::uint64_t shared_disk_bytes = 0;
     // Where the listings come from: the system's when none.
     std::shared_ptr<const ListingSource> listings;
+    // Whether the result keeps every file's record (ScanResult::records).
+    bool keep_records = true;
+    FileRecords records;
 
   private:
     unsigned readers_;
     void _scan(const std::string& path);
+    // Adds the files of a folder's tally to the records, its categories at
+    // their `places` in cat_bytes.
+    void keep_files(const FolderTally& tally, std::uint32_t folder,
+                    const std::vector<std::uint32_t>& places);
     // Adds a file's sizes to its category's; the category's place in cat_bytes.
     std::size_t add_category_bytes(std::string_view category, std::uint64_t size,
                                    std::uint64_t disk_size);

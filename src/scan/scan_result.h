@@ -9,6 +9,7 @@
 
 #include "core/paths.h"
 #include "platform/listing.h"
+#include "scan/file_records.h"
 #include "scan/folder_spaces.h"
 #include "scan/unexplained_part.h"
 
@@ -57,6 +58,9 @@ struct ScanResult {
     // the system it was made on for a saved one (a server's "/srv" opened on
     // Windows), so that a path is cut into its folders where it was made.
     paths::Style style = paths::native_style;
+    // Every file counted, for filters and statistics; empty where the
+    // result's source keeps no files (a scan kept in the history).
+    FileRecords records;
 };
 
 // The messages of a scan. At most every 0.15 s while it walks:

@@ -65,9 +65,10 @@ struct TreeReaders::Subfolders {
 };
 
 TreeReaders::TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop,
-                         const ListingSource* source)
+                         const ListingSource* source, bool keep_files)
     : stop_(stop ? std::move(stop) : std::make_shared<StopFlag>(false)),
       source_(source ? *source : system_listings()),
+      keep_files_(keep_files),
       queues_(readers == 0 ? 1 : readers),
       blocks_(queues_.size()) {
     root_.name = std::move(root);
@@ -243,10 +244,17 @@ void TreeReaders::list(FolderNode& node, Subfolders& found) {
             ++tally.files;
             const std::uint32_t category =
                 add_category(tally, fileinfo::category_of(entry.name), entry.size, entry.disk_size);
+            const auto place = static_cast<std::uint32_t>(tally.kept_files.size());
+            if (keep_files_) {
+                tally.file_names += entry.name;
+                tally.kept_files.push_back({entry.size, entry.disk_size, entry.modified.value_or(0),
+                                            static_cast<std::uint32_t>(tally.file_names.size()),
+                                            category, entry.modified.has_value()});
+            }
             // A file of one name needs no remembering; one whose names the
             // listing does not tell (0) is remembered like one of many.
             if (entry.links != 1 && entry.id.known())
-                rare(tally).shared_names.push_back({entry.id, category, entry.disk_size});
+                rare(tally).shared_names.push_back({entry.id, category, place, entry.disk_size});
             if (entry.size >= BIG_FILE_BYTES) {
                 rare(tally).big_files.push_back(
                     {paths::native::join(here(), entry.name), entry.size, entry.disk_size});

@@ -35,7 +35,17 @@ struct FolderTally {
     struct SharedName {
         platform::FileId id;
         std::uint32_t category = 0;  // its place in `categories`
+        std::uint32_t file = 0;      // its place in `kept_files`, when they are kept
         std::uint64_t disk = 0;
+    };
+    // A file of the listing, kept when the scan keeps every file.
+    struct File {
+        std::uint64_t bytes = 0;
+        std::uint64_t disk = 0;
+        std::int64_t modified = 0;
+        std::uint32_t name_end = 0;  // in `file_names`, the previous file's end its start
+        std::uint32_t category = 0;  // its place in `categories`
+        bool has_time = false;
     };
     // What few folders hold, kept apart so that a folder without any costs
     // one pointer for all of it.
@@ -53,6 +63,8 @@ struct FolderTally {
     std::uint64_t files = 0;
     std::vector<Category> categories;  // in order of first occurrence in the listing
     std::unique_ptr<Rare> rare;
+    std::vector<File> kept_files;  // in listing order, when kept
+    std::string file_names;
 };
 
 // A folder of the tree: its name and its parent, never its whole path, so a
@@ -94,9 +106,9 @@ std::string path_of(const FolderNode& node);
 class TreeReaders {
   public:
     // Listings come from `source` (the system's when none), which outlives
-    // the readers.
+    // the readers. With `keep_files`, each folder's tally lists its files too.
     TreeReaders(std::string root, unsigned readers, std::shared_ptr<StopFlag> stop,
-                const ListingSource* source = nullptr);
+                const ListingSource* source = nullptr, bool keep_files = false);
     // Stops the readers and waits for them: none outlives the tree.
     ~TreeReaders();
     TreeReaders(const TreeReaders&) = delete;
@@ -135,6 +147,7 @@ class TreeReaders {
 
     std::shared_ptr<StopFlag> stop_;
     const ListingSource& source_;
+    bool keep_files_;
     FolderNode root_;
     std::vector<Queue> queues_;  // one a reader, the caller's first
     // Folders' children, each block owned here and freed at the end in one
