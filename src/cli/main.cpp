@@ -10,9 +10,10 @@
 #include "cli/action_commands.h"
 #include "cli/dupes_command.h"
 #include "cli/explain_command.h"
+#include "cli/filter_commands.h"
 #include "cli/history_commands.h"
-#include "cli/ntfs_command.h"
 #include "cli/interchange_commands.h"
+#include "cli/ntfs_command.h"
 #include "cli/scan_command.h"
 #include "scan/scan_engine.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* usage =
     "usage: dustora-cli scan PATH [--readers N] [--detail] [--save]\n"
+    "       dustora-cli scan PATH --filter FILTER [--readers N] [--detail]\n"
+    "       dustora-cli stats PATH [--filter FILTER] [--readers N]\n"
     "       dustora-cli scan --ntfs IMAGE_OR_DEVICE [--detail]\n"
     "       dustora-cli scan PATH [--readers N] --export ncdu|csv FILE\n"
     "       dustora-cli scan --import FILE [--detail]\n"
@@ -31,7 +34,9 @@ constexpr const char* usage =
     "       dustora-cli trash [--system] PATH...\n"
     "       dustora-cli delete --yes [--system] PATH...\n"
     "       dustora-cli empty-bin\n"
-    "       dustora-cli junk [--clean [KEY...]]\n";
+    "       dustora-cli junk [--clean [KEY...]]\n"
+    "FILTER: name=GLOB,min=SIZE,max=SIZE,older=DATE|SPAN,newer=DATE|SPAN,category=KEY,"
+    "case=yes|no\n";
 
 constexpr std::uint64_t default_min_dupe_size = 1048576;
 constexpr std::uint64_t max_readers = 64;
@@ -59,6 +64,7 @@ int run(const std::vector<std::string>& args) {
         bool save = false;
         bool known = true;
         bool readers_given = false;
+        std::optional<std::string> filter;
         std::optional<dustora::interchange::ExportFormat> format;
         std::string export_file;
         for (std::size_t i = 2; i < args.size() && known; ++i) {
@@ -66,6 +72,8 @@ int run(const std::vector<std::string>& args) {
                 format = dustora::interchange::export_format(args[++i]);
                 export_file = args[++i];
                 known = format.has_value();
+            } else if (args[i] == "--filter" && !filter && i + 1 < args.size()) {
+                filter = args[++i];
             } else if (args[i] == "--detail" && !detail) {
                 detail = true;
             } else if (args[i] == "--save" && !save) {
@@ -79,15 +87,38 @@ int run(const std::vector<std::string>& args) {
             }
         }
         // An export writes the walk itself: nothing is kept or printed of the scan.
-        if (known && format && !detail && !save && readers && *readers >= 1 &&
-            *readers <= max_readers) {
+        const bool readers_ok = readers && *readers >= 1 && *readers <= max_readers;
+        // A filtered result is printed only: neither kept nor exported.
+        if (known && filter && !format && !save && readers_ok) {
+            return dustora::cli::filtered_scan_command(
+                args[1], *filter, static_cast<unsigned>(*readers), detail, std::cout, std::cerr);
+        }
+        if (known && format && !filter && !detail && !save && readers_ok) {
             return dustora::cli::export_command(args[1], *format, export_file,
                                                 static_cast<unsigned>(*readers), std::cout,
                                                 std::cerr);
         }
-        if (known && !format && readers && *readers >= 1 && *readers <= max_readers) {
+        if (known && !format && !filter && readers_ok) {
             return dustora::cli::scan_command(args[1], static_cast<unsigned>(*readers), detail,
                                               save, std::cout, std::cerr);
+        }
+    }
+    if (args.size() >= 2 && args[0] == "stats") {
+        std::optional<std::uint64_t> readers = dustora::scan::default_readers(args[1]);
+        std::optional<std::string> filter;
+        bool known = true;
+        bool readers_given = false;
+        for (std::size_t i = 2; i < args.size() && known; ++i) {
+            if (args[i] == "--filter" && !filter && i + 1 < args.size())
+                filter = args[++i];
+            else if (args[i] == "--readers" && !readers_given && i + 1 < args.size())
+                readers = parse_bytes(args[++i]), readers_given = true;
+            else
+                known = false;
+        }
+        if (known && readers && *readers >= 1 && *readers <= max_readers) {
+            return dustora::cli::stats_command(args[1], filter, static_cast<unsigned>(*readers),
+                                               std::cout, std::cerr);
         }
     }
     if (!args.empty() && args[0] == "history" && args.size() <= 2) {

@@ -123,27 +123,22 @@ void write_unreadable(const std::vector<scan::Unreadable>& unreadable, std::ostr
     out << "]";
 }
 
-int scan_command(const std::string& given, unsigned readers, bool detail, bool save,
-                 std::ostream& out, std::ostream& err) {
-    const std::string target = save ? history_root(given) : given;
+bool is_folder_to_scan(const std::string& target, std::ostream& err) {
     if (!platform::exists(target)) {
         err << "dustora-cli: no such file or folder: " << target << "\n";
-        return 1;
+        return false;
     }
     if (!platform::is_directory(target)) {
         err << "dustora-cli: not a folder: " << target << "\n";
-        return 1;
+        return false;
     }
-    const auto started = static_cast<std::int64_t>(std::time(nullptr));
-    auto queue = std::make_shared<scan::ScanQueue>();
-    scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false), readers);
-    // Kept in the history, the result needs its folders by path; printed
-    // only, they are written out path by path.
-    if (!save)
-        engine.folder_keys = scan::FolderKeys::tree;
+    return true;
+}
+
+scan::ScanMessage run_scan(scan::ScanEngine& engine, scan::ScanQueue& queue, std::ostream& err) {
     const bool show_progress = platform::stderr_is_terminal();
     const scan::ScanMessage message = run_to_final<scan::ScanProgress>(
-        [&engine] { engine.run(); }, *queue,
+        [&engine] { engine.run(); }, queue,
         [&](const scan::ScanProgress& p) {
             if (!p.note.empty())
                 err << "dustora-cli: " << p.note << "\n";
@@ -154,6 +149,29 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
         });
     if (show_progress)
         err << "\n";
+    return message;
+}
+
+void write_scan_failure(const scan::ScanMessage& message, std::ostream& err) {
+    const auto* error = std::get_if<scan::ScanError>(&message);
+    err << "dustora-cli: scan failed: " << (error ? error->text : kind_of(message)) << "\n";
+}
+
+int scan_command(const std::string& given, unsigned readers, bool detail, bool save,
+                 std::ostream& out, std::ostream& err) {
+    const std::string target = save ? history_root(given) : given;
+    if (!is_folder_to_scan(target, err))
+        return 1;
+    const auto started = static_cast<std::int64_t>(std::time(nullptr));
+    auto queue = std::make_shared<scan::ScanQueue>();
+    scan::ScanEngine engine(target, queue, std::make_shared<scan::StopFlag>(false), readers);
+    // Kept in the history, the result needs its folders by path; printed
+    // only, they are written out path by path.
+    if (!save)
+        engine.folder_keys = scan::FolderKeys::tree;
+    // Printed or kept, the result needs no file records.
+    engine.keep_records = false;
+    const scan::ScanMessage message = run_scan(engine, *queue, err);
     if (const auto* done = std::get_if<scan::ScanDone>(&message)) {
         write_result(target, done->result, detail, out, unexplained_field(done->result),
                      save ? nullptr : &engine.folder_tree);
@@ -176,8 +194,7 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
         }
         return 0;
     }
-    const auto* error = std::get_if<scan::ScanError>(&message);
-    err << "dustora-cli: scan failed: " << (error ? error->text : kind_of(message)) << "\n";
+    write_scan_failure(message, err);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scan/folder_tree.h"
+#include "scan/scan_engine.h"
 #include "scan/scan_result.h"
 
 namespace dustora::cli {
@@ -25,6 +26,14 @@ void write_result(const std::string& root, const scan::ScanResult& r, bool detai
 // could not. Returns the process exit code.
 int scan_command(const std::string& target, unsigned readers, bool detail, bool save,
                  std::ostream& out, std::ostream& err);
+
+// Whether `target` is a folder; when not, says so on `err`.
+bool is_folder_to_scan(const std::string& target, std::ostream& err);
+// Runs `engine`, posting to `queue`, showing its progress on a terminal's
+// `err`; answers its final message.
+scan::ScanMessage run_scan(scan::ScanEngine& engine, scan::ScanQueue& queue, std::ostream& err);
+// A scan that did not finish, as a sentence on `err`.
+void write_scan_failure(const scan::ScanMessage& message, std::ostream& err);
 
 // What could not be read, as `[{"path", "reason"}]`, the reason a sentence.
 void write_unreadable(const std::vector<scan::Unreadable>& unreadable, std::ostream& out);
