@@ -277,3 +277,33 @@ TEST(NcduImport, ReadsBackWhatTheWriterWrites) {
     EXPECT_EQ(r.big_files[0].first, "/r\"/f\n\xff");
     EXPECT_FALSE(r.dir_sizes.contains("/r\"/m"));
 }
+
+TEST(NcduImport, KeepsARecordOfEachFileCounted) {
+    const ImportOutcome outcome = import_text(
+        head +
+        R"([{"name":"C:\\Data"},{"name":"a.txt","asize":10,"dsize":4096,"mtime":1600000000},)"
+        R"([{"name":"sub"},{"name":"b.mp4","asize":7,"ino":5,"hlnkc":true,"nlink":2},)"
+        R"({"name":"c.mp4","asize":7,"ino":5,"hlnkc":true,"nlink":2,"dsize":512},)"
+        R"({"name":"pipe","notreg":true}]]])");
+    ASSERT_TRUE(outcome.scan) << static_cast<int>(outcome.failure);
+    const scan::ScanResult& result = outcome.scan->result;
+    const scan::FileRecords& records = result.records;
+    ASSERT_EQ(records.size(), 3u);  // the pipe is not counted
+    EXPECT_EQ(records.path(0), "C:\\Data\\a.txt");
+    EXPECT_EQ(records.path(2), "C:\\Data\\sub\\c.mp4");
+    EXPECT_TRUE(records.file(0).has_time);
+    EXPECT_EQ(records.file(0).modified, 1600000000);
+    EXPECT_FALSE(records.file(1).has_time);
+    // The second name of one file takes no space on disk, as in the totals.
+    std::uint64_t disk = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        disk += records.file(i).disk;
+        EXPECT_EQ(records.categories()[records.file(i).category],
+                  result.cat_bytes[records.file(i).category].first);
+    }
+    EXPECT_EQ(records.file(2).disk, 0u);
+    std::uint64_t cat_disk = 0;
+    for (const auto& [key, sum] : result.cat_disk_bytes)
+        cat_disk += sum;
+    EXPECT_EQ(disk, cat_disk);
+}

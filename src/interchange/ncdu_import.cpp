@@ -87,6 +87,7 @@ struct Item {
     std::uint64_t dsize = 0;
     std::optional<std::uint64_t> dev;
     std::optional<std::uint64_t> ino;
+    std::optional<std::uint64_t> mtime;
     bool hlnkc = false;
     bool read_error = false;
     bool notreg = false;
@@ -376,6 +377,7 @@ class Builder {
                     ? paths::Style::windows
                     : paths::Style::posix;
             separator_ = paths::separator(result_.style);
+            result_.records = scan::FileRecords(separator_);
         } else {
             if (frames_.size() >= MAX_DEPTH)
                 fail(ImportFailure::too_deep);
@@ -391,6 +393,10 @@ class Builder {
             dev = item.dev.value_or(frames_.back().dev);
         }
         const std::size_t index = paths_.size();
+        result_.records.add_folder(frames_.empty() ? std::string_view(path) : item.name,
+                                   frames_.empty()
+                                       ? scan::FileRecords::NO_PARENT
+                                       : static_cast<std::uint32_t>(frames_.back().index));
         paths_.push_back(path);
         totals_.push_back(0);
         disks_.push_back(item.dsize);
@@ -428,8 +434,15 @@ class Builder {
         ++result_.file_count;
         const std::size_t category =
             add_category(fileinfo::category_of(item.name), item.asize, disk);
+        const std::size_t record = result_.records.size();
+        result_.records.add_file(
+            item.name, item.asize, disk,
+            item.mtime ? std::optional(static_cast<std::int64_t>(*item.mtime)) : std::nullopt,
+            static_cast<std::uint32_t>(folder.index),
+            result_.records.category_place(result_.cat_bytes[category].first));
         if (!gdu_ && item.ino) {
-            shared_.push_back({{folder.dev, *item.ino}, folder.index, position, category, disk});
+            shared_.push_back(
+                {{folder.dev, *item.ino}, folder.index, position, category, disk, record});
         }
         if (item.asize >= scan::BIG_FILE_BYTES) {
             big_.push_back({std::move(path), item.asize, disk, big_seen_++});
@@ -448,6 +461,7 @@ class Builder {
         for (std::size_t i = disks_.size(); i-- > 1;)
             disks_[parents_[i]] = add(disks_[parents_[i]], disks_[i]);
         keep_largest();
+        result_.records.shrink();
         for (Big& big : big_) {
             result_.big_files.emplace_back(std::move(big.path), big.size);
             result_.big_disk_bytes.push_back(big.disk);
@@ -481,6 +495,7 @@ class Builder {
         std::uint64_t position;  // among its folder's files
         std::size_t category;
         std::uint64_t disk;
+        std::size_t record;  // its place among the result's file records
     };
     struct Big {
         std::string path;
@@ -571,6 +586,7 @@ class Builder {
                 continue;
             disks_[shared_[i].folder] -= shared_[i].disk;
             result_.cat_disk_bytes[shared_[i].category].second -= shared_[i].disk;
+            result_.records.file(shared_[i].record).disk = 0;
         }
     }
 
@@ -618,6 +634,8 @@ Item read_item(Lexer& lex) {
             item.dev = lex.number();
         } else if (key == "ino") {
             item.ino = lex.number();
+        } else if (key == "mtime") {
+            item.mtime = lex.number();
         } else if (key == "hlnkc") {
             item.hlnkc = lex.boolean();
         } else if (key == "read_error") {
