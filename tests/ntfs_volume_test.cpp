@@ -154,6 +154,23 @@ TEST(NtfsVolume, BuildsTheTreeAWalkOfTheVolumeWould) {
         EXPECT_EQ(r.cat_bytes[i].first, order[i].first);
     EXPECT_EQ(scanned.orphans, (OrphanBucket{3, 3012, 4096}));
     EXPECT_EQ(scanned.damaged_records, 1U);
+    // A record of each file counted, in walk order, its names the paths above.
+    ASSERT_EQ(r.records.size(), r.file_count);
+    std::uint64_t bytes = 0;
+    std::uint64_t disk = 0;
+    for (std::size_t i = 0; i < r.records.size(); ++i) {
+        bytes += r.records.file(i).bytes;
+        disk += r.records.file(i).disk;
+        EXPECT_FALSE(r.records.file(i).has_time);
+    }
+    EXPECT_EQ(bytes, r.total_bytes);
+    std::uint64_t cat_disk = 0;
+    for (const auto& [key, sum] : r.cat_disk_bytes)
+        cat_disk += sum;
+    EXPECT_EQ(disk, cat_disk);
+    EXPECT_EQ(r.records.path(0), under_root("big.bin"));
+    EXPECT_EQ(r.records.folder_path(r.records.file(r.records.size() - 1).folder),
+              under_root("Docs"));
 }
 
 TEST(NtfsVolume, OrdersNamesAsAFolderIndexDoes) {

@@ -112,6 +112,7 @@ struct Pending {
     std::uint64_t record;
     std::string path;
     std::size_t parent;
+    std::string name;  // in its parent; the root's is its path
 };
 
 }  // namespace
@@ -146,7 +147,8 @@ std::optional<VolumeScanResult> build_volume_tree(const VolumeTable& t, const st
     std::vector<std::uint64_t> big_disk;
     std::vector<bool> entered(t.files.size());
     std::vector<bool> counted(t.files.size());
-    std::vector<Pending> stack{{ROOT_RECORD, root, NO_PARENT}};
+    std::vector<Pending> stack{{ROOT_RECORD, root, NO_PARENT, root}};
+    // The file records carry no time: the table keeps none of its records'.
     entered[ROOT_RECORD] = true;
     while (!stack.empty()) {
         if (stop.load(std::memory_order_relaxed))
@@ -158,6 +160,9 @@ std::optional<VolumeScanResult> build_volume_tree(const VolumeTable& t, const st
         parents.push_back(folder.parent);
         totals.push_back(0);
         disk_totals.push_back(t.files[folder.record].disk);
+        r.records.add_folder(folder.name, folder.parent == NO_PARENT
+                                              ? FileRecords::NO_PARENT
+                                              : static_cast<std::uint32_t>(folder.parent));
         const std::string& current = visited.back();
         for (const std::uint32_t i : children.of(folder.record)) {
             const NameEntry& n = t.names[i];
@@ -177,7 +182,7 @@ std::optional<VolumeScanResult> build_volume_tree(const VolumeTable& t, const st
                 // A folder has one name; another would enter it twice.
                 if (!entered[n.owner]) {
                     entered[n.owner] = true;
-                    stack.push_back({n.owner, paths::native::join(current, name), index});
+                    stack.push_back({n.owner, paths::native::join(current, name), index, name});
                 }
                 continue;
             }
@@ -188,7 +193,10 @@ std::optional<VolumeScanResult> build_volume_tree(const VolumeTable& t, const st
             disk_totals[index] += disk;
             r.total_bytes += f.size;
             ++r.file_count;
-            add_category(r.cat_bytes, r.cat_disk_bytes, fileinfo::category_of(name), f.size, disk);
+            const std::size_t category = add_category(r.cat_bytes, r.cat_disk_bytes,
+                                                      fileinfo::category_of(name), f.size, disk);
+            r.records.add_file(name, f.size, disk, std::nullopt, static_cast<std::uint32_t>(index),
+                               r.records.category_place(r.cat_bytes[category].first));
             if (f.size >= BIG_FILE_BYTES) {
                 r.big_files.emplace_back(paths::native::join(current, name), f.size);
                 big_disk.push_back(disk);
@@ -212,6 +220,7 @@ std::optional<VolumeScanResult> build_volume_tree(const VolumeTable& t, const st
         r.dir_sizes.emplace(std::move(visited[i]), totals[i]);
     keep_largest(r.big_files, big_disk);
     r.big_disk_bytes = std::move(big_disk);
+    r.records.shrink();
 
     // Files reached from neither the root nor the volume's own folder.
     std::vector<bool> attached(t.files.size());
