@@ -57,7 +57,11 @@ FileStatistics statistics(const scan::FileRecords& records, std::uint32_t folder
                           const std::vector<std::uint32_t>* only) {
     FileStatistics stats;
     const std::vector<char> inside = folders_inside(records, folder);
-    std::map<std::optional<int>, FileStatistics::Year> years;
+    // Years by place from first_year, those outside in a map, the unknown apart.
+    constexpr int first_year = 1900;
+    std::vector<FileStatistics::Year> common(400);
+    std::map<int, FileStatistics::Year> rare;
+    FileStatistics::Year unknown;
     std::array<FileStatistics::SizeBucket, 65> buckets{};
     // Extensions as written, folded once each below: a folder holds few.
     std::unordered_map<std::string_view, std::pair<std::uint64_t, std::uint64_t>> written;
@@ -68,7 +72,15 @@ FileStatistics statistics(const scan::FileRecords& records, std::uint32_t folder
             return;
         ++stats.count;
         stats.bytes += file.bytes;
-        auto& year = years[file.has_time ? std::optional(year_of(file.modified)) : std::nullopt];
+        FileStatistics::Year* row = &unknown;
+        if (file.has_time) {
+            const int year = year_of(file.modified);
+            row = year >= first_year && year < first_year + static_cast<int>(common.size())
+                      ? &common[static_cast<std::size_t>(year - first_year)]
+                      : &rare[year];
+            row->year = year;
+        }
+        auto& year = *row;
         ++year.count;
         year.bytes += file.bytes;
         auto& bucket = buckets[bucket_of(file.bytes)];
@@ -88,14 +100,22 @@ FileStatistics statistics(const scan::FileRecords& records, std::uint32_t folder
         for (std::size_t i = 0; i < records.size(); ++i)
             count(i);
     }
-    // std::map puts the unknown year (no value) first: it goes last.
-    for (auto& [year, row] : years) {
-        row.year = year;
-        row.share = share_of(row.bytes, stats.bytes);
-        stats.years.push_back(row);
+    for (auto& [year, row] : rare) {
+        if (year < first_year)
+            stats.years.push_back(row);
     }
-    if (!stats.years.empty() && !stats.years.front().year)
-        std::rotate(stats.years.begin(), stats.years.begin() + 1, stats.years.end());
+    for (const FileStatistics::Year& row : common) {
+        if (row.count > 0)
+            stats.years.push_back(row);
+    }
+    for (auto& [year, row] : rare) {
+        if (year >= first_year)
+            stats.years.push_back(row);
+    }
+    if (unknown.count > 0)
+        stats.years.push_back(unknown);
+    for (FileStatistics::Year& row : stats.years)
+        row.share = share_of(row.bytes, stats.bytes);
     std::size_t first = buckets.size();
     std::size_t last = 0;
     for (std::size_t b = 0; b < buckets.size(); ++b) {

@@ -1,5 +1,6 @@
 #include "filter/filtered_result.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace dustora::filter {
@@ -51,18 +52,18 @@ scan::ScanResult filtered_result(const scan::ScanResult& result, const FilterOut
         disk[file.category] += file.disk;
         met[file.category] = 1;
     }
-    filtered.cat_bytes = result.cat_bytes;
-    filtered.cat_disk_bytes = result.cat_disk_bytes;
-    std::size_t kept = 0;
-    for (std::size_t c = 0; c < met.size() && c < filtered.cat_bytes.size(); ++c) {
-        if (!met[c])
-            continue;
-        filtered.cat_bytes[kept] = {std::move(filtered.cat_bytes[c].first), bytes[c]};
-        filtered.cat_disk_bytes[kept] = {std::move(filtered.cat_disk_bytes[c].first), disk[c]};
-        ++kept;
-    }
+    const auto kept = static_cast<std::size_t>(std::count(met.begin(), met.end(), 1));
     filtered.cat_bytes.resize(kept);
     filtered.cat_disk_bytes.resize(kept);
+    for (std::size_t c = 0, at = 0; c < met.size(); ++c) {
+        if (!met[c])
+            continue;
+        filtered.cat_bytes[at].first = records.categories()[c];
+        filtered.cat_bytes[at].second = bytes[c];
+        filtered.cat_disk_bytes[at].first = records.categories()[c];
+        filtered.cat_disk_bytes[at].second = disk[c];
+        ++at;
+    }
     return filtered;
 }
 

@@ -1,5 +1,7 @@
 #include "filter/name_pattern.h"
 
+#include <algorithm>
+
 #include "core/case_fold.h"
 #include "core/utf8.h"
 
@@ -13,6 +15,16 @@ constexpr char32_t invalid_byte_base = 0x110000;
 
 void code_points(std::string_view name, bool fold_case, std::u32string& out) {
     out.clear();
+    // Most names are ASCII: their letters fold without a table.
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.resize(name.size());
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            out[i] = static_cast<char32_t>(fold_case && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < name.size();) {
         char32_t c = 0;
         const std::size_t length = decode_utf8(name, i, c);
