@@ -23,6 +23,7 @@
 #include "app/flows/cleaning_flow.h"
 #include "app/flows/delete_flow.h"
 #include "app/flows/export_flow.h"
+#include "app/flows/filter_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
 #include "app/flows/scan_flow.h"
@@ -43,10 +44,12 @@
 #include "app/pages/largest_files_page.h"
 #include "app/pages/size_kind_choice.h"
 #include "app/pages/space_map_page.h"
+#include "app/pages/stats_page.h"
 #include "app/pages/unexplained_rows.h"
 #include "app/panels/about_dialog.h"
 #include "app/panels/details_panel.h"
 #include "app/panels/drive_panel.h"
+#include "app/panels/filter_bar.h"
 #include "app/panels/release_badge.h"
 #include "core/paths.h"
 #include "platform/files.h"
@@ -521,17 +524,30 @@ QWidget* App::_build_main_area() {
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(0);
-    // Made in reading order, which the Tab key follows: the tabs and their
-    // pages, then the details panel at their left.
-    nb = new TabView(area, [this] { _clear_details(); });
+    // Made in reading order, which the Tab key follows: the filter above
+    // the tabs, the tabs and their pages, then the details panel at their left.
+    auto* views = new QWidget(area);
+    auto* views_column = new QVBoxLayout(views);
+    views_column->setContentsMargins(0, 0, 0, 0);
+    views_column->setSpacing(4);
+    filter_bar = new FilterBar(views, [this] { filter_changed(); });
+    views_column->addWidget(filter_bar);
+    nb = new TabView(views, [this] {
+        _clear_details();
+        // The statistics count when they come into view.
+        if (stats_page_)
+            stats_page_->refresh();
+    });
+    views_column->addWidget(nb, 1);
     _build_tree_tab();
     _build_files_tab();
     _build_dup_tab();
     _build_junk_tab();
     build_map_tab();
     build_changes_tab();
+    build_stats_tab();
     QWidget* details_panel = _build_details_panel(area);
-    row->addWidget(nb, 1);
+    row->addWidget(views, 1);
     row->addSpacing(10);
     row->addWidget(details_panel);
     return area;

@@ -53,6 +53,8 @@ class DrivePanel;
 class DuplicatesPage;
 class ElidedLabel;
 class ExportFlow;
+class FilterBar;
+class FilterFlow;
 class ImportFlow;
 class FolderTreePage;
 class HistoryFlow;
@@ -62,6 +64,7 @@ class PathField;
 class ReleaseBadge;
 class ScanFlow;
 class SpaceMapPage;
+class StatsPage;
 class TabView;
 
 // Stands for the Recycle Bin's row among selected paths; no path holds a NUL.
@@ -265,6 +268,7 @@ class App : public QMainWindow {
     QLabel* junk_summary = nullptr;
     QWidget* guide = nullptr;
     QTextEdit* details = nullptr;
+    FilterBar* filter_bar = nullptr;  // above the tabs
 
   private:
     int lpx(double n) const;
@@ -297,6 +301,13 @@ class App : public QMainWindow {
     void _build_junk_tab();
     void build_map_tab();
     void build_changes_tab();
+    void build_stats_tab();
+    // The filter bar changed: the views are filtered again, or say why not.
+    void filter_changed();
+    // The views show `matched` files of the filter, or the whole result.
+    void filter_shown(std::optional<std::uint64_t> matched);
+    // What the deletion's question says of a filtered view; empty when none is.
+    QString filter_note() const;
     void bind_keys();
     void build_flows();
     // The window back to a scan of this computer's own.
@@ -328,6 +339,7 @@ class App : public QMainWindow {
     std::unique_ptr<JunkPage> junk_page_;
     std::unique_ptr<SpaceMapPage> map_page_;
     std::unique_ptr<ChangesPage> changes_page_;
+    std::unique_ptr<StatsPage> stats_page_;
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
@@ -335,6 +347,9 @@ class App : public QMainWindow {
     std::unique_ptr<ExportFlow> export_flow_;
     std::unique_ptr<ImportFlow> import_flow_;
     std::unique_ptr<DeleteFlow> delete_flow_;
+    std::unique_ptr<FilterFlow> filter_flow_;
+    // The whole result's totals a deletion from a filtered view counts by.
+    std::optional<scan::ScanResult> unfiltered_sizes_;
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;

@@ -2,6 +2,7 @@
 // announcement of what was removed to the result and every page.
 #include "app/app.h"
 #include "app/flows/delete_flow.h"
+#include "app/flows/filter_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/tab_view.h"
 #include "app/pages/duplicates_page.h"
@@ -47,8 +48,17 @@ void App::_delete_selected() {
             scan_btn->configure(state);
             del_btn->configure(state);
             open_saved_btn->configure(state);
-        }};
-    delete_flow_ = std::make_unique<DeleteFlow>(this, shell(), HAS_RECYCLE, result, size_kind,
+        },
+        [this] { return filter_note(); }};
+    // A filtered view shows what matched; a deletion takes the items whole,
+    // so it estimates by the whole result's totals.
+    const bool filtered = filter_flow_->active();
+    if (filtered)
+        unfiltered_sizes_ = scan::without_records(*filter_flow_->whole());
+    else
+        unfiltered_sizes_.reset();
+    delete_flow_ = std::make_unique<DeleteFlow>(this, shell(), HAS_RECYCLE,
+                                                filtered ? unfiltered_sizes_ : result, size_kind,
                                                 std::move(hooks));
     delete_flow_->run(std::move(batch));
 }
@@ -62,6 +72,7 @@ void App::_remove_deleted_from_views(const std::vector<std::string>& removed_pat
     tell_pages([&](Page& page) { page.prune(removed); });
     if (result)
         scan::drop_removed_files(*result, removed);
+    filter_flow_->removed(removed, {}, {});
     // What was said of a deleted item no longer holds.
     std::erase_if(_info_cache, [&](const auto& entry) { return removed.gone(entry.first); });
     if (_details_path && removed.gone(*_details_path))
@@ -74,6 +85,11 @@ void App::_apply_removed_sizes(const std::vector<std::pair<std::string, std::uin
         return;
     scan::subtract_removed_sizes(*result, removed, scan::SizeKind::length);
     scan::subtract_removed_sizes(*result, removed_on_disk, scan::SizeKind::on_disk);
+    if (unfiltered_sizes_) {
+        scan::subtract_removed_sizes(*unfiltered_sizes_, removed, scan::SizeKind::length);
+        scan::subtract_removed_sizes(*unfiltered_sizes_, removed_on_disk, scan::SizeKind::on_disk);
+    }
+    filter_flow_->removed(scan::RemovedPaths({}), removed, removed_on_disk);
     tell_pages([](Page& page) { page.sizes_changed(); });
 }
 

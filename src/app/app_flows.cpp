@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/flows/cleaning_flow.h"
 #include "app/flows/export_flow.h"
+#include "app/flows/filter_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
 #include "app/flows/scan_flow.h"
@@ -14,6 +15,7 @@
 #include "app/kit/view_kit.h"
 #include "app/pages/changes_page.h"
 #include "app/panels/drive_panel.h"
+#include "app/panels/filter_bar.h"
 #include "app/shell/size_texts.h"
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
@@ -21,6 +23,9 @@
 namespace dustora::app {
 
 void App::build_flows() {
+    filter_flow_ = std::make_unique<FilterFlow>(
+        this, shell(), result,
+        FilterFlow::Hooks{[this](std::optional<std::uint64_t> matched) { filter_shown(matched); }});
     const auto state_of = [](bool busy) {
         return busy ? Btn::State::disabled : Btn::State::normal;
     };
@@ -37,6 +42,9 @@ void App::build_flows() {
                                },
                                [this] {
                                    leave_saved_scan();
+                                   // The filter ends with the result it filtered.
+                                   filter_flow_->forget();
+                                   filter_bar->clear();
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
                                    history_flow_->scan_started();
@@ -120,6 +128,8 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
     // The name and the date keep their own order inside the sentence.
     saved_from = "فحص محفوظ من " + natural_run(display_path(name)) + " بتاريخ " + ltr_run(date);
     current_root = std::move(scan.root);
+    filter_flow_->forget();
+    filter_bar->clear();
     result = std::move(scan.result);
     for (Btn* action : {del_btn, open_btn, save_scan_btn, save_sheet_btn}) {
         action->configure(Btn::State::disabled);

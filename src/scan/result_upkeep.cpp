@@ -59,6 +59,24 @@ void mark_removed_records(FileRecords& records, const RemovedPaths& removed) {
 
 }  // namespace
 
+ScanResult without_records(const ScanResult& result) {
+    ScanResult copy;
+    copy.dir_sizes = result.dir_sizes;
+    copy.big_files = result.big_files;
+    copy.total_bytes = result.total_bytes;
+    copy.file_count = result.file_count;
+    copy.cat_bytes = result.cat_bytes;
+    copy.dir_disk_sizes = result.dir_disk_sizes;
+    copy.big_disk_bytes = result.big_disk_bytes;
+    copy.total_disk_bytes = result.total_disk_bytes;
+    copy.cat_disk_bytes = result.cat_disk_bytes;
+    copy.unreadable = result.unreadable;
+    copy.cloud_folders = result.cloud_folders;
+    copy.shared_disk_bytes = result.shared_disk_bytes;
+    copy.unexplained = result.unexplained;
+    return copy;
+}
+
 void drop_removed_files(ScanResult& result, const RemovedPaths& removed) {
     // The disk sizes stand beside the files, when the result has them.
     const bool with_disk = result.big_disk_bytes.size() == result.big_files.size();

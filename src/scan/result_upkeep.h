@@ -33,6 +33,10 @@ class RemovedPaths {
 // result's largest files, and marks their records gone.
 void drop_removed_files(ScanResult& result, const RemovedPaths& removed);
 
+// A copy of everything the result holds but its file records, for a view or
+// a worker that needs the totals alone: the records are by far its largest part.
+ScanResult without_records(const ScanResult& result);
+
 // Forgets each removed folder's own total by `kind` and lowers, by each
 // removed item's size, the totals of the folders above it that the scan
 // counted, up to the first folder it did not count; a total never goes below

@@ -115,10 +115,11 @@ void DeleteFlow::run(std::vector<std::string> batch) {
     QString preview = path_lines(batch, previewed, "  ");
     if (batch.size() > previewed)
         preview += QString("\n  و %1 عنصر اخر").arg(batch.size() - previewed);
+    const QString note = hooks_.note ? hooks_.note() : QString();
     const QString question =
-        QString("عدد العناصر: %1\nالحجم التقريبي: %2\n\n%3\n\n%4\n\nهل انت متأكد؟")
+        QString("عدد العناصر: %1\nالحجم التقريبي: %2\n\n%3\n\n%4\n\n%5هل انت متأكد؟")
             .arg(batch.size())
-            .arg(ar_size_text(estimate), preview, mode);
+            .arg(ar_size_text(estimate), preview, mode, note.isEmpty() ? "" : note + "\n\n");
     if (!ui.ask_yes_no("تأكيد الحذف", question))
         return;
 

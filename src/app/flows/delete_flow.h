@@ -49,6 +49,9 @@ class DeleteFlow {
             seen_copies;
         // The items are being deleted (true), or no longer (false).
         std::function<void(bool)> deleting;
+        // A sentence the question adds before it asks (the views are
+        // filtered), or nothing.
+        std::function<QString()> note = {};
     };
 
     // `context` is the window, which polling never outlives; `result` gives

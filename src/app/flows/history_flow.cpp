@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/shell/poll.h"
+#include "scan/result_upkeep.h"
 
 namespace dustora::app {
 
@@ -92,7 +93,8 @@ void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
 
 void HistoryFlow::keep(const std::string& root, const scan::ScanResult& result) {
     // A copy for the worker: the window's result changes with each deletion.
-    auto kept = std::make_shared<const scan::ScanResult>(result);
+    // The history keeps no file records.
+    auto kept = std::make_shared<const scan::ScanResult>(scan::without_records(result));
     finished_ = now();
     const std::int64_t started = started_ ? started_ : finished_;
     run(listing_, [root, kept = std::move(kept), started, finished = finished_](
@@ -104,7 +106,9 @@ void HistoryFlow::keep(const std::string& root, const scan::ScanResult& result) 
 void HistoryFlow::compare(std::int64_t id, const std::string& root,
                           const scan::ScanResult& result) {
     // The result is copied for the worker only when its scan was not kept.
-    auto current = kept_id_ ? nullptr : std::make_shared<const scan::ScanResult>(result);
+    auto current = kept_id_
+                       ? nullptr
+                       : std::make_shared<const scan::ScanResult>(scan::without_records(result));
     run(comparing_, [id, kept = kept_id_, root, current = std::move(current), started = started_,
                      finished = finished_](history::HistoryQueue& queue, const std::string& path) {
         history::compare_scans(queue, path, id, kept,
