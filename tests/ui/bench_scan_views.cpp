@@ -4,7 +4,9 @@
 // receives the result, of the folder tree's fill, the largest files' fill, a filter change and
 // opening the folder of 10,000 subfolders, the space map's layout and paint, the copy of the
 // result the history's worker takes, and what the result takes per folder beyond its path
-// texts. Not a test: prints the figures.
+// texts; then what its records of every file take per file beyond their names, and a
+// filter set in the window's bar until every view shows its matches. Not a test: prints
+// the figures.
 //   dustora-bench-views [TOP_FOLDERS]   (50 by default, 1,000 folders each)
 // With --scan, scans FOLDER through the window instead and prints the
 // longest time its thread went without serving events while the scan ran
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -24,11 +27,14 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "app/app.h"
 #include "app/kit/btn.h"
 #include "app/pages/space_map_view.h"
+#include "app/panels/filter_bar.h"
 #include "core/paths.h"
+#include "scan/result_upkeep.h"
 #include "scan/space_map.h"
 
 namespace fs = std::filesystem;
@@ -256,6 +262,40 @@ int main(int argc, char** argv) {
     }
     result.file_count = 1'000'000;
     result.total_bytes = 500ull << 30;
+    // A record of each file, as the scan keeps them: the folders by name and
+    // parent, the files spread over them.
+    const long long before_records = live_bytes;
+    long long name_text = 0;
+    {
+        dustora::scan::FileRecords& records = result.records;
+        // Every folder after its parent, as a walk meets them.
+        std::vector<std::string> walk_order = folders;
+        std::stable_sort(
+            walk_order.begin(), walk_order.end(), [](const std::string& a, const std::string& b) {
+                return std::count(a.begin(), a.end(), '/') < std::count(b.begin(), b.end(), '/');
+            });
+        std::unordered_map<std::string, std::uint32_t> places;
+        for (const std::string& f : walk_order) {
+            const std::string parent = fs::path(f).parent_path().string();
+            const auto up = places.find(parent);
+            const std::uint32_t place = records.add_folder(
+                up == places.end() ? std::string_view(f)
+                                   : std::string_view(f).substr(parent.size() + 1),
+                up == places.end() ? dustora::scan::FileRecords::NO_PARENT : up->second);
+            places.emplace(f, place);
+        }
+        const std::uint16_t media = records.category_place("media");
+        for (std::size_t i = 0; i < result.file_count; ++i) {
+            const std::string name = "file" + std::to_string(i) + extensions[i % 7];
+            name_text += static_cast<long long>(name.size());
+            const std::uint64_t bytes = (i * 2654435761u) % (64ull << 20);
+            records.add_file(name, bytes, bytes, 1600000000 + static_cast<std::int64_t>(i) * 97,
+                             static_cast<std::uint32_t>(i * 37 % folders.size()), media);
+        }
+        records.shrink();
+    }
+    const double per_file =
+        static_cast<double>(live_bytes - before_records - name_text) / 1'000'000.0;
 
     dustora::app::App window;
     window.current_root = root.string();
@@ -276,7 +316,8 @@ int main(int argc, char** argv) {
     // The one step of keeping a scan in the history on the window's thread:
     // the copy of the result its worker takes.
     const qint64 copy_ms = time_ms([&] {
-        const auto kept = std::make_shared<const dustora::scan::ScanResult>(*window.result);
+        const auto kept = std::make_shared<const dustora::scan::ScanResult>(
+            dustora::scan::without_records(*window.result));
     });
 
     std::printf("%zu folders, 1,000,000 files\n", folders.size());
@@ -295,6 +336,28 @@ int main(int argc, char** argv) {
 #else
     (void)per_folder;
 #endif
+#ifndef _WIN32
+    std::printf("records: %.1f bytes per file beyond its name\n", per_file);
+#else
+    (void)per_file;
+#endif
+    // A filter typed in the bar, until the tree, the largest files and the
+    // map show its matches; then another, and the filter cleared.
+    for (const QString name : {"*.mp4", "file12*", ""}) {
+        dustora::app::FilterBar::Fields fields;
+        fields.name = name;
+        QElapsedTimer timer;
+        timer.start();
+        window.filter_bar->set(fields);
+        const bool answered = QTest::qWaitFor(
+            [&] { return window.status->text().startsWith(name.isEmpty() ? "ألغيت" : "يطابق"); },
+            20000);
+        std::printf("filter \"%s\" shown in every view: %lld ms%s (%llu files)\n",
+                    name.toUtf8().constData(), static_cast<long long>(timer.elapsed()),
+                    answered ? "" : " (no answer)",
+                    static_cast<unsigned long long>(window.result->file_count));
+        window.status->setText("");
+    }
     bench_map(*window.result, root.string(), "whole disk");
     fs::remove_all(root);
     const dustora::scan::ScanResult flat = wide_and_flat();

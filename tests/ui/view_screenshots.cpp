@@ -7,6 +7,7 @@
 //   dustora-view-shots --keep FOLDER OUTPUT_PREFIX
 //   dustora-view-shots --saved FILE OUTPUT_PREFIX
 //   dustora-view-shots --sizes FOLDER OUTPUT_PREFIX
+//   dustora-view-shots --filter FOLDER OUTPUT_PREFIX
 // (run it under QT_SCALE_FACTOR=1.5 for the larger scale). Not a test.
 // With --look it stops after the space map and changes nothing, so it may
 // be pointed at a real disk. With --changes it scans, adds a folder with a
@@ -18,7 +19,9 @@
 // and pictures what --look does, changing nothing. With --sizes it scans and
 // searches for duplicates, then pictures every tab with the window laid out
 // as on screens of 1280 × 720, 1366 × 768 and 1920 × 1080, a question box,
-// the folder chooser and the about box; it changes nothing.
+// the folder chooser and the about box; it changes nothing. With --filter it
+// sets a filter and pictures the tree, the largest files, the map and the
+// statistics, then a filter that cannot be used, changing nothing.
 // Every box from the duplicate search on is pictured and answered yes. Then
 // it deletes, for real and in the mode of this system, the drive root, the
 // first nine largest files and EXTRA_PATH, pictures the views after it,
@@ -45,6 +48,7 @@
 #include "app/kit/geometry.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
+#include "app/panels/filter_bar.h"
 #include "app/shell/qt_arabic.h"
 #include "app/shell/ui_seam.h"
 #include "cleaner/cleaner.h"
@@ -181,6 +185,35 @@ int picture_sizes(App& window, const QString& prefix) {
 
 }  // namespace
 
+// The views while a filter is set, then the bar telling why one cannot be used.
+int picture_filter(App& window, const std::function<void(const char*)>& save) {
+    dustora::app::FilterBar::Fields fields;
+    fields.name = "*.cpp";
+    fields.min = "4K";
+    window.filter_bar->set(fields);
+    if (!QTest::qWaitFor([&] { return window.status->text().startsWith("يطابق"); }, 20000)) {
+        std::fprintf(stderr, "the filter did not answer\n");
+        return 1;
+    }
+    save("-filter-tree");
+    window.nb->select(1);
+    save("-filter-files");
+    window.nb->select(4);
+    save("-filter-map");
+    window.nb->select(6);
+    save("-filter-stats");
+    window.filter_bar->clear();
+    if (!QTest::qWaitFor([&] { return window.status->text().startsWith("ألغيت"); }, 20000))
+        return 1;
+    save("-stats");
+    fields = {};
+    fields.min = "20M";
+    fields.max = "1M";
+    window.filter_bar->set(fields);
+    save("-filter-problem");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -191,7 +224,8 @@ int main(int argc, char** argv) {
     const bool keep_only = !args.empty() && args[0] == "--keep";
     const bool saved_only = !args.empty() && args[0] == "--saved";
     const bool sizes_only = !args.empty() && args[0] == "--sizes";
-    const bool look_only = !args.empty() && (args[0] == "--look" || saved_only);
+    const bool filter_only = !args.empty() && args[0] == "--filter";
+    const bool look_only = !args.empty() && (args[0] == "--look" || saved_only || filter_only);
     if (look_only || changes_only || keep_only || sizes_only)
         args.erase(args.begin());
     if (args.size() != 2 &&
@@ -202,7 +236,8 @@ int main(int argc, char** argv) {
                      "       dustora-view-shots --changes FOLDER OUTPUT_PREFIX\n"
                      "       dustora-view-shots --keep FOLDER OUTPUT_PREFIX\n"
                      "       dustora-view-shots --saved FILE OUTPUT_PREFIX\n"
-                     "       dustora-view-shots --sizes FOLDER OUTPUT_PREFIX\n");
+                     "       dustora-view-shots --sizes FOLDER OUTPUT_PREFIX\n"
+                     "       dustora-view-shots --filter FOLDER OUTPUT_PREFIX\n");
         return 2;
     }
     // The speed-up below empties the temporary folder it finds, which falls
@@ -255,6 +290,8 @@ int main(int argc, char** argv) {
         return picture_keep_rule(window, prefix, save);
     if (sizes_only)
         return picture_sizes(window, prefix);
+    if (filter_only)
+        return picture_filter(window, save);
     QTreeWidgetItem* root = window.tree->topLevelItem(0);
     if (root && root->childCount() > 0) {
         root->child(0)->setExpanded(true);

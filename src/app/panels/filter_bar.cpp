@@ -40,7 +40,7 @@ FilterBar::FilterBar(QWidget* parent, std::function<void()> changed)
     auto* first_line = static_cast<QHBoxLayout*>(first->layout());
     place(first_line, make_label(first, "تصفية", ui_font(11, true), palette::text, palette::card),
           {.left = 10});
-    name_ = field(first, "الاسم", "نص او نمط مثل *.mp4", 120);
+    name_ = field(first, "الاسم", "نص او *.mp4", 90);
     place(first_line, make_label(first, "الفئة:", ui_font(10), palette::text, palette::card),
           {.left = 4});
     category_ = new LabelledCombo(first, "الفئة");
@@ -51,17 +51,20 @@ FilterBar::FilterBar(QWidget* parent, std::function<void()> changed)
     case_ = new QCheckBox("مطابقة حالة الاحرف", first);
     case_->setChecked(!filter::FileFilter::default_fold_case());
     place(first_line, case_, {.left = 8});
-    clear_ = new Btn(first, "مسح التصفية", [this] { clear(); });
+    clear_ = new Btn(first, "مسح", [this] { clear(); });
+    clear_->setAccessibleName("مسح التصفية");
     place(first_line, clear_);
     first_line->addStretch(1);
     QWidget* second = new_row();
-    min_ = field(second, "الحجم من", "مثل 10 MB", 60);
-    max_ = field(second, "الى", "", 60);
-    older_ = field(second, "اقدم من", "2024-01-31 او 2y", 80);
-    newer_ = field(second, "احدث من", "", 80);
+    min_ = field(second, "الحجم من", "10 MB", 50);
+    max_ = field(second, "الى", "", 50);
+    older_ = field(second, "اقدم من", "2y", 70);
+    newer_ = field(second, "احدث من", "2024-01-31", 70);
     static_cast<QHBoxLayout*>(second->layout())->addStretch(1);
     state_ = make_label(this, "", ui_font(10), palette::muted, palette::card);
     state_->setAlignment(align_right);
+    state_->setWordWrap(true);
+    state_->hide();
     column->addWidget(state_);
 
     for (QLineEdit* edit : {name_, min_, max_, older_, newer_})
@@ -136,6 +139,8 @@ void FilterBar::clear() {
 
 void FilterBar::show_state(const QString& text, bool problem) {
     state_->setText(text);
+    // No line for nothing to say: the tabs keep the room.
+    state_->setVisible(!text.isEmpty());
     set_card_label_colour(state_, problem ? palette::red : palette::muted);
 }
 
