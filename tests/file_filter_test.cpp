@@ -239,10 +239,15 @@ TEST_F(FilteredFixture, InsideAFolderOnlyItsFilesCount) {
     FilterProblem problem = FilterProblem::none;
     const auto any = CompiledFilter::compile({}, now, problem);
     const FilterOutcome outcome = apply(records, *any, a);
-    EXPECT_EQ(outcome.count, 5u);
+    // Five names, four files where names ignore case.
+    const std::string inside = tree_.path("a") + paths::separator(paths::native_style);
+    const auto in_a = static_cast<std::uint64_t>(std::count_if(
+        seen_.begin(), seen_.end(), [&](const Seen& f) { return f.path.starts_with(inside); }));
+    EXPECT_GE(in_a, 4u);
+    EXPECT_EQ(outcome.count, in_a);
     EXPECT_EQ(outcome.bytes, result().dir_sizes.at(tree_.path("a")));
     const FileStatistics stats = statistics(records, a);
-    EXPECT_EQ(stats.count, 5u);
+    EXPECT_EQ(stats.count, in_a);
     EXPECT_EQ(stats.bytes, outcome.bytes);
 }
 
