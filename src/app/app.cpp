@@ -529,14 +529,13 @@ QWidget* App::_build_main_area() {
     auto* views = new QWidget(area);
     auto* views_column = new QVBoxLayout(views);
     views_column->setContentsMargins(0, 0, 0, 0);
-    views_column->setSpacing(4);
-    filter_bar = new FilterBar(views, [this] { filter_changed(); });
+    views_column->setSpacing(2);
+    filter_bar = new FilterBar(
+        views, [this] { filter_changed(); }, [this] { show_stats(); });
     views_column->addWidget(filter_bar);
     nb = new TabView(views, [this] {
         _clear_details();
-        // The statistics count when they come into view.
-        if (stats_page_)
-            stats_page_->refresh();
+        filter_tab_changed();
     });
     views_column->addWidget(nb, 1);
     _build_tree_tab();
@@ -545,7 +544,7 @@ QWidget* App::_build_main_area() {
     _build_junk_tab();
     build_map_tab();
     build_changes_tab();
-    build_stats_tab();
+    build_stats_panel();
     QWidget* details_panel = _build_details_panel(area);
     row->addWidget(views, 1);
     row->addSpacing(10);

@@ -301,13 +301,18 @@ class App : public QMainWindow {
     void _build_junk_tab();
     void build_map_tab();
     void build_changes_tab();
-    void build_stats_tab();
+    // The statistics, in a window of their own beside the main one.
+    void build_stats_panel();
+    void show_stats();
     // The filter bar changed: the views are filtered again, or say why not.
     void filter_changed();
     // The views show `matched` files of the filter, or the whole result.
     void filter_shown(std::optional<std::uint64_t> matched);
     // What the deletion's question says of a filtered view; empty when none is.
     QString filter_note() const;
+    // Another tab is shown: the filter bar stands above the tabs it applies
+    // to alone.
+    void filter_tab_changed();
     void bind_keys();
     void build_flows();
     // The window back to a scan of this computer's own.
@@ -339,6 +344,7 @@ class App : public QMainWindow {
     std::unique_ptr<JunkPage> junk_page_;
     std::unique_ptr<SpaceMapPage> map_page_;
     std::unique_ptr<ChangesPage> changes_page_;
+    QWidget* stats_window_ = nullptr;
     std::unique_ptr<StatsPage> stats_page_;
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;

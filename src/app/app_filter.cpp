@@ -1,10 +1,16 @@
 // The window's filter: its bar, the flow that works it out, and the
 // statistics page that counts what it matched.
+#include <QVBoxLayout>
 #include <ctime>
 
 #include "app/app.h"
 #include "app/flows/filter_flow.h"
+#include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
+#include "app/kit/widget_kit.h"
+#include "app/pages/folder_tree_page.h"
+#include "app/pages/largest_files_page.h"
+#include "app/pages/space_map_page.h"
 #include "app/pages/stats_page.h"
 #include "app/panels/filter_bar.h"
 #include "app/shell/size_texts.h"
@@ -12,15 +18,38 @@
 
 namespace dustora::app {
 
-void App::build_stats_tab() {
+void App::build_stats_panel() {
+    // A window of its own, not a box: it stays open beside the main one.
+    stats_window_ = new QWidget(this, Qt::Window);
+    stats_window_->setWindowTitle("احصاءات");
+    stats_window_->setLayoutDirection(Qt::RightToLeft);
+    stats_window_->resize(lpx(900), lpx(420));
+    auto* column = new QVBoxLayout(stats_window_);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* frame = panel(stats_window_, palette::card);
+    column->addWidget(frame);
     StatsPage::Hooks hooks{page_hooks(), [this] { return filter_flow_->whole(); },
                            [this]() -> const std::optional<filter::CompiledFilter>& {
                                return filter_flow_->current();
                            },
                            [this] { return _tree_sel_path(); },
                            [this](const FilterBar::Fields& fields) { filter_bar->set(fields); }};
-    stats_page_ = std::make_unique<StatsPage>(_tab_frame("احصاءات"), shell(), std::move(hooks));
-    add_page(stats_page_.get());
+    stats_page_ = std::make_unique<StatsPage>(frame, shell(), std::move(hooks));
+}
+
+void App::show_stats() {
+    stats_window_->show();
+    stats_window_->raise();
+    stats_window_->activateWindow();
+    stats_page_->refresh();
+}
+
+void App::filter_tab_changed() {
+    if (nb->current < 0 || nb->current >= static_cast<int>(pages_.size()))
+        return;
+    const Page* shown = pages_[static_cast<std::size_t>(nb->current)];
+    filter_bar->setVisible(shown == tree_page_.get() || shown == files_page_.get() ||
+                           shown == map_page_.get());
 }
 
 void App::filter_changed() {
@@ -45,6 +74,7 @@ void App::filter_changed() {
 
 void App::filter_shown(std::optional<std::uint64_t> matched) {
     tell_pages([](Page& page) { page.show_result(); });
+    stats_page_->refresh();
     if (!matched || !result) {
         filter_bar->show_state("", false);
         _set_status("ألغيت التصفية: تعرض كل الملفات", Tone::muted);

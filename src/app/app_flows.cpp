@@ -14,6 +14,7 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/pages/changes_page.h"
+#include "app/pages/stats_page.h"
 #include "app/panels/drive_panel.h"
 #include "app/panels/filter_bar.h"
 #include "app/shell/size_texts.h"
@@ -45,12 +46,14 @@ void App::build_flows() {
                                    // The filter ends with the result it filtered.
                                    filter_flow_->forget();
                                    filter_bar->clear();
+                                   stats_page_->clear();
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
                                    history_flow_->scan_started();
                                },
                                [this] {
                                    tell_pages([](Page& page) { page.show_result(); });
+                                   stats_page_->refresh();
                                    if (result && current_root)
                                        history_flow_->keep(*current_root, *result);
                                    // A rest of known size: a drive's root was reconciled.

@@ -32,6 +32,10 @@ QLineEdit* field(App& app, const QString& name) {
 void type(App& app, const QString& name, const QString& text) {
     QLineEdit* edit = field(app, name);
     ASSERT_NE(edit, nullptr) << name.toStdString();
+    // The bounds are on the row "المزيد" shows.
+    for (QCheckBox* more : app.filter_bar->findChildren<QCheckBox*>())
+        if (more->text() == "المزيد" && !edit->isVisibleTo(app.filter_bar))
+            more->setChecked(true);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -106,7 +110,9 @@ TEST(FilterBar, TheViewsCountOnlyWhatMatchesUntilTheFilterIsCleared) {
     type(app, "اقدم من", "2999-01-01");
     EXPECT_TRUE(bar_state(app).contains("التاريخ في المستقبل"));
 
-    app.filter_bar->findChild<Btn*>()->click();
+    for (Btn* button : app.filter_bar->findChildren<Btn*>())
+        if (button->accessibleName() == "مسح التصفية")
+            button->click();
     ASSERT_TRUE(status_says(app, "ألغيت التصفية"));
     EXPECT_EQ(app.result->file_count, 5u);
     EXPECT_TRUE(child_names(app.tree->topLevelItem(0)).contains("other"));
@@ -133,7 +139,9 @@ TEST(FilterBar, StatisticsRowsSetTheFilterTheyStandFor) {
     Scanned s;
     App& app = s.w.app;
     ASSERT_TRUE(s.w.show());
-    app.nb->select(6);
+    for (Btn* button : app.filter_bar->findChildren<Btn*>())
+        if (button->text() == "احصاءات")
+            button->click();
     QTreeWidget* extensions = nullptr;
     QTreeWidget* years = nullptr;
     for (QTreeWidget* view : app.findChildren<QTreeWidget*>()) {

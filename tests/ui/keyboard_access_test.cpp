@@ -34,7 +34,7 @@ TEST(Accessibility, TheTabStripIsATabListWithSelectedPressableTabs) {
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->role(), QAccessible::PageTabList);
     const QStringList titles{"شجرة المجلدات", "اكبر الملفات", "الملفات المكررة", "المخلفات"};
-    ASSERT_EQ(w.app.nb->tabs.size(), 7u);
+    ASSERT_EQ(w.app.nb->tabs.size(), 6u);
     w.app.nb->select(0);
     for (int i = 0; i < 4; ++i) {
         QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(w.app.nb->tabs[i]);
@@ -65,7 +65,7 @@ TEST(Accessibility, KeysSwitchTabsRightToLeft) {
     w.app.nb->select(1);
     QTest::keyClick(&w.app, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&w.app, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(w.app.nb->current, 6) << "round the strip";
+    EXPECT_EQ(w.app.nb->current, 5) << "round the strip";
 
     // On a focused tab the arrows follow the strip: Left is the next tab.
     w.app.nb->select(1);

@@ -18,6 +18,7 @@
 #include "app/kit/geometry.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/view_kit.h"
+#include "app/panels/filter_bar.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 
@@ -140,9 +141,9 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
     }
 }
 
-// Tab goes through the window as it reads: the header, the steps, the tab
-// strip as one stop, the shown page, the details panel, the bottom bar and
-// the credits; the arrows then move among the tabs.
+// Tab goes through the window as it reads: the header, the steps, the
+// filter above the tabs, the tab strip as one stop, the shown page, the details panel, the bottom
+// bar and the credits; the arrows then move among the tabs.
 TEST(Layout, TabFollowsTheReadingOrderAndTheStripIsOneStop) {
     TestWindow w;
     ASSERT_TRUE(w.show());
@@ -158,6 +159,7 @@ TEST(Layout, TabFollowsTheReadingOrderAndTheStripIsOneStop) {
     const std::vector<std::pair<const char*, QWidget*>> regions{
         {"header", w.app.bin_btn->parentWidget()->parentWidget()},
         {"steps", w.app.scan_btn->parentWidget()},
+        {"filter", w.app.filter_bar},
         {"tabs", w.app.nb->bar},
         {"page", w.app.nb->body},
         {"details", w.app.details->parentWidget()},
@@ -189,9 +191,9 @@ TEST(Layout, TabFollowsTheReadingOrderAndTheStripIsOneStop) {
     for (const std::string& name : names)
         walk += name + "\n";
     EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end())) << walk;
-    EXPECT_EQ(std::count(visited.begin(), visited.end(), 2), 1) << walk;
+    EXPECT_EQ(std::count(visited.begin(), visited.end(), 3), 1) << walk;
     EXPECT_EQ(visited.front(), 0);
-    EXPECT_EQ(visited.back(), 6) << walk;
+    EXPECT_EQ(visited.back(), 7) << walk;
     EXPECT_EQ(std::count(visited.begin(), visited.end(), -1), 0) << walk;
 
     // The stop is the shown tab, and the arrows, Home and End move it.

@@ -186,7 +186,8 @@ int picture_sizes(App& window, const QString& prefix) {
 }  // namespace
 
 // The views while a filter is set, then the bar telling why one cannot be used.
-int picture_filter(App& window, const std::function<void(const char*)>& save) {
+int picture_filter(App& window, const QString& prefix,
+                   const std::function<void(const char*)>& save) {
     dustora::app::FilterBar::Fields fields;
     fields.name = "*.cpp";
     fields.min = "4K";
@@ -200,12 +201,24 @@ int picture_filter(App& window, const std::function<void(const char*)>& save) {
     save("-filter-files");
     window.nb->select(4);
     save("-filter-map");
-    window.nb->select(6);
-    save("-filter-stats");
+    // The statistics' own window, pictured by itself.
+    for (dustora::app::Btn* button : window.filter_bar->findChildren<dustora::app::Btn*>())
+        if (button->text() == "احصاءات")
+            button->click();
+    QWidget* stats = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>())
+        if (child->isWindow() && child->windowTitle() == "احصاءات")
+            stats = child;
+    const auto save_stats = [&](const char* name) {
+        QTest::qWait(200);
+        if (stats)
+            stats->grab().save(prefix + name + ".png");
+    };
+    save_stats("-filter-stats");
     window.filter_bar->clear();
     if (!QTest::qWaitFor([&] { return window.status->text().startsWith("ألغيت"); }, 20000))
         return 1;
-    save("-stats");
+    save_stats("-stats");
     fields = {};
     fields.min = "20M";
     fields.max = "1M";
@@ -291,7 +304,7 @@ int main(int argc, char** argv) {
     if (sizes_only)
         return picture_sizes(window, prefix);
     if (filter_only)
-        return picture_filter(window, save);
+        return picture_filter(window, prefix, save);
     QTreeWidgetItem* root = window.tree->topLevelItem(0);
     if (root && root->childCount() > 0) {
         root->child(0)->setExpanded(true);

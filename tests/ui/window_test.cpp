@@ -64,11 +64,10 @@ TEST(Window, StartUpState) {
     App& a = w.app;
     EXPECT_EQ(a.windowTitle(), "Dustora");
     EXPECT_EQ(a.nb->current, 0);
-    ASSERT_EQ(a.nb->tabs.size(), 7u);
+    ASSERT_EQ(a.nb->tabs.size(), 6u);
     EXPECT_EQ(a.nb->title(3), "المخلفات");
     EXPECT_EQ(a.nb->title(4), "خريطة المساحة") << "after the four result tabs";
     EXPECT_EQ(a.nb->title(5), "ما الذي تغير");
-    EXPECT_EQ(a.nb->title(6), "احصاءات");
     EXPECT_FALSE(a.stop_btn->isEnabled());
     for (Btn* b : {a.scan_btn, a.del_btn, a.open_btn, a.boost_btn, a.bin_btn}) {
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();

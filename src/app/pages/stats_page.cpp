@@ -29,13 +29,11 @@ QString share_cell(double share) {
 // A table of its own column, headed by `title`.
 QTreeWidget* table(QWidget* parent, QHBoxLayout* row, const QString& title,
                    const QStringList& headings) {
+    // Each table's first heading names what it counts: no title row above it.
     QWidget* box = panel(parent, palette::card);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(6, 4, 6, 4);
-    column->setSpacing(2);
-    QLabel* heading = make_label(box, title, ui_font(10, true), palette::text, palette::card);
-    heading->setAlignment(align_right);
-    column->addWidget(heading);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     QTreeWidget* view = _scrolled(box);
     view->setAccessibleName(title);
     view->setRootIsDecorated(false);
@@ -56,20 +54,19 @@ StatsPage::StatsPage(QWidget* frame, Shell shell, Hooks hooks)
     auto* top = static_cast<QHBoxLayout*>(bar->layout());
     scope_ = make_label(bar, "", ui_font(10, true), palette::text, palette::card);
     place(top, scope_, {.left = 10});
-    place(top, _hint(bar, "اضغط صفا لتصفية ما يطابقه"), {.left = 10});
+    percentiles_ = _hint(bar, "");
+    place(top, percentiles_, {.left = 10});
     top->addStretch(1);
-    percentiles_ = _hint(frame, "");
-    percentiles_->setAlignment(align_right);
-    percentiles_->setContentsMargins(10, 2, 10, 2);
-    column->addWidget(percentiles_);
+    bar->setToolTip("اضغط صفا لتصفية ما يطابقه");
     QWidget* tables = panel(frame, palette::card);
     auto* row = new QHBoxLayout(tables);
     row->setContentsMargins(4, 0, 4, 4);
     row->setSpacing(8);
     // Placed right to left: the first table stands rightmost.
     tables->setLayoutDirection(Qt::RightToLeft);
-    years_ = table(tables, row, "حسب سنة اخر تعديل", {"السنة", "الملفات", "الحجم", "النسبة"});
-    sizes_ = table(tables, row, "حسب الحجم", {"من", "الى", "الملفات", "الحجم"});
+    years_ =
+        table(tables, row, "حسب سنة اخر تعديل", {"سنة اخر تعديل", "الملفات", "الحجم", "النسبة"});
+    sizes_ = table(tables, row, "حسب الحجم", {"الحجم من", "الى", "الملفات", "الحجم"});
     extensions_ = table(tables, row, "حسب الامتداد", {"الامتداد", "الملفات", "الحجم", "النسبة"});
     column->addWidget(tables, 1);
     for (QTreeWidget* view : {years_, sizes_, extensions_}) {

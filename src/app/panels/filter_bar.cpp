@@ -16,7 +16,8 @@
 
 namespace dustora::app {
 
-FilterBar::FilterBar(QWidget* parent, std::function<void()> changed)
+FilterBar::FilterBar(QWidget* parent, std::function<void()> changed,
+                     std::function<void()> show_stats)
     : QWidget(parent), changed_(std::move(changed)) {
     setLayoutDirection(Qt::RightToLeft);
     // A card, as the tab below it: its labels are drawn for one.
@@ -24,7 +25,7 @@ FilterBar::FilterBar(QWidget* parent, std::function<void()> changed)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString("#filter_bar { background: %1; }").arg(palette::card));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 6, 10, 4);
+    column->setContentsMargins(8, 2, 8, 2);
     column->setSpacing(2);
     // Two rows, so that the bar never widens a small window: what to look
     // for, then the bounds of size and age.
@@ -39,28 +40,38 @@ FilterBar::FilterBar(QWidget* parent, std::function<void()> changed)
     QWidget* first = new_row();
     auto* first_line = static_cast<QHBoxLayout*>(first->layout());
     place(first_line, make_label(first, "تصفية", ui_font(11, true), palette::text, palette::card),
-          {.left = 10});
-    name_ = field(first, "الاسم", "نص او *.mp4", 90);
-    place(first_line, make_label(first, "الفئة:", ui_font(10), palette::text, palette::card),
-          {.left = 4});
+          {.left = 8});
+    // The fields say what they are in their hint and to a screen reader,
+    // so that the bar fits a narrow window.
+    name_ = field(first, "الاسم", "الاسم: نص او *.mp4", 90, false);
     category_ = new LabelledCombo(first, "الفئة");
-    category_->addItem("الكل");
+    category_->addItem("كل الفئات");
     for (const auto& [label, key] : file_categories())
         category_->addItem(label, QString::fromStdString(key));
-    place(first_line, category_, {.left = 8});
-    case_ = new QCheckBox("مطابقة حالة الاحرف", first);
-    case_->setChecked(!filter::FileFilter::default_fold_case());
-    place(first_line, case_, {.left = 8});
-    clear_ = new Btn(first, "مسح", [this] { clear(); });
+    place(first_line, category_, {.left = 6});
+    // The bounds of size and age on a second row, shown on demand, so that
+    // the bar takes one row of the lists' room.
+    bounds_ = new QCheckBox("المزيد", first);
+    bounds_->setAccessibleName("الحجم والعمر وحالة الاحرف");
+    place(first_line, bounds_, {.left = 6});
+    auto* stats = new Btn(first, "احصاءات", std::move(show_stats), {.padx = 8, .pady = 3});
+    place(first_line, stats, {.left = 6});
+    clear_ = new Btn(first, "مسح", [this] { clear(); }, {.padx = 8, .pady = 3});
     clear_->setAccessibleName("مسح التصفية");
     place(first_line, clear_);
     first_line->addStretch(1);
     QWidget* second = new_row();
+    auto* second_line = static_cast<QHBoxLayout*>(second->layout());
+    case_ = new QCheckBox("مطابقة حالة الاحرف", second);
+    case_->setChecked(!filter::FileFilter::default_fold_case());
+    place(second_line, case_, {.left = 8});
     min_ = field(second, "الحجم من", "10 MB", 50);
     max_ = field(second, "الى", "", 50);
-    older_ = field(second, "اقدم من", "2y", 70);
-    newer_ = field(second, "احدث من", "2024-01-31", 70);
-    static_cast<QHBoxLayout*>(second->layout())->addStretch(1);
+    older_ = field(second, "اقدم من", "2y", 60);
+    newer_ = field(second, "احدث من", "2024-01-31", 60);
+    second_line->addStretch(1);
+    second->hide();
+    connect(bounds_, &QCheckBox::toggled, second, &QWidget::setVisible);
     state_ = make_label(this, "", ui_font(10), palette::muted, palette::card);
     state_->setAlignment(align_right);
     state_->setWordWrap(true);
@@ -73,10 +84,13 @@ FilterBar::FilterBar(QWidget* parent, std::function<void()> changed)
     connect(case_, &QCheckBox::toggled, this, [this] { changed_(); });
 }
 
-QLineEdit* FilterBar::field(QWidget* row, const QString& label, const QString& hint, int width) {
+QLineEdit* FilterBar::field(QWidget* row, const QString& label, const QString& hint, int width,
+                            bool labelled) {
     auto* line = static_cast<QHBoxLayout*>(row->layout());
-    place(line, make_label(row, label + ":", ui_font(10), palette::text, palette::card),
-          {.left = 4});
+    if (labelled) {
+        place(line, make_label(row, label + ":", ui_font(10), palette::text, palette::card),
+              {.left = 4});
+    }
     auto* edit = new QLineEdit(row);
     edit->setAccessibleName(label);
     edit->setPlaceholderText(hint);
@@ -120,6 +134,9 @@ std::optional<filter::FileFilter> FilterBar::filter(std::int64_t now,
 void FilterBar::set(const Fields& fields) {
     name_->setText(fields.name);
     min_->setText(fields.min);
+    // Bounds set from elsewhere are shown.
+    if (!(fields.min + fields.max + fields.older + fields.newer).isEmpty())
+        bounds_->setChecked(true);
     max_->setText(fields.max);
     older_->setText(fields.older);
     newer_->setText(fields.newer);

@@ -34,8 +34,8 @@ class FilterBar : public QWidget {
         std::optional<bool> fold_case;  // the platform's way when not given
     };
 
-    // `changed` is called on every edit.
-    FilterBar(QWidget* parent, std::function<void()> changed);
+    // `changed` is called on every edit, `show_stats` by "احصاءات".
+    FilterBar(QWidget* parent, std::function<void()> changed, std::function<void()> show_stats);
 
     // The filter the fields say, judged at `now`; nothing, with `problem`
     // set, when a field is not valid.
@@ -49,8 +49,10 @@ class FilterBar : public QWidget {
     void show_state(const QString& text, bool problem);
 
   private:
-    // A labelled field added to `row`.
-    QLineEdit* field(QWidget* row, const QString& label, const QString& hint, int width);
+    // A field added to `row`, `label` its accessible name and, when
+    // `labelled`, the text before it.
+    QLineEdit* field(QWidget* row, const QString& label, const QString& hint, int width,
+                     bool labelled = true);
 
     std::function<void()> changed_;
     QLineEdit* name_ = nullptr;
@@ -60,6 +62,7 @@ class FilterBar : public QWidget {
     QLineEdit* newer_ = nullptr;
     QComboBox* category_ = nullptr;
     QCheckBox* case_ = nullptr;
+    QCheckBox* bounds_ = nullptr;
     Btn* clear_ = nullptr;
     QLabel* state_ = nullptr;
 };
