@@ -16,7 +16,7 @@ namespace dustora::app {
 
 namespace {
 
-const std::vector<Qt::Alignment> four_columns{cell_left, cell_right, cell_right, cell_right};
+const std::vector<Qt::Alignment> four_columns{cell_start, cell_end, cell_end, cell_end};
 
 QString count_cell(std::uint64_t count) {
     return QString::fromStdString(fileinfo::with_commas(count));
