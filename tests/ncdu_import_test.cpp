@@ -5,9 +5,11 @@
 #include <streambuf>
 #include <string>
 
+#include "filter/filtered_result.h"
 #include "interchange/ncdu_import.h"
 #include "interchange/ncdu_writer.h"
 #include "interchange/output_bytes.h"
+#include "scan/result_upkeep.h"
 
 using namespace dustora;
 using interchange::ImportFailure;
@@ -302,6 +304,14 @@ TEST(NcduImport, KeepsARecordOfEachFileCounted) {
                   result.cat_bytes[records.file(i).category].first);
     }
     EXPECT_EQ(records.file(2).disk, 0u);
+    // What the views show of it keeps the form of its paths.
+    filter::FilterProblem problem = filter::FilterProblem::none;
+    const auto any = filter::CompiledFilter::compile({}, 0, problem);
+    ASSERT_TRUE(any);
+    const scan::ScanResult shown = filter::filtered_result(result, filter::apply(records, *any));
+    EXPECT_EQ(shown.style, paths::Style::windows);
+    EXPECT_EQ(shown.dir_sizes.count("C:\\Data\\sub"), 1u);
+    EXPECT_EQ(scan::without_records(result).style, paths::Style::windows);
     std::uint64_t cat_disk = 0;
     for (const auto& [key, sum] : result.cat_disk_bytes)
         cat_disk += sum;

@@ -13,6 +13,7 @@ scan::ScanResult filtered_result(const scan::ScanResult& result, const FilterOut
     filtered.file_count = outcome.count;
     filtered.unreadable = result.unreadable;
     filtered.cloud_folders = result.cloud_folders;
+    filtered.style = result.style;
 
     // Each path from its parent's, as every folder comes after its parent.
     std::vector<std::string> paths(records.folder_count());

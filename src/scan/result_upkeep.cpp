@@ -74,6 +74,7 @@ ScanResult without_records(const ScanResult& result) {
     copy.cloud_folders = result.cloud_folders;
     copy.shared_disk_bytes = result.shared_disk_bytes;
     copy.unexplained = result.unexplained;
+    copy.style = result.style;
     return copy;
 }
 
