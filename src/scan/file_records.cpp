@@ -1,5 +1,7 @@
 #include "scan/file_records.h"
 
+#include <stdexcept>
+
 #include "core/paths.h"
 
 namespace dustora::scan {
@@ -28,7 +30,12 @@ void FileRecords::add_file(std::string_view name, std::uint64_t bytes, std::uint
                            std::optional<std::int64_t> modified, std::uint32_t folder,
                            std::uint16_t category) {
     File file;
-    file.name = names_.size();
+    const std::uint64_t start = names_.size();
+    // Beyond 256 GiB of names the start no longer fits; no disk holds that.
+    if (start >> 38)
+        throw std::length_error("file names past 256 GiB");
+    file.name_low = static_cast<std::uint32_t>(start);
+    file.name_high = static_cast<std::uint8_t>(start >> 32);
     file.bytes = bytes;
     file.disk = disk;
     file.modified = modified.value_or(0);
@@ -48,8 +55,9 @@ void FileRecords::shrink() {
 }
 
 std::string_view FileRecords::name(std::size_t i) const {
-    const std::size_t end = i + 1 < files_.size() ? files_[i + 1].name : names_.size();
-    return std::string_view(names_).substr(files_[i].name, end - files_[i].name);
+    const std::size_t start = name_start(files_[i]);
+    const std::size_t end = i + 1 < files_.size() ? name_start(files_[i + 1]) : names_.size();
+    return std::string_view(names_).substr(start, end - start);
 }
 
 std::string_view FileRecords::folder_name(std::uint32_t folder) const {
