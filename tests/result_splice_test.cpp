@@ -3,10 +3,14 @@
 // folder that is gone taken out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
+#include "fixture_tree.h"
 #include "scan/result_splice.h"
+#include "scan_run.h"
 
 using namespace dustora::scan;
 using dustora::paths::Style;
@@ -160,4 +164,73 @@ TEST(ResultSplice, UnderADriveRoot) {
     EXPECT_TRUE(r.dir_sizes.empty());
     EXPECT_TRUE(r.dir_disk_sizes.empty());
     EXPECT_EQ(r.total_bytes, 0u);
+}
+
+namespace {
+
+std::map<std::string, std::uint64_t> by_key(const CategoryBytes& cats) {
+    return {cats.begin(), cats.end()};
+}
+
+}  // namespace
+
+// A folder changed on disk and scanned again alone, spliced into the scan of
+// its root, gives what a new scan of the whole root gives: totals, file
+// count, categories and largest files.
+TEST(ResultSplice, ARescanSplicedIsAFreshScanOfTheWhole) {
+    using dustora::testing::FixtureTree;
+    using dustora::testing::MiB;
+    namespace fs = std::filesystem;
+    struct Change {
+        const char* name;
+        std::string folder;
+        std::function<void(const FixtureTree&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"files added, one of a new kind", "a",
+         [](const FixtureTree& t) {
+             t.file("a/new.mp4", 7 * MiB);
+             t.file("a/b/more.txt", 300);
+         }},
+        {"a folder inside removed", "a",
+         [](const FixtureTree& t) { fs::remove_all(t.path("a/b")); }},
+        {"the only files of a kind removed", "c",
+         [](const FixtureTree& t) { fs::remove(t.path("c/song.mp3")); }},
+        {"the folder itself removed", "c",
+         [](const FixtureTree& t) { fs::remove_all(t.path("c")); }},
+        {"nothing changed", "a", [](const FixtureTree&) {}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        FixtureTree t;
+        t.file("a/doc.pdf", 2000);
+        t.file("a/b/note.txt", 100);
+        t.file("a/b/film.mkv", 6 * MiB);
+        t.file("c/song.mp3", 5000);
+        t.file("top.txt", 50);
+        const dustora::testing::ScanRun first = dustora::testing::scan(t.root());
+        ASSERT_EQ(first.final_kind(), "done");
+        ScanResult spliced = first.result();
+        change.apply(t);
+        const std::string folder = t.path(change.folder);
+        if (fs::exists(folder)) {
+            const dustora::testing::ScanRun again = dustora::testing::scan(folder);
+            ASSERT_EQ(again.final_kind(), "done");
+            splice_folder(spliced, folder, &again.result());
+        } else {
+            splice_folder(spliced, folder, nullptr);
+        }
+        const dustora::testing::ScanRun whole = dustora::testing::scan(t.root());
+        ASSERT_EQ(whole.final_kind(), "done");
+        const ScanResult& fresh = whole.result();
+        EXPECT_EQ(spliced.dir_sizes, fresh.dir_sizes);
+        EXPECT_EQ(spliced.dir_disk_sizes, fresh.dir_disk_sizes);
+        EXPECT_EQ(spliced.dir_file_counts, fresh.dir_file_counts);
+        EXPECT_EQ(spliced.total_bytes, fresh.total_bytes);
+        EXPECT_EQ(spliced.total_disk_bytes, fresh.total_disk_bytes);
+        EXPECT_EQ(spliced.file_count, fresh.file_count);
+        EXPECT_EQ(by_key(spliced.cat_bytes), by_key(fresh.cat_bytes));
+        EXPECT_EQ(by_key(spliced.cat_disk_bytes), by_key(fresh.cat_disk_bytes));
+        EXPECT_EQ(spliced.big_files, fresh.big_files);
+    }
 }

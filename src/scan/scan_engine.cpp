@@ -87,6 +87,15 @@ struct SharedName {
     std::uint64_t disk = 0;
 };
 
+// A category's bytes among one folder's own files. Kept in walk order of the
+// folders, so a folder's are found by a binary search.
+struct OwnCategory {
+    std::uint32_t folder = 0;
+    std::uint32_t category = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t disk = 0;
+};
+
 // Takes back the space on disk of every name of a file after its first,
 // from its folder's and its category's totals. Folders are numbered in walk
 // order, so the first name is the one met first; two names in one folder
@@ -95,7 +104,8 @@ struct SharedName {
 // Returns the space the later names took off.
 std::uint64_t count_each_file_once(std::deque<SharedName>& names,
                                    std::vector<std::uint64_t>& disk_totals,
-                                   CategoryBytes& cat_disk_bytes) {
+                                   CategoryBytes& cat_disk_bytes,
+                                   std::vector<OwnCategory>& own_categories) {
     std::sort(names.begin(), names.end(), [](const SharedName& a, const SharedName& b) {
         return std::tie(a.id, a.folder, a.category) < std::tie(b.id, b.folder, b.category);
     });
@@ -105,6 +115,12 @@ std::uint64_t count_each_file_once(std::deque<SharedName>& names,
             continue;
         disk_totals[names[i].folder] -= names[i].disk;
         cat_disk_bytes[names[i].category].second -= names[i].disk;
+        auto own = std::lower_bound(
+            own_categories.begin(), own_categories.end(), names[i].folder,
+            [](const OwnCategory& c, std::uint32_t folder) { return c.folder < folder; });
+        while (own->category != names[i].category)
+            ++own;
+        own->disk -= names[i].disk;
         shared += names[i].disk;
     }
     return shared;
@@ -124,6 +140,8 @@ void ScanEngine::_scan(const std::string& path) {
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> disk_totals;
+    std::vector<std::uint64_t> counts;
+    std::vector<OwnCategory> own_categories;
     // Names of files that may have several: only the first counts on disk.
     std::deque<SharedName> shared_names;
     // A folder's categories' places in cat_bytes.
@@ -149,6 +167,7 @@ void ScanEngine::_scan(const std::string& path) {
         parents.push_back(parent);
         totals.push_back(tally.bytes);
         disk_totals.push_back(std::exchange(root_disk, 0) + node->own_disk + tally.disk);
+        counts.push_back(tally.open ? tally.files : 0);
         if (!tally.open) {
             unreadable.push_back({path_of(*node), tally.failure});
             continue;
@@ -159,6 +178,8 @@ void ScanEngine::_scan(const std::string& path) {
         for (const FolderTally::Category& category : tally.categories) {
             places.push_back(static_cast<std::uint32_t>(
                 add_category_bytes(category.key, category.bytes, category.disk)));
+            own_categories.push_back(
+                {static_cast<std::uint32_t>(index), places.back(), category.bytes, category.disk});
         }
         if (tally.rare) {
             for (const FolderTally::SharedName& name : tally.rare->shared_names) {
@@ -187,10 +208,12 @@ void ScanEngine::_scan(const std::string& path) {
     if (stopped())
         return;
 
-    shared_disk_bytes = count_each_file_once(shared_names, disk_totals, cat_disk_bytes);
+    shared_disk_bytes =
+        count_each_file_once(shared_names, disk_totals, cat_disk_bytes, own_categories);
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];
         disk_totals[parents[i]] += disk_totals[i];
+        counts[parents[i]] += counts[i];
     }
     total_disk_bytes = disk_totals.empty() ? 0 : disk_totals.front();
     if (folder_keys == FolderKeys::tree) {
@@ -214,6 +237,21 @@ void ScanEngine::_scan(const std::string& path) {
         for (std::size_t i = 0; i < visited.size(); ++i)
             spaces.emplace_back(paths[i], disk_totals[i]);
         dir_disk_sizes = FolderSpaces(spaces);
+        for (std::size_t i = 0; i < visited.size(); ++i)
+            spaces[i].second = counts[i];
+        dir_file_counts = FolderSpaces(spaces);
+    }
+    {
+        std::vector<std::vector<FolderSpaces::Space>> bytes(cat_bytes.size());
+        std::vector<std::vector<FolderSpaces::Space>> disk(cat_bytes.size());
+        for (const OwnCategory& own : own_categories) {
+            bytes[own.category].emplace_back(paths[own.folder], own.bytes);
+            disk[own.category].emplace_back(paths[own.folder], own.disk);
+        }
+        for (std::size_t c = 0; c < cat_bytes.size(); ++c) {
+            dir_cat_bytes.emplace_back(bytes[c]);
+            dir_cat_disk_bytes.emplace_back(disk[c]);
+        }
     }
     dir_sizes.reserve(visited.size());
     for (std::size_t i = 0; i < visited.size(); ++i)
@@ -240,6 +278,9 @@ void ScanEngine::run() {
         result.file_count = file_count;
         result.cat_bytes = std::move(cat_bytes);
         result.dir_disk_sizes = std::move(dir_disk_sizes);
+        result.dir_file_counts = std::move(dir_file_counts);
+        result.dir_cat_bytes = std::move(dir_cat_bytes);
+        result.dir_cat_disk_bytes = std::move(dir_cat_disk_bytes);
         result.big_disk_bytes = std::move(big_disk_bytes);
         result.total_disk_bytes = total_disk_bytes;
         result.cat_disk_bytes = std::move(cat_disk_bytes);

@@ -38,8 +38,15 @@ struct ScanResult {
     std::vector<SizedPath> big_files;  // the largest files, largest first, ties in walk order
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
-    CategoryBytes cat_bytes;                    // keys in order of first occurrence in the walk
-    FolderSpaces dir_disk_sizes;                // every visited folder's
+    CategoryBytes cat_bytes;      // keys in order of first occurrence in the walk
+    FolderSpaces dir_disk_sizes;  // every visited folder's
+    // Every visited folder's files, those of its subfolders included.
+    FolderSpaces dir_file_counts;
+    // Each category's bytes held by a folder's own files (not its
+    // subfolders'), of every visited folder holding any, in the order of
+    // cat_bytes: what a folder held can be taken out when it is scanned again.
+    std::vector<FolderSpaces> dir_cat_bytes;
+    std::vector<FolderSpaces> dir_cat_disk_bytes;
     std::vector<std::uint64_t> big_disk_bytes;  // each big file's, in the order of big_files
     std::uint64_t total_disk_bytes = 0;
     CategoryBytes cat_disk_bytes;        // keys in the order of cat_bytes
