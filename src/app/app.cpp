@@ -25,6 +25,7 @@
 #include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
+#include "app/flows/rescan_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/geometry.h"

@@ -60,6 +60,7 @@ class JunkPage;
 class LargestFilesPage;
 class PathField;
 class ReleaseBadge;
+class RescanFlow;
 class ScanFlow;
 class SpaceMapPage;
 class TabView;
@@ -133,6 +134,10 @@ class App : public QMainWindow {
     std::function<std::string()> history_file = [this] {
         return history::history_path(environment_source());
     };
+
+    // Scans the folder `folder` of the shown scan again and puts its new
+    // totals into the result, the views keeping the user's place.
+    void rescan_folder(const std::string& folder);
 
     // Folder tree tab.
     void _populate_tree();
@@ -299,6 +304,7 @@ class App : public QMainWindow {
     void build_changes_tab();
     void bind_keys();
     void build_flows();
+    void build_rescan_flow();
     // The window back to a scan of this computer's own.
     void leave_saved_scan();
     // Opens a web or mail address; a failure is told in a box.
@@ -330,6 +336,7 @@ class App : public QMainWindow {
     std::unique_ptr<ChangesPage> changes_page_;
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
+    std::unique_ptr<RescanFlow> rescan_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
     std::unique_ptr<HistoryFlow> history_flow_;
     std::unique_ptr<ExportFlow> export_flow_;

@@ -7,6 +7,7 @@
 #include "app/flows/export_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
+#include "app/flows/rescan_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/path_field.h"
@@ -21,6 +22,7 @@
 namespace dustora::app {
 
 void App::build_flows() {
+    build_rescan_flow();
     const auto state_of = [](bool busy) {
         return busy ? Btn::State::disabled : Btn::State::normal;
     };
@@ -37,6 +39,7 @@ void App::build_flows() {
                                },
                                [this] {
                                    leave_saved_scan();
+                                   rescan_flow_->drop();
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
                                    history_flow_->scan_started();
@@ -113,6 +116,7 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
         date = QDateTime::fromSecsSinceEpoch(*scan.timestamp).toString("yyyy-MM-dd HH:mm");
     }
     const std::string name = paths::display_name(paths::native_style, file);
+    rescan_flow_->drop();
     tell_pages([](Page& page) { page.clear(); });
     _info_cache.clear();
     _clear_details();

@@ -287,8 +287,9 @@ void ScanEngine::run() {
         result.unreadable = std::move(unreadable);
         result.cloud_folders = std::move(cloud_folders);
         result.shared_disk_bytes = shared_disk_bytes;
-        result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
-                                       read_system_reports(root_path));
+        if (account_volume)
+            result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
+                                           read_system_reports(root_path));
         q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
         q->post(ScanError{platform::exception_text(e)});

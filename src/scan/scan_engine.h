@@ -68,6 +68,9 @@ class ScanEngine : public WorkerControl {
     std::vector<Unreadable> unreadable;
     std::vector<std::string> cloud_folders;
     FolderKeys folder_keys = FolderKeys::paths;
+    // Whether the result explains the volume's used space; not for a folder
+    // of a finished scan scanned again, whose volume the first scan explained.
+    bool account_volume = true;
     FolderTree folder_tree;  // with FolderKeys::tree, once run() has returned
     std::uint64_t shared_disk_bytes = 0;
     // Where the listings come from: the system's when none.
