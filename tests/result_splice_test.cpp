@@ -234,3 +234,73 @@ TEST(ResultSplice, ARescanSplicedIsAFreshScanOfTheWhole) {
         EXPECT_EQ(spliced.big_files, fresh.big_files);
     }
 }
+
+// The paths of a folder and of everything inside it are one run of the
+// order, whatever lies beside them; a copied result's order is built anew.
+TEST(FolderOrder, TakesAFolderWithEverythingInsideAndNothingBeside) {
+    struct Case {
+        Style style;
+        std::string folder;
+        std::vector<std::string> paths;
+        std::vector<std::string> within;
+    };
+    const std::vector<Case> cases = {
+        {Style::posix,
+         "/r/a",
+         {"/r", "/r/a", "/r/a b", "/r/a-x", "/r/a.z", "/r/a/b", "/r/a/b/c", "/r/a0", "/r/ab"},
+         {"/r/a", "/r/a/b", "/r/a/b/c"}},
+        {Style::posix, "/", {"/", "/a", "/a/b"}, {"/", "/a", "/a/b"}},
+        {Style::windows,
+         "C:\\a",
+         {"C:\\", "C:\\a", "C:\\a/x", "C:\\aB", "C:\\a\\b", "C:\\a]", "C:\\b"},
+         {"C:\\a", "C:\\a/x", "C:\\a\\b"}},
+        {Style::windows, "C:\\", {"C:\\", "C:\\a", "D:\\a"}, {"C:\\", "C:\\a"}},
+        {Style::posix, "/r/gone", {"/r", "/r/a"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        FolderOrder::Totals totals;
+        for (const std::string& path : c.paths)
+            totals[path] = 1;
+        FolderOrder order;
+        order.build(totals);
+        const std::vector<std::string_view> taken = order.take_within(c.style, c.folder);
+        EXPECT_EQ(std::vector<std::string>(taken.begin(), taken.end()), c.within);
+        EXPECT_TRUE(order.take_within(c.style, c.folder).empty()) << "taken out";
+        // Put back, they are found again in their place.
+        order.add(taken);
+        const std::vector<std::string_view> again = order.take_within(c.style, c.folder);
+        EXPECT_EQ(std::vector<std::string>(again.begin(), again.end()), c.within);
+    }
+    ScanResult r;
+    r.dir_sizes = {{"/r", 1}, {"/r/a", 1}};
+    r.folder_order.build(r.dir_sizes);
+    const ScanResult copy = r;
+    EXPECT_FALSE(copy.folder_order.built()) << "its views would name the other's keys";
+    ScanResult moved = std::move(r);
+    ASSERT_TRUE(moved.folder_order.built());
+    EXPECT_EQ(moved.folder_order.take_within(Style::posix, "/r/a").size(), 1u);
+}
+
+// What each folder's own files held, by category: taken out for many
+// folders at once, merged from a new scan, the emptied categories told.
+TEST(FolderCategories, TakesMergesAndTellsWhatIsStillHeld) {
+    FolderCategories cats(
+        {"docs", "video"},
+        {{"/r", 0, 10, 12}, {"/r/a", 0, 5, 8}, {"/r/a", 1, 100, 104}, {"/r/b", 1, 50, 52}});
+    EXPECT_TRUE(cats.holds("video"));
+    const auto held = cats.take({"/r/a", "/r/b", "/r/none"});
+    EXPECT_EQ(held, (std::vector<FolderCategories::Held>{{"docs", 5, 8}, {"video", 150, 156}}));
+    EXPECT_FALSE(cats.holds("video")) << "no folder kept holds one";
+    EXPECT_TRUE(cats.holds("docs"));
+    EXPECT_TRUE(cats.take({"/r/a"}).at(0).bytes == 0) << "taken once";
+
+    // A new scan of /r/a: its categories in, one of a kind not met before;
+    // and /r again, its old entries replaced.
+    cats.merge(FolderCategories({"music", "docs"}, {{"/r/a", 0, 7, 9}, {"/r", 1, 1, 1}}));
+    EXPECT_TRUE(cats.holds("music"));
+    EXPECT_EQ(cats.take({"/r", "/r/a"}), (std::vector<FolderCategories::Held>{
+                                             {"docs", 1, 1}, {"video", 0, 0}, {"music", 7, 9}}));
+    EXPECT_FALSE(cats.holds("docs")) << "/r's first entries went with the merge";
+    EXPECT_TRUE(cats.empty());
+}

@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "scan/folder_order.h"
 #include "scan/largest_files.h"
 
 namespace dustora::scan {
 
 namespace {
-
-// `path` is `folder` or lies inside it, by the bytes the scan wrote.
-bool within(paths::Style style, std::string_view path, std::string_view folder) {
-    if (!path.starts_with(folder))
-        return false;
-    if (path.size() == folder.size())
-        return true;
-    // A drive or file-system root ends with its separator already.
-    return paths::is_separator(style, folder.back()) ||
-           paths::is_separator(style, path[folder.size()]);
-}
 
 // `total` with `before` taken out and `after` put in, never below 0.
 std::uint64_t replaced(std::uint64_t total, std::uint64_t before, std::uint64_t after) {
@@ -27,7 +17,8 @@ std::uint64_t replaced(std::uint64_t total, std::uint64_t before, std::uint64_t 
 template <typename List, typename Path>
 void replace_within(List& list, const List& fresh, paths::Style style, std::string_view folder,
                     Path path_of) {
-    std::erase_if(list, [&](const auto& item) { return within(style, path_of(item), folder); });
+    std::erase_if(list,
+                  [&](const auto& item) { return path_within(style, path_of(item), folder); });
     list.insert(list.end(), fresh.begin(), fresh.end());
 }
 
@@ -38,7 +29,7 @@ void replace_big_files(ScanResult& result, const ScanResult* fresh, paths::Style
     std::vector<SizedPath> files;
     std::vector<std::uint64_t> disk;
     for (std::size_t i = 0; i < result.big_files.size(); ++i) {
-        if (within(style, result.big_files[i].first, folder))
+        if (path_within(style, result.big_files[i].first, folder))
             continue;
         files.push_back(std::move(result.big_files[i]));
         disk.push_back(with_disk ? result.big_disk_bytes[i] : 0);
@@ -56,67 +47,41 @@ void replace_big_files(ScanResult& result, const ScanResult* fresh, paths::Style
         result.big_disk_bytes = std::move(disk);
 }
 
-// The result keeps each folder's files and its own files' categories, as a
-// walk of this computer records them (a saved or table-read result may not).
-bool keeps_folder_counts(const ScanResult& result) {
-    return !result.dir_file_counts.empty() &&
-           result.dir_cat_bytes.size() == result.cat_bytes.size() &&
-           result.dir_cat_disk_bytes.size() == result.cat_bytes.size();
-}
-
-// The file count and category totals with what the folders `gone` held taken
-// out and what `fresh` found put in; their own records likewise. A category
-// no folder holds a file of any more leaves the totals.
-void replace_counts(ScanResult& result, const std::vector<std::string>& gone,
-                    const ScanResult* fresh) {
-    const std::size_t categories = result.cat_bytes.size();
-    std::vector<std::uint64_t> held(categories, 0);
-    std::vector<std::uint64_t> held_disk(categories, 0);
-    for (const std::string& path : gone) {
-        result.dir_file_counts.erase(path);
-        for (std::size_t c = 0; c < categories; ++c) {
-            held[c] += result.dir_cat_bytes[c].find(path).value_or(0);
-            held_disk[c] += result.dir_cat_disk_bytes[c].find(path).value_or(0);
-            result.dir_cat_bytes[c].erase(path);
-            result.dir_cat_disk_bytes[c].erase(path);
+// The category totals with what the folders `gone` held taken out and what
+// `fresh` found put in; their records likewise. A category no folder holds a
+// file of any more leaves the totals, as a new scan would not name it.
+void replace_categories(ScanResult& result, const std::vector<std::string_view>& gone,
+                        const ScanResult* fresh) {
+    const auto place_of = [&](const std::string& key) {
+        const auto found = std::find_if(result.cat_bytes.begin(), result.cat_bytes.end(),
+                                        [&](const auto& cat) { return cat.first == key; });
+        if (found == result.cat_bytes.end()) {
+            result.cat_bytes.emplace_back(key, 0);
+            result.cat_disk_bytes.emplace_back(key, 0);
+            return result.cat_bytes.size() - 1;
         }
-    }
-    for (std::size_t c = 0; c < categories; ++c) {
-        result.cat_bytes[c].second = replaced(result.cat_bytes[c].second, held[c], 0);
-        result.cat_disk_bytes[c].second =
-            replaced(result.cat_disk_bytes[c].second, held_disk[c], 0);
+        return static_cast<std::size_t>(found - result.cat_bytes.begin());
+    };
+    for (const FolderCategories::Held& held : result.dir_categories.take(gone)) {
+        const std::size_t c = place_of(held.key);
+        result.cat_bytes[c].second = replaced(result.cat_bytes[c].second, held.bytes, 0);
+        result.cat_disk_bytes[c].second = replaced(result.cat_disk_bytes[c].second, held.disk, 0);
     }
     if (fresh) {
-        result.dir_file_counts.merge(fresh->dir_file_counts);
-        const bool fresh_kept = keeps_folder_counts(*fresh);
+        result.dir_categories.merge(fresh->dir_categories);
         for (std::size_t f = 0; f < fresh->cat_bytes.size(); ++f) {
-            const std::string& key = fresh->cat_bytes[f].first;
-            auto place = std::find_if(result.cat_bytes.begin(), result.cat_bytes.end(),
-                                      [&](const auto& cat) { return cat.first == key; });
-            const auto c = static_cast<std::size_t>(place - result.cat_bytes.begin());
-            if (place == result.cat_bytes.end()) {
-                result.cat_bytes.emplace_back(key, 0);
-                result.cat_disk_bytes.emplace_back(key, 0);
-                result.dir_cat_bytes.emplace_back();
-                result.dir_cat_disk_bytes.emplace_back();
-            }
+            const std::size_t c = place_of(fresh->cat_bytes[f].first);
             result.cat_bytes[c].second += fresh->cat_bytes[f].second;
-            result.cat_disk_bytes[c].second +=
-                f < fresh->cat_disk_bytes.size() ? fresh->cat_disk_bytes[f].second : 0;
-            if (fresh_kept) {
-                result.dir_cat_bytes[c].merge(fresh->dir_cat_bytes[f]);
-                result.dir_cat_disk_bytes[c].merge(fresh->dir_cat_disk_bytes[f]);
-            }
+            if (f < fresh->cat_disk_bytes.size())
+                result.cat_disk_bytes[c].second += fresh->cat_disk_bytes[f].second;
         }
     }
     for (std::size_t c = result.cat_bytes.size(); c-- > 0;) {
-        if (!result.dir_cat_bytes[c].empty())
+        if (result.dir_categories.holds(result.cat_bytes[c].first))
             continue;
         const auto at = static_cast<std::ptrdiff_t>(c);
         result.cat_bytes.erase(result.cat_bytes.begin() + at);
         result.cat_disk_bytes.erase(result.cat_disk_bytes.begin() + at);
-        result.dir_cat_bytes.erase(result.dir_cat_bytes.begin() + at);
-        result.dir_cat_disk_bytes.erase(result.dir_cat_disk_bytes.begin() + at);
     }
 }
 
@@ -127,29 +92,40 @@ void splice_folder(ScanResult& result, const std::string& folder, const ScanResu
     const auto old_length = result.dir_sizes.find(folder);
     const std::uint64_t before = old_length != result.dir_sizes.end() ? old_length->second : 0;
     const std::uint64_t before_disk = result.dir_disk_sizes.find(folder).value_or(0);
-    const std::uint64_t before_count = result.dir_file_counts.find(folder).value_or(0);
+    const std::optional<std::uint64_t> before_count = result.dir_file_counts.find(folder);
     const std::uint64_t after = fresh ? fresh->total_bytes : 0;
     const std::uint64_t after_disk = fresh ? fresh->total_disk_bytes : 0;
     const std::uint64_t after_count = fresh ? fresh->file_count : 0;
+    // A result walked here keeps each folder's files and categories; one
+    // without them (a saved scan) keeps its whole-root figures.
+    const bool counted = before_count.has_value();
 
-    std::vector<std::string> gone;
-    for (auto it = result.dir_sizes.begin(); it != result.dir_sizes.end();) {
-        if (within(style, it->first, folder)) {
-            result.dir_disk_sizes.erase(it->first);
-            gone.push_back(it->first);
-            it = result.dir_sizes.erase(it);
-        } else {
-            ++it;
-        }
+    // The folder and everything inside it, found as one run of the paths in
+    // order, and forgotten while their keys still stand.
+    if (!result.folder_order.built())
+        result.folder_order.build(result.dir_sizes);
+    const std::vector<std::string_view> gone = result.folder_order.take_within(style, folder);
+    result.dir_disk_sizes.take(gone);
+    result.dir_file_counts.take(gone);
+    if (counted) {
+        replace_categories(result, gone, fresh);
+        result.file_count = replaced(result.file_count, *before_count, after_count);
     }
-    if (keeps_folder_counts(result)) {
-        replace_counts(result, gone, fresh);
-        result.file_count = replaced(result.file_count, before_count, after_count);
+    // A folder still there keeps its key, which the new total replaces.
+    for (const std::string_view path : gone) {
+        std::string key(path);
+        if (!fresh || !fresh->dir_sizes.contains(key))
+            result.dir_sizes.erase(key);
     }
     if (fresh) {
+        std::vector<std::string_view> added;
+        added.reserve(fresh->dir_sizes.size());
         for (const auto& [path, size] : fresh->dir_sizes)
-            result.dir_sizes[path] = size;
+            added.emplace_back(result.dir_sizes.insert_or_assign(path, size).first->first);
+        result.folder_order.add(std::move(added));
         result.dir_disk_sizes.merge(fresh->dir_disk_sizes);
+        if (counted)
+            result.dir_file_counts.merge(fresh->dir_file_counts);
     }
 
     // Every folder above it that the scan counted, up to the root.
@@ -162,7 +138,8 @@ void splice_folder(ScanResult& result, const std::string& folder, const ScanResu
         if (const auto space = result.dir_disk_sizes.find(above))
             result.dir_disk_sizes.set(above, replaced(*space, before_disk, after_disk));
         if (const auto count = result.dir_file_counts.find(above))
-            result.dir_file_counts.set(above, replaced(*count, before_count, after_count));
+            result.dir_file_counts.set(above,
+                                       replaced(*count, before_count.value_or(0), after_count));
         below = std::exchange(above, paths::parent(style, above));
     }
     result.total_bytes = replaced(result.total_bytes, before, after);

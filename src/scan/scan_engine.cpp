@@ -242,18 +242,18 @@ void ScanEngine::_scan(const std::string& path) {
         dir_file_counts = FolderSpaces(spaces);
     }
     {
-        std::vector<std::vector<FolderSpaces::Space>> bytes(cat_bytes.size());
-        std::vector<std::vector<FolderSpaces::Space>> disk(cat_bytes.size());
-        for (const OwnCategory& own : own_categories) {
-            bytes[own.category].emplace_back(paths[own.folder], own.bytes);
-            disk[own.category].emplace_back(paths[own.folder], own.disk);
-        }
-        for (std::size_t c = 0; c < cat_bytes.size(); ++c) {
-            dir_cat_bytes.emplace_back(bytes[c]);
-            dir_cat_disk_bytes.emplace_back(disk[c]);
-        }
+        std::vector<std::string> keys;
+        for (const auto& [key, bytes] : cat_bytes)
+            keys.push_back(key);
+        std::vector<FolderCategories::Own> own;
+        own.reserve(own_categories.size());
+        for (const OwnCategory& c : own_categories)
+            own.push_back({paths[c.folder], c.category, c.bytes, c.disk});
+        dir_categories = FolderCategories(std::move(keys), own);
     }
-    dir_sizes.reserve(visited.size());
+    // A sixteenth to spare, as in FolderSpaces: a folder scanned again may
+    // grow a little without every folder rehashed.
+    dir_sizes.reserve(visited.size() + visited.size() / 16);
     for (std::size_t i = 0; i < visited.size(); ++i)
         dir_sizes.emplace(std::move(paths[i]), totals[i]);
 }
@@ -279,14 +279,17 @@ void ScanEngine::run() {
         result.cat_bytes = std::move(cat_bytes);
         result.dir_disk_sizes = std::move(dir_disk_sizes);
         result.dir_file_counts = std::move(dir_file_counts);
-        result.dir_cat_bytes = std::move(dir_cat_bytes);
-        result.dir_cat_disk_bytes = std::move(dir_cat_disk_bytes);
+        result.dir_categories = std::move(dir_categories);
         result.big_disk_bytes = std::move(big_disk_bytes);
         result.total_disk_bytes = total_disk_bytes;
         result.cat_disk_bytes = std::move(cat_disk_bytes);
         result.unreadable = std::move(unreadable);
         result.cloud_folders = std::move(cloud_folders);
         result.shared_disk_bytes = shared_disk_bytes;
+        // Here, while the result is this worker's alone, rather than at the
+        // first rescan of one of its folders, on the window's thread.
+        if (folder_keys == FolderKeys::paths)
+            result.folder_order.build(result.dir_sizes);
         if (account_volume)
             result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
                                            read_system_reports(root_path));

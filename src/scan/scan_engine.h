@@ -61,8 +61,7 @@ class ScanEngine : public WorkerControl {
     std::uint64_t total_disk_bytes = 0;
     FolderSpaces dir_disk_sizes;
     FolderSpaces dir_file_counts;
-    std::vector<FolderSpaces> dir_cat_bytes;
-    std::vector<FolderSpaces> dir_cat_disk_bytes;
+    FolderCategories dir_categories;
     std::vector<std::uint64_t> big_disk_bytes;  // in the order of big_files
     CategoryBytes cat_disk_bytes;
     std::vector<Unreadable> unreadable;
