@@ -129,6 +129,7 @@ void splice_folder(ScanResult& result, const std::string& folder, const ScanResu
     }
 
     // Every folder above it that the scan counted, up to the root.
+    std::string top = folder;
     std::string above = paths::parent(style, folder);
     for (std::string below = folder; above != below;) {
         const auto found = result.dir_sizes.find(above);
@@ -140,10 +141,21 @@ void splice_folder(ScanResult& result, const std::string& folder, const ScanResu
         if (const auto count = result.dir_file_counts.find(above))
             result.dir_file_counts.set(above,
                                        replaced(*count, before_count.value_or(0), after_count));
+        top = above;
         below = std::exchange(above, paths::parent(style, above));
     }
-    result.total_bytes = replaced(result.total_bytes, before, after);
-    result.total_disk_bytes = replaced(result.total_disk_bytes, before_disk, after_disk);
+    // The whole is the root's total when the result holds it: a deletion
+    // lowers the folders' totals alone, so a difference applied to the
+    // whole would keep what it removed.
+    if (const auto root = result.dir_sizes.find(top); root != result.dir_sizes.end()) {
+        result.total_bytes = root->second;
+        result.total_disk_bytes = result.dir_disk_sizes.find(top).value_or(result.total_disk_bytes);
+        if (counted)
+            result.file_count = result.dir_file_counts.find(top).value_or(result.file_count);
+    } else {
+        result.total_bytes = replaced(result.total_bytes, before, after);
+        result.total_disk_bytes = replaced(result.total_disk_bytes, before_disk, after_disk);
+    }
 
     replace_big_files(result, fresh, style, folder);
     static const ScanResult nothing;

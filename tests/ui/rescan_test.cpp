@@ -235,3 +235,25 @@ TEST(Rescan, NotForASavedScanNorOutsideTheScan) {
     EXPECT_EQ(rows_text(w.app.tree), before);
     EXPECT_FALSE(plain(w.app.status->text()).startsWith("جاري فحص"));
 }
+
+// A deletion that starts while a rescan runs: the rescan begins again once
+// the deletion has been taken out of the result, so what it removed is
+// taken out once and what the rescan finds is counted once.
+TEST(Rescan, ADeletionMeanwhileIsCountedOnce) {
+    FixtureTree t;
+    fill(t);
+    TestWindow w(false);
+    ASSERT_TRUE(scan(w, t.root()));
+    t.file("a/b/new.bin", 2 * MiB);
+    w.app.rescan_folder(t.path("a"));
+    w.ui->answer_yes = true;
+    w.app.selection_source = [&] { return std::vector<std::string>{t.path("a/b/one.bin")}; };
+    w.delete_selected();
+    ASSERT_FALSE(std::filesystem::exists(t.path("a/b/one.bin")));
+    ASSERT_TRUE(rescanned(w));
+    TestWindow fresh;
+    ASSERT_TRUE(scan(fresh, t.root()));
+    EXPECT_EQ(w.app.result->dir_sizes, fresh.app.result->dir_sizes);
+    EXPECT_EQ(w.app.result->total_bytes, fresh.app.result->total_bytes);
+    EXPECT_EQ(w.app.result->dir_sizes.at(t.path("a")), 5 * MiB);
+}
