@@ -23,6 +23,7 @@
 #include "app/flows/cleaning_flow.h"
 #include "app/flows/delete_flow.h"
 #include "app/flows/export_flow.h"
+#include "app/flows/follow_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
 #include "app/flows/rescan_flow.h"

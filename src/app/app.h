@@ -60,6 +60,7 @@ class JunkPage;
 class LargestFilesPage;
 class PathField;
 class ReleaseBadge;
+class FollowFlow;
 class RescanFlow;
 class ScanFlow;
 class SpaceMapPage;
@@ -138,6 +139,9 @@ class App : public QMainWindow {
     // Scans the folder `folder` of the shown scan again and puts its new
     // totals into the result, the views keeping the user's place.
     void rescan_folder(const std::string& folder);
+    // Follows the shown scan's folders and scans again those that change
+    // (`on`), or stops.
+    void follow_changes(bool on);
 
     // Folder tree tab.
     void _populate_tree();
@@ -337,6 +341,7 @@ class App : public QMainWindow {
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
     std::unique_ptr<RescanFlow> rescan_flow_;
+    std::unique_ptr<FollowFlow> follow_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
     std::unique_ptr<HistoryFlow> history_flow_;
     std::unique_ptr<ExportFlow> export_flow_;

@@ -1,10 +1,12 @@
 // The window's flows: building them with what they use, and the operations
 // the window answers for them.
+#include <QCheckBox>
 #include <QDateTime>
 
 #include "app/app.h"
 #include "app/flows/cleaning_flow.h"
 #include "app/flows/export_flow.h"
+#include "app/flows/follow_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
 #include "app/flows/rescan_flow.h"
@@ -14,6 +16,7 @@
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "app/pages/changes_page.h"
+#include "app/pages/folder_tree_page.h"
 #include "app/panels/drive_panel.h"
 #include "app/shell/size_texts.h"
 #include "core/paths.h"
@@ -39,6 +42,7 @@ void App::build_flows() {
                                },
                                [this] {
                                    leave_saved_scan();
+                                   follow_flow_->stop();
                                    rescan_flow_->drop();
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
@@ -48,6 +52,7 @@ void App::build_flows() {
                                    tell_pages([](Page& page) { page.show_result(); });
                                    if (result && current_root)
                                        history_flow_->keep(*current_root, *result);
+                                   follow_changes(tree_page_->follow_box()->isChecked());
                                    // A rest of known size: a drive's root was reconciled.
                                    if (result && current_root && !result->unexplained.empty() &&
                                        result->unexplained.back().bytes)
@@ -116,6 +121,7 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
         date = QDateTime::fromSecsSinceEpoch(*scan.timestamp).toString("yyyy-MM-dd HH:mm");
     }
     const std::string name = paths::display_name(paths::native_style, file);
+    follow_flow_->stop();
     rescan_flow_->drop();
     tell_pages([](Page& page) { page.clear(); });
     _info_cache.clear();

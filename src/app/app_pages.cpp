@@ -39,7 +39,8 @@ PageHooks App::page_hooks() {
                      },
                      [this](const std::string& path) { _show_details_for(path); },
                      [this](scan::SizeKind kind) { choose_size_kind(kind); },
-                     [this](const std::string& folder) { rescan_folder(folder); }};
+                     [this](const std::string& folder) { rescan_folder(folder); },
+                     [this](bool on) { follow_changes(on); }};
 }
 
 QWidget* App::_tab_frame(const QString& title) {

@@ -1,8 +1,10 @@
 // A folder of the shown scan scanned again: when the window allows it, and
 // what follows in the views.
 #include "app/app.h"
+#include "app/flows/follow_flow.h"
 #include "app/flows/rescan_flow.h"
 #include "app/kit/btn.h"
+#include "app/pages/folder_tree_page.h"
 #include "core/paths.h"
 
 namespace dustora::app {
@@ -17,6 +19,16 @@ void App::build_rescan_flow() {
                                     _show_details_for(*_details_path);
                             }};
     rescan_flow_ = std::make_unique<RescanFlow>(this, shell(), result, std::move(hooks));
+    follow_flow_ = std::make_unique<FollowFlow>(
+        this, shell(), FollowFlow::Hooks{[this](const std::vector<std::string>& folders) {
+            rescan_flow_->follow_up(folders);
+        }});
+}
+
+void App::follow_changes(bool on) {
+    follow_flow_->stop();
+    if (on && result && current_root && !saved_from && scan_btn->isEnabled())
+        follow_flow_->start(*result);
 }
 
 void App::rescan_folder(const std::string& folder) {

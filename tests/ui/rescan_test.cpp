@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -256,4 +257,56 @@ TEST(Rescan, ADeletionMeanwhileIsCountedOnce) {
     EXPECT_EQ(w.app.result->dir_sizes, fresh.app.result->dir_sizes);
     EXPECT_EQ(w.app.result->total_bytes, fresh.app.result->total_bytes);
     EXPECT_EQ(w.app.result->dir_sizes.at(t.path("a")), 5 * MiB);
+}
+
+// With "تابع التغييرات" on, a change on disk reaches the tree, the result
+// and the status within a second or so, the user's place kept; off, nothing
+// follows.
+TEST(Rescan, FollowedChangesReachTheViewsAndKeepThePlace) {
+    FixtureTree t;
+    fill(t);
+    TestWindow w(true, {{"tree/follow_changes", "on"}});
+    ASSERT_TRUE(w.show());
+    ASSERT_TRUE(scan(w, t.root()));
+    open_rows(w, {t.path("a"), t.path("a/b")});
+    w.app.tree->setCurrentItem(row_of(w, t.path("a/b/c")));
+    QTest::qWait(300);  // the watch is up
+    t.file("a/b/c/more.bin", 3 * MiB);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.app.result->dir_sizes.at(t.path("a/b/c")) == 5 * MiB; }, 3000));
+    EXPECT_EQ(w.app.result->dir_sizes.at(t.path("a")), 9 * MiB);
+    EXPECT_EQ(w.app.result->file_count, 64u);
+    EXPECT_EQ(w.app._tree_sel_path(), t.path("a/b/c"));
+    EXPECT_EQ(opened(w), (std::set<std::string>{t.root(), t.path("a"), t.path("a/b")}));
+    TestWindow fresh;
+    ASSERT_TRUE(scan(fresh, t.root()));
+    open_rows(fresh, {t.path("a"), t.path("a/b")});
+    EXPECT_EQ(rows_text(w.app.tree), rows_text(fresh.app.tree));
+
+    // A burst of files, and the folder they are in made anew: right at its end.
+    t.folder("a/burst");
+    for (int i = 0; i < 2000; ++i)
+        t.file("a/burst/f" + std::to_string(i), 1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto burst = w.app.result->dir_sizes.find(t.path("a/burst"));
+            return burst != w.app.result->dir_sizes.end() && burst->second == 2000 * 1000;
+        },
+        3000));
+    t.file("a/burst/late", 1000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w.app.result->dir_sizes.at(t.path("a/burst")) == 2001 * 1000; }, 3000))
+        << "the new folder is followed too";
+
+    QCheckBox* follow = nullptr;
+    for (QCheckBox* box : w.app.nb->frames[0]->findChildren<QCheckBox*>()) {
+        if (box->text() == "تابع التغييرات")
+            follow = box;
+    }
+    ASSERT_NE(follow, nullptr);
+    follow->setChecked(false);
+    t.file("a/b/ignored.bin", 2 * MiB);
+    QTest::qWait(1200);
+    EXPECT_EQ(w.app.result->dir_sizes.at(t.path("a/b")), 8 * MiB) << "off: nothing follows";
+    EXPECT_EQ(w.ui->settings["tree/follow_changes"], "off") << "kept for the next run";
 }

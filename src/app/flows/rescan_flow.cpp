@@ -1,6 +1,7 @@
 #include "app/flows/rescan_flow.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "app/kit/view_kit.h"
 #include "app/shell/poll.h"
@@ -8,6 +9,7 @@
 #include "core/paths.h"
 #include "fileinfo/size_text.h"
 #include "scan/result_splice.h"
+#include "scan/size_kind.h"
 
 namespace dustora::app {
 
@@ -30,13 +32,20 @@ RescanFlow::RescanFlow(QWidget* context, Shell shell, std::optional<scan::ScanRe
     : context_(context), shell_(std::move(shell)), result_(result), hooks_(std::move(hooks)) {}
 
 bool RescanFlow::start(const std::string& folder) {
+    return start(folder, false);
+}
+
+bool RescanFlow::start(const std::string& folder, bool quiet) {
     if (running() || held_)
         return false;
     folder_ = folder;
+    quiet_ = quiet;
+    tell_ = true;
     stop_ = std::make_shared<StopFlag>(false);
     auto queue = std::make_shared<scan::RescanQueue>();
     shell_.busy(true);
-    shell_.set_status("جاري فحص " + folder_name(folder) + " مجددا", Tone::busy);
+    if (!quiet)
+        shell_.set_status("جاري فحص " + folder_name(folder) + " مجددا", Tone::busy);
     if (!shell_.jobs.start(
             JobEffect::reads, stop_,
             [job = std::make_shared<scan::FolderRescan>(folder, queue, stop_)] { job->run(); }))
@@ -60,8 +69,23 @@ bool RescanFlow::start(const std::string& folder) {
     return true;
 }
 
-void RescanFlow::drop() {
-    held_.reset();
+void RescanFlow::follow_up(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        if (std::find(waiting_.begin(), waiting_.end(), folder) == waiting_.end())
+            waiting_.push_back(folder);
+    }
+    run_waiting();
+}
+
+void RescanFlow::run_waiting() {
+    if (running() || holding_ || held_ || waiting_.empty())
+        return;
+    const std::string next = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    start(next, true);
+}
+
+void RescanFlow::stop_running() {
     if (!stop_)
         return;
     stop_->store(true);
@@ -69,19 +93,30 @@ void RescanFlow::drop() {
     shell_.busy(false);
 }
 
+void RescanFlow::drop() {
+    held_.reset();
+    waiting_.clear();
+    stop_running();
+}
+
 void RescanFlow::hold(bool on) {
+    holding_ = on;
     if (on && running()) {
-        drop();
         held_ = folder_;
+        stop_running();
     } else if (!on && held_) {
         start(*std::exchange(held_, std::nullopt));
+    } else if (!on) {
+        run_waiting();
     }
 }
 
 void RescanFlow::end(const QString& text, Tone tone) {
     stop_.reset();
     shell_.busy(false);
-    shell_.set_status(text, tone);
+    if (tell_ && !text.isEmpty())
+        shell_.set_status(text, tone);
+    run_waiting();
 }
 
 void RescanFlow::done(scan::RescanDone& finished) {
@@ -89,6 +124,13 @@ void RescanFlow::done(scan::RescanDone& finished) {
         end({}, Tone::muted);
         return;
     }
+    // A rescan the watch asked for that changed no total says nothing: the
+    // program's own deletion, told again by the watch, leaves its message.
+    const std::optional<std::uint64_t> was =
+        scan::folder_total(*result_, scan::SizeKind::length, finished.folder);
+    const std::uint64_t now = finished.fresh ? finished.fresh->total_bytes : 0;
+    if (quiet_ && was.value_or(0) == now && (finished.fresh.has_value() == was.has_value()))
+        tell_ = false;
     hooks_.changing();
     const scan::ScanResult* fresh = finished.fresh ? &*finished.fresh : nullptr;
     scan::splice_folder(*result_, finished.folder, fresh);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/shell/shell.h"
 #include "scan/folder_rescan.h"
@@ -31,7 +32,11 @@ class RescanFlow {
     // Scans `folder` again; false, and nothing started, while another
     // rescan runs.
     bool start(const std::string& folder);
-    // The result is replaced or goes: what a running rescan finds is dropped.
+    // Scans each of `folders` again in turn, after the running or held
+    // rescan and those already waiting; one waiting is not asked for twice.
+    void follow_up(const std::vector<std::string>& folders);
+    // The result is replaced or goes: what a running rescan finds is
+    // dropped, and none waits any more.
     void drop();
     bool running() const { return stop_ != nullptr; }
     // While the program deletes, the result is lowered by what it removed
@@ -41,8 +46,14 @@ class RescanFlow {
     void hold(bool on);
 
   private:
+    // `quiet`: asked for by the watch, not the user; its start is not told.
+    bool start(const std::string& folder, bool quiet);
     void done(scan::RescanDone& finished);
     void end(const QString& text, Tone tone);
+    // Starts the next waiting rescan when none runs or is held.
+    void run_waiting();
+    // Stops the running rescan; its messages are never read.
+    void stop_running();
 
     QWidget* context_;
     Shell shell_;
@@ -52,6 +63,10 @@ class RescanFlow {
     std::shared_ptr<StopFlag> stop_;
     std::string folder_;  // the running rescan's
     std::optional<std::string> held_;
+    std::vector<std::string> waiting_;
+    bool holding_ = false;  // while the program deletes
+    bool quiet_ = false;    // the running rescan's
+    bool tell_ = true;      // whether its end is told
 };
 
 }  // namespace dustora::app

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +30,7 @@ namespace {
 
 enum TreeColumn { name_column, size_column, pct_column };
 constexpr const char* placeholder_text = "...";
+const QString follow_setting = "tree/follow_changes";
 const std::vector<Qt::Alignment> alignments{cell_start, cell_end, cell_start};
 
 }  // namespace
@@ -56,6 +58,17 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
         place(row, mark, {.left = 6, .right = 6});
     }
     row->addStretch(1);
+    follow_box_ = new QCheckBox("تابع التغييرات", bar);
+    follow_box_->setFont(ui_font(10));
+    follow_box_->setChecked(shell.ui.remembered(follow_setting) != "off");
+    press_on_enter(follow_box_);
+    place(row, follow_box_, {.left = 10, .right = 10});
+    QObject::connect(follow_box_, &QCheckBox::toggled, follow_box_,
+                     [ui = &shell.ui, follow = hooks.follow](bool on) {
+                         ui->remember(follow_setting, on ? "on" : "off");
+                         if (follow)
+                             follow(on);
+                     });
 
     tree_ = _scrolled(frame);
     tree_->setAccessibleName("شجرة المجلدات");

@@ -10,6 +10,7 @@
 #include "scan/scan_result.h"
 #include "scan/size_kind.h"
 
+class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -60,6 +61,8 @@ class FolderTreePage : public Page {
     void result_spliced() override;
     // The folder a rescan is asked for: the selected row's, else the root.
     std::optional<std::string> chosen_folder() const;
+    // The switch "follow the changes", on unless the user turned it off.
+    QCheckBox* follow_box() const { return follow_box_; }
 
   private:
     // Fills the tree anew, then opens again the folders that were open and
@@ -86,6 +89,7 @@ class FolderTreePage : public Page {
     std::unordered_set<std::string> incomplete_;
     QTreeWidget* tree_;
     SizeKindChoice* kind_choice_;
+    QCheckBox* follow_box_;
 };
 
 }  // namespace dustora::app

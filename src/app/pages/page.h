@@ -33,6 +33,8 @@ struct PageHooks {
     std::function<void(scan::SizeKind)> choose_size_kind;
     // The user asked for the folder `path` to be scanned again.
     std::function<void(const std::string&)> rescan = {};
+    // The user turned following the disk's changes on or off.
+    std::function<void(bool)> follow = {};
 };
 
 // What Enter does in a page's list.
