@@ -1,10 +1,13 @@
 // A folder of the shown scan scanned again: when the window allows it, and
 // what follows in the views.
+#include <QCheckBox>
+
 #include "app/app.h"
 #include "app/flows/follow_flow.h"
 #include "app/flows/rescan_flow.h"
 #include "app/kit/btn.h"
 #include "app/pages/folder_tree_page.h"
+#include "app/shell/status_line.h"
 #include "core/paths.h"
 
 namespace dustora::app {
@@ -19,10 +22,13 @@ void App::build_rescan_flow() {
                                     _show_details_for(*_details_path);
                             }};
     rescan_flow_ = std::make_unique<RescanFlow>(this, shell(), result, std::move(hooks));
-    follow_flow_ = std::make_unique<FollowFlow>(
-        this, shell(), FollowFlow::Hooks{[this](const std::vector<std::string>& folders) {
-            rescan_flow_->follow_up(folders);
-        }});
+    FollowFlow::Hooks follow_hooks{
+        [this](const std::vector<std::string>& folders) { rescan_flow_->follow_up(folders); },
+        [this](const QString& note) {
+            _set_status(status->text() + "، " + note, Tone::warn);
+            tree_page_->follow_box()->setToolTip(note);
+        }};
+    follow_flow_ = std::make_unique<FollowFlow>(this, shell(), std::move(follow_hooks));
 }
 
 void App::follow_changes(bool on) {
