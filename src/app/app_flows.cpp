@@ -99,7 +99,7 @@ void App::build_flows() {
     HistoryFlow::Hooks history_hooks{
         [this] { return history_file(); },
         [this](const std::vector<history::ScanSummary>& scans, bool readable) {
-            changes_page_->show_scans(scans, readable, history_flow_->kept_id());
+            changes_page_->show_scans(scans, readable, history_flow_->current_id());
         },
         [this](const history::ScansCompared& compared) { changes_page_->show_changes(compared); },
         [this](bool done) { changes_page_->history_cleared(done); }};

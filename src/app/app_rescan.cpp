@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/flows/follow_flow.h"
+#include "app/flows/history_flow.h"
 #include "app/flows/rescan_flow.h"
 #include "app/kit/btn.h"
 #include "app/pages/folder_tree_page.h"
@@ -18,6 +19,7 @@ void App::build_rescan_flow() {
                                 // What was said of an item may no longer hold.
                                 _info_cache.clear();
                                 tell_pages([](Page& page) { page.result_spliced(); });
+                                history_flow_->result_changed();
                                 if (_details_path)
                                     _show_details_for(*_details_path);
                             }};
