@@ -32,7 +32,6 @@ class FollowFlow {
     // Follows the folders of `result` in place of any followed before.
     void start(const scan::ScanResult& result);
     void stop();
-    bool following() const { return stop_ != nullptr; }
 
   private:
     QWidget* context_;
