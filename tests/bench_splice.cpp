@@ -1,9 +1,8 @@
 // The splice of one folder's new scan into a large result: a result of
 // 1,000,000 folders (1,000 top folders of 1,000 each, each folder holding
 // files of two categories), one top folder rescanned with 10,000 folders of
-// its own. Prints the time of putting the result's paths in order, which a
-// scan does on its worker before it hands in its result, and of three
-// splices after it.
+// its own. Prints the time of putting the result's paths in order, which
+// the first splice into a result does once, and of three splices after it.
 #include <chrono>
 #include <cstdio>
 #include <string>

@@ -286,10 +286,6 @@ void ScanEngine::run() {
         result.unreadable = std::move(unreadable);
         result.cloud_folders = std::move(cloud_folders);
         result.shared_disk_bytes = shared_disk_bytes;
-        // Here, while the result is this worker's alone, rather than at the
-        // first rescan of one of its folders, on the window's thread.
-        if (folder_keys == FolderKeys::paths)
-            result.folder_order.build(result.dir_sizes);
         if (account_volume)
             result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
                                            read_system_reports(root_path));

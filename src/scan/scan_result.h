@@ -47,7 +47,8 @@ struct ScanResult {
     // when it is scanned again. Empty where the result was not walked here.
     FolderSpaces dir_file_counts;
     FolderCategories dir_categories;
-    // dir_sizes' paths in byte order, built when a folder is scanned again.
+    // dir_sizes' paths in byte order, built when a folder is first scanned
+    // again, so that no scan pays for it.
     FolderOrder folder_order;
     std::vector<std::uint64_t> big_disk_bytes;  // each big file's, in the order of big_files
     std::uint64_t total_disk_bytes = 0;
