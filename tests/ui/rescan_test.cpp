@@ -263,6 +263,9 @@ TEST(Rescan, ADeletionMeanwhileIsCountedOnce) {
 // and the status within a second or so, the user's place kept; off, nothing
 // follows.
 TEST(Rescan, FollowedChangesReachTheViewsAndKeepThePlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no notifications are asked of Windows yet";
+#endif
     FixtureTree t;
     fill(t);
     TestWindow w(true, {{"tree/follow_changes", "on"}});
