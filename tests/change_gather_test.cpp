@@ -111,14 +111,14 @@ Followed follow(WatchReach reach, std::deque<std::vector<FolderChange>> waits, i
 
 TEST(FollowJob, TellsItsReachThenBatchesAtMostTwiceASecond) {
     const Followed run = follow(WatchReach::all,
-                           {{{Kind::entries, "/r/a"}},
-                            {{Kind::entries, "/r/a"}, {Kind::entries, "/r"}},
-                            {},
-                            {},
-                            {},
-                            {},
-                            {{Kind::gone, "/r/a"}}},
-                           12);
+                                {{{Kind::entries, "/r/a"}},
+                                 {{Kind::entries, "/r/a"}, {Kind::entries, "/r"}},
+                                 {},
+                                 {},
+                                 {},
+                                 {},
+                                 {{Kind::gone, "/r/a"}}},
+                                12);
     ASSERT_EQ(run.messages.size(), 4u);
     EXPECT_EQ(std::get<FollowReach>(run.messages[0]).reach, WatchReach::all);
     EXPECT_EQ(std::get<FollowChanges>(run.messages[1]).folders, std::vector<std::string>{"/r/a"});
