@@ -3,10 +3,15 @@
 // folder that is gone taken out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 
+#include "fixture_tree.h"
 #include "scan/result_splice.h"
+#include "scan_run.h"
 
 using namespace dustora::scan;
 using dustora::paths::Style;
@@ -160,4 +165,156 @@ TEST(ResultSplice, UnderADriveRoot) {
     EXPECT_TRUE(r.dir_sizes.empty());
     EXPECT_TRUE(r.dir_disk_sizes.empty());
     EXPECT_EQ(r.total_bytes, 0u);
+}
+
+namespace {
+
+std::map<std::string, std::uint64_t> by_key(const CategoryBytes& cats) {
+    return {cats.begin(), cats.end()};
+}
+
+}  // namespace
+
+// A folder changed on disk and scanned again alone, spliced into the scan of
+// its root, gives what a new scan of the whole root gives: totals, file
+// count, categories and largest files.
+// The files the records still hold, by path: their sizes and category.
+std::map<std::string, std::tuple<std::uint64_t, std::uint64_t, std::string>> live_files(
+    const dustora::scan::FileRecords& records) {
+    std::map<std::string, std::tuple<std::uint64_t, std::uint64_t, std::string>> files;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& file = records.file(i);
+        if (!file.gone)
+            files[records.path(i)] = {file.bytes, file.disk, records.categories()[file.category]};
+    }
+    return files;
+}
+
+TEST(ResultSplice, ARescanSplicedIsAFreshScanOfTheWhole) {
+    using dustora::testing::FixtureTree;
+    using dustora::testing::MiB;
+    namespace fs = std::filesystem;
+    struct Change {
+        const char* name;
+        std::string folder;
+        std::function<void(const FixtureTree&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"files added, one of a new kind", "a",
+         [](const FixtureTree& t) {
+             t.file("a/new.mp4", 7 * MiB);
+             t.file("a/b/more.txt", 300);
+         }},
+        {"a folder inside removed", "a",
+         [](const FixtureTree& t) { fs::remove_all(t.path("a/b")); }},
+        {"the only files of a kind removed", "c",
+         [](const FixtureTree& t) { fs::remove(t.path("c/song.mp3")); }},
+        {"the folder itself removed", "c",
+         [](const FixtureTree& t) { fs::remove_all(t.path("c")); }},
+        {"nothing changed", "a", [](const FixtureTree&) {}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        FixtureTree t;
+        t.file("a/doc.pdf", 2000);
+        t.file("a/b/note.txt", 100);
+        t.file("a/b/film.mkv", 6 * MiB);
+        t.file("c/song.mp3", 5000);
+        t.file("top.txt", 50);
+        const dustora::testing::ScanRun first = dustora::testing::scan(t.root());
+        ASSERT_EQ(first.final_kind(), "done");
+        ScanResult spliced = first.result();
+        change.apply(t);
+        const std::string folder = t.path(change.folder);
+        if (fs::exists(folder)) {
+            const dustora::testing::ScanRun again = dustora::testing::scan(folder);
+            ASSERT_EQ(again.final_kind(), "done");
+            splice_folder(spliced, folder, &again.result());
+        } else {
+            splice_folder(spliced, folder, nullptr);
+        }
+        const dustora::testing::ScanRun whole = dustora::testing::scan(t.root());
+        ASSERT_EQ(whole.final_kind(), "done");
+        const ScanResult& fresh = whole.result();
+        EXPECT_EQ(spliced.dir_sizes, fresh.dir_sizes);
+        EXPECT_EQ(spliced.dir_disk_sizes, fresh.dir_disk_sizes);
+        EXPECT_EQ(spliced.dir_file_counts, fresh.dir_file_counts);
+        EXPECT_EQ(spliced.total_bytes, fresh.total_bytes);
+        EXPECT_EQ(spliced.total_disk_bytes, fresh.total_disk_bytes);
+        EXPECT_EQ(spliced.file_count, fresh.file_count);
+        EXPECT_EQ(by_key(spliced.cat_bytes), by_key(fresh.cat_bytes));
+        EXPECT_EQ(by_key(spliced.cat_disk_bytes), by_key(fresh.cat_disk_bytes));
+        EXPECT_EQ(spliced.big_files, fresh.big_files);
+        EXPECT_EQ(live_files(spliced.records), live_files(fresh.records));
+    }
+}
+
+// The paths of a folder and of everything inside it are one run of the
+// order, whatever lies beside them; a copied result's order is built anew.
+TEST(FolderOrder, TakesAFolderWithEverythingInsideAndNothingBeside) {
+    struct Case {
+        Style style;
+        std::string folder;
+        std::vector<std::string> paths;
+        std::vector<std::string> within;
+    };
+    const std::vector<Case> cases = {
+        {Style::posix,
+         "/r/a",
+         {"/r", "/r/a", "/r/a b", "/r/a-x", "/r/a.z", "/r/a/b", "/r/a/b/c", "/r/a0", "/r/ab"},
+         {"/r/a", "/r/a/b", "/r/a/b/c"}},
+        {Style::posix, "/", {"/", "/a", "/a/b"}, {"/", "/a", "/a/b"}},
+        {Style::windows,
+         "C:\\a",
+         {"C:\\", "C:\\a", "C:\\a/x", "C:\\aB", "C:\\a\\b", "C:\\a]", "C:\\b"},
+         {"C:\\a", "C:\\a/x", "C:\\a\\b"}},
+        {Style::windows, "C:\\", {"C:\\", "C:\\a", "D:\\a"}, {"C:\\", "C:\\a"}},
+        {Style::posix, "/r/gone", {"/r", "/r/a"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        FolderOrder::Totals totals;
+        for (const std::string& path : c.paths)
+            totals[path] = 1;
+        FolderOrder order;
+        order.build(totals);
+        const std::vector<std::string_view> taken = order.take_within(c.style, c.folder);
+        EXPECT_EQ(std::vector<std::string>(taken.begin(), taken.end()), c.within);
+        EXPECT_TRUE(order.take_within(c.style, c.folder).empty()) << "taken out";
+        // Put back, they are found again in their place.
+        order.add(taken);
+        const std::vector<std::string_view> again = order.take_within(c.style, c.folder);
+        EXPECT_EQ(std::vector<std::string>(again.begin(), again.end()), c.within);
+    }
+    ScanResult r;
+    r.dir_sizes = {{"/r", 1}, {"/r/a", 1}};
+    r.folder_order.build(r.dir_sizes);
+    const ScanResult copy = r;
+    EXPECT_FALSE(copy.folder_order.built()) << "its views would name the other's keys";
+    ScanResult moved = std::move(r);
+    ASSERT_TRUE(moved.folder_order.built());
+    EXPECT_EQ(moved.folder_order.take_within(Style::posix, "/r/a").size(), 1u);
+}
+
+// What each folder's own files held, by category: taken out for many
+// folders at once, merged from a new scan, the emptied categories told.
+TEST(FolderCategories, TakesMergesAndTellsWhatIsStillHeld) {
+    FolderCategories cats(
+        {"docs", "video"},
+        {{"/r", 0, 10, 12}, {"/r/a", 0, 5, 8}, {"/r/a", 1, 100, 104}, {"/r/b", 1, 50, 52}});
+    EXPECT_TRUE(cats.holds("video"));
+    const auto held = cats.take({"/r/a", "/r/b", "/r/none"});
+    EXPECT_EQ(held, (std::vector<FolderCategories::Held>{{"docs", 5, 8}, {"video", 150, 156}}));
+    EXPECT_FALSE(cats.holds("video")) << "no folder kept holds one";
+    EXPECT_TRUE(cats.holds("docs"));
+    EXPECT_TRUE(cats.take({"/r/a"}).at(0).bytes == 0) << "taken once";
+
+    // A new scan of /r/a: its categories in, one of a kind not met before;
+    // and /r again, its old entries replaced.
+    cats.merge(FolderCategories({"music", "docs"}, {{"/r/a", 0, 7, 9}, {"/r", 1, 1, 1}}));
+    EXPECT_TRUE(cats.holds("music"));
+    EXPECT_EQ(cats.take({"/r", "/r/a"}), (std::vector<FolderCategories::Held>{
+                                             {"docs", 1, 1}, {"video", 0, 0}, {"music", 7, 9}}));
+    EXPECT_FALSE(cats.holds("docs")) << "/r's first entries went with the merge";
+    EXPECT_TRUE(cats.empty());
 }

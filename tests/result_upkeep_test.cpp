@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <tuple>
 
 #include "scan/result_upkeep.h"
@@ -153,4 +156,65 @@ TEST(FolderSpaces, KeepsEachFolderOnceAndForgetsWithoutMovingTheRest) {
     EXPECT_NE(three, (FolderSpaces{{"/a", 1}, {"/b", 2}}));
     three.erase("/c");
     EXPECT_EQ(three, (FolderSpaces{{"/a", 1}, {"/b", 2}})) << "a forgotten folder is not compared";
+}
+
+// Merges give a kept or forgotten folder its new space and add the new ones,
+// the table growing past its first room; take forgets many at once. Each
+// step is checked against a plain map of the same folders.
+TEST(FolderSpaces, MergesAndTakesAsAMapWould) {
+    std::map<std::string, std::uint64_t> model;
+    std::vector<FolderSpaces::Space> given;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3000; ++i)
+        paths.push_back("/m/d" + std::to_string(i));
+    for (int i = 0; i < 1000; ++i) {
+        given.emplace_back(paths[i], i);
+        model[paths[i]] = static_cast<std::uint64_t>(i);
+    }
+    FolderSpaces spaces(given);
+    const auto matches = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(spaces.size(), model.size());
+        for (const std::string& path : paths) {
+            const auto found = model.find(path);
+            EXPECT_EQ(spaces.find(path),
+                      found != model.end() ? std::optional(found->second) : std::nullopt)
+                << path;
+        }
+        std::vector<FolderSpaces::Space> same(model.begin(), model.end());
+        EXPECT_EQ(spaces, FolderSpaces(same));
+    };
+    // Forgotten: every tenth, one of them twice and one never kept.
+    std::vector<std::string_view> gone{paths[2500], paths[10]};
+    for (int i = 0; i < 1000; i += 10)
+        gone.push_back(paths[i]);
+    std::vector<std::uint64_t> taken = spaces.take(gone);
+    std::sort(taken.begin(), taken.end());
+    std::vector<std::uint64_t> expected;
+    for (int i = 0; i < 1000; i += 10) {
+        expected.push_back(static_cast<std::uint64_t>(i));
+        model.erase(paths[i]);
+    }
+    EXPECT_EQ(taken, expected);
+    matches("taken");
+    // A few new folders, forgotten and kept ones given new spaces.
+    const auto merge = [&](int first, int last, std::uint64_t space) {
+        std::vector<FolderSpaces::Space> theirs;
+        for (int i = first; i < last; ++i) {
+            theirs.emplace_back(paths[i], space);
+            model[paths[i]] = space;
+        }
+        spaces.merge(FolderSpaces(theirs));
+    };
+    merge(990, 1050, 7);
+    matches("a few new");
+    spaces.erase(paths[1020]);
+    model.erase(paths[1020]);
+    EXPECT_EQ(spaces.take({paths[1030]}), std::vector<std::uint64_t>{7});
+    model.erase(paths[1030]);
+    matches("new ones forgotten");
+    merge(1020, 1040, 9);
+    matches("forgotten new ones again");
+    merge(1050, 3000, 11);
+    matches("many new, the table grown");
 }

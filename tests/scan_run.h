@@ -72,6 +72,8 @@ inline void expect_same_with_readers(const std::string& root) {
         EXPECT_EQ(b.total_bytes, a.total_bytes) << readers;
         EXPECT_EQ(b.file_count, a.file_count) << readers;
         EXPECT_EQ(b.dir_disk_sizes, a.dir_disk_sizes) << readers;
+        EXPECT_EQ(b.dir_file_counts, a.dir_file_counts) << readers;
+        EXPECT_EQ(b.dir_categories, a.dir_categories) << readers;
         EXPECT_EQ(b.big_disk_bytes, a.big_disk_bytes) << readers;
         EXPECT_EQ(b.cat_disk_bytes, a.cat_disk_bytes) << readers;
         EXPECT_EQ(b.total_disk_bytes, a.total_disk_bytes) << readers;

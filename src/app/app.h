@@ -62,6 +62,8 @@ class JunkPage;
 class LargestFilesPage;
 class PathField;
 class ReleaseBadge;
+class FollowFlow;
+class RescanFlow;
 class ScanFlow;
 class SpaceMapPage;
 class StatsPage;
@@ -136,6 +138,13 @@ class App : public QMainWindow {
     std::function<std::string()> history_file = [this] {
         return history::history_path(environment_source());
     };
+
+    // Scans the folder `folder` of the shown scan again and puts its new
+    // totals into the result, the views keeping the user's place.
+    void rescan_folder(const std::string& folder);
+    // Follows the shown scan's folders and scans again those that change
+    // (`on`), or stops.
+    void follow_changes(bool on);
 
     // Folder tree tab.
     void _populate_tree();
@@ -315,6 +324,7 @@ class App : public QMainWindow {
     void filter_tab_changed();
     void bind_keys();
     void build_flows();
+    void build_rescan_flow();
     // The window back to a scan of this computer's own.
     void leave_saved_scan();
     // Opens a web or mail address; a failure is told in a box.
@@ -348,6 +358,8 @@ class App : public QMainWindow {
     std::unique_ptr<StatsPage> stats_page_;
     std::vector<Page*> pages_;  // by tab index
     std::unique_ptr<ScanFlow> scan_flow_;
+    std::unique_ptr<RescanFlow> rescan_flow_;
+    std::unique_ptr<FollowFlow> follow_flow_;
     std::unique_ptr<CleaningFlow> cleaning_flow_;
     std::unique_ptr<HistoryFlow> history_flow_;
     std::unique_ptr<ExportFlow> export_flow_;

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/flows/delete_flow.h"
 #include "app/flows/filter_flow.h"
+#include "app/flows/rescan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/tab_view.h"
 #include "app/pages/duplicates_page.h"
@@ -44,6 +45,7 @@ void App::_delete_selected() {
         // No scan replaces the result the removals are taken from, and no
         // second deletion starts, while one runs.
         [this](bool on) {
+            rescan_flow_->hold(on);
             const Btn::State state = on ? Btn::State::disabled : Btn::State::normal;
             scan_btn->configure(state);
             del_btn->configure(state);

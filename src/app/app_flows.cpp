@@ -1,13 +1,16 @@
 // The window's flows: building them with what they use, and the operations
 // the window answers for them.
+#include <QCheckBox>
 #include <QDateTime>
 
 #include "app/app.h"
 #include "app/flows/cleaning_flow.h"
 #include "app/flows/export_flow.h"
 #include "app/flows/filter_flow.h"
+#include "app/flows/follow_flow.h"
 #include "app/flows/history_flow.h"
 #include "app/flows/import_flow.h"
+#include "app/flows/rescan_flow.h"
 #include "app/flows/scan_flow.h"
 #include "app/kit/btn.h"
 #include "app/kit/path_field.h"
@@ -15,6 +18,7 @@
 #include "app/kit/view_kit.h"
 #include "app/pages/changes_page.h"
 #include "app/pages/stats_page.h"
+#include "app/pages/folder_tree_page.h"
 #include "app/panels/drive_panel.h"
 #include "app/panels/filter_bar.h"
 #include "app/shell/size_texts.h"
@@ -27,6 +31,7 @@ void App::build_flows() {
     filter_flow_ = std::make_unique<FilterFlow>(
         this, shell(), result,
         FilterFlow::Hooks{[this](std::optional<std::uint64_t> matched) { filter_shown(matched); }});
+    build_rescan_flow();
     const auto state_of = [](bool busy) {
         return busy ? Btn::State::disabled : Btn::State::normal;
     };
@@ -47,6 +52,8 @@ void App::build_flows() {
                                    filter_flow_->forget();
                                    filter_bar->clear();
                                    stats_page_->clear();
+                                   follow_flow_->stop();
+                                   rescan_flow_->drop();
                                    tell_pages([](Page& page) { page.clear(); });
                                    _info_cache.clear();
                                    history_flow_->scan_started();
@@ -56,6 +63,7 @@ void App::build_flows() {
                                    stats_page_->refresh();
                                    if (result && current_root)
                                        history_flow_->keep(*current_root, *result);
+                                   follow_changes(tree_page_->follow_box()->isChecked());
                                    // A rest of known size: a drive's root was reconciled.
                                    if (result && current_root && !result->unexplained.empty() &&
                                        result->unexplained.back().bytes)
@@ -102,7 +110,7 @@ void App::build_flows() {
     HistoryFlow::Hooks history_hooks{
         [this] { return history_file(); },
         [this](const std::vector<history::ScanSummary>& scans, bool readable) {
-            changes_page_->show_scans(scans, readable, history_flow_->kept_id());
+            changes_page_->show_scans(scans, readable, history_flow_->current_id());
         },
         [this](const history::ScansCompared& compared) { changes_page_->show_changes(compared); },
         [this](bool done) { changes_page_->history_cleared(done); }};
@@ -124,6 +132,8 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
         date = QDateTime::fromSecsSinceEpoch(*scan.timestamp).toString("yyyy-MM-dd HH:mm");
     }
     const std::string name = paths::display_name(paths::native_style, file);
+    follow_flow_->stop();
+    rescan_flow_->drop();
     tell_pages([](Page& page) { page.clear(); });
     _info_cache.clear();
     _clear_details();

@@ -38,7 +38,9 @@ PageHooks App::page_hooks() {
                              _delete_selected();
                      },
                      [this](const std::string& path) { _show_details_for(path); },
-                     [this](scan::SizeKind kind) { choose_size_kind(kind); }};
+                     [this](scan::SizeKind kind) { choose_size_kind(kind); },
+                     [this](const std::string& folder) { rescan_folder(folder); },
+                     [this](bool on) { follow_changes(on); }};
 }
 
 QWidget* App::_tab_frame(const QString& title) {

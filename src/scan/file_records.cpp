@@ -1,6 +1,8 @@
 #include "scan/file_records.h"
 
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "core/paths.h"
 
@@ -52,6 +54,69 @@ void FileRecords::shrink() {
     folder_starts_.shrink_to_fit();
     folder_parents_.shrink_to_fit();
     folder_names_.shrink_to_fit();
+}
+
+void FileRecords::replace_folder(std::string_view path, const FileRecords* fresh) {
+    if (folder_parents_.empty())
+        return;
+    // The folder's names below the root, each found among its parent's
+    // folders, and added where it was not there (a rescan of a new folder).
+    const std::string_view root = folder_name(0);
+    if (!path.starts_with(root))
+        return;
+    std::string_view rest = path.substr(root.size());
+    if (!rest.empty() && !root.ends_with(separator_)) {
+        if (rest.front() != separator_)
+            return;
+        rest.remove_prefix(1);
+    }
+    std::uint32_t target = 0;
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find(separator_);
+        const std::string_view name = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        std::uint32_t found = NO_PARENT;
+        for (std::uint32_t i = target + 1; i < folder_parents_.size() && found == NO_PARENT; ++i) {
+            if (folder_parents_[i] == target && folder_name(i) == name)
+                found = i;
+        }
+        target = found != NO_PARENT ? found : add_folder(name, target);
+    }
+    // Parents come before their folders, so one pass finds all inside it.
+    std::vector<char> inside(folder_parents_.size(), 0);
+    inside[target] = 1;
+    // Kept by copies of their names: adding folders moves the names' text.
+    std::map<std::pair<std::uint32_t, std::string>, std::uint32_t> kept;
+    for (std::uint32_t i = target + 1; i < folder_parents_.size(); ++i) {
+        if (folder_parents_[i] != NO_PARENT && inside[folder_parents_[i]]) {
+            inside[i] = 1;
+            kept.emplace(std::pair(folder_parents_[i], std::string(folder_name(i))), i);
+        }
+    }
+    for (File& file : files_) {
+        if (inside[file.folder])
+            file.gone = 1;
+    }
+    if (!fresh || fresh->folder_parents_.empty())
+        return;
+    std::vector<std::uint32_t> place(fresh->folder_parents_.size());
+    place[0] = target;
+    for (std::uint32_t j = 1; j < fresh->folder_parents_.size(); ++j) {
+        const std::uint32_t parent = place[fresh->folder_parents_[j]];
+        const auto before = kept.find(std::pair(parent, std::string(fresh->folder_name(j))));
+        place[j] =
+            before != kept.end() ? before->second : add_folder(fresh->folder_name(j), parent);
+    }
+    std::vector<std::uint16_t> category(fresh->categories_.size());
+    for (std::size_t c = 0; c < category.size(); ++c)
+        category[c] = category_place(fresh->categories_[c]);
+    for (std::size_t i = 0; i < fresh->files_.size(); ++i) {
+        const File& file = fresh->files_[i];
+        add_file(fresh->name(i), file.bytes, file.disk,
+                 file.has_time ? std::optional(file.modified) : std::nullopt, place[file.folder],
+                 category[file.category]);
+        files_.back().gone = file.gone;
+    }
 }
 
 std::string_view FileRecords::name(std::size_t i) const {

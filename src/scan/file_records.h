@@ -46,6 +46,12 @@ class FileRecords {
                   std::uint16_t category);
     // Gives back what growing left unused.
     void shrink();
+    // Puts `fresh`, a new scan of the folder `path` (named as these records
+    // name it), in place of what these records held of it: the files inside
+    // it are marked gone and `fresh`'s are added under it, in folders kept
+    // where they were there before. Without `fresh` the folder is gone and
+    // only its files are marked.
+    void replace_folder(std::string_view path, const FileRecords* fresh);
 
     std::size_t size() const {
         return files_.size();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace dustora::scan {
 
@@ -23,52 +24,86 @@ std::uint64_t fnv1a(std::string_view text) {
     return h;
 }
 
+std::uint64_t storable(std::uint64_t bytes) {
+    return bytes == forgotten ? forgotten - 1 : bytes;
+}
+
+// Slots for `count` folders, seven tenths full at most.
+std::size_t slots_for(std::size_t count) {
+    return count + count * 3 / 7 + 16;
+}
+
 }  // namespace
 
 FolderSpaces::Entry FolderSpaces::key_of(std::string_view path) {
-    return {std::hash<std::string_view>{}(path), fnv1a(path), 0};
+    Entry e{std::hash<std::string_view>{}(path), fnv1a(path), 0};
+    if (vacant(e))
+        e.low = 1;  // the mark of an empty slot is no path's
+    return e;
 }
 
 FolderSpaces::FolderSpaces(const std::vector<Space>& spaces) {
-    add_all(spaces.data(), spaces.data() + spaces.size());
-}
-
-FolderSpaces::FolderSpaces(std::initializer_list<Space> spaces) {
-    add_all(spaces.begin(), spaces.end());
-}
-
-void FolderSpaces::add_all(const Space* begin, const Space* end) {
-    entries_.reserve(static_cast<std::size_t>(end - begin));
-    for (const Space* space = begin; space != end; ++space) {
-        Entry e = key_of(space->first);
-        e.bytes = space->second == forgotten ? forgotten - 1 : space->second;
-        entries_.push_back(e);
-    }
-    std::stable_sort(entries_.begin(), entries_.end(), before);
+    // With a sixteenth to spare: a folder scanned again grows a little,
+    // without the whole table built anew.
+    slots_.resize(slots_for(spaces.size() + spaces.size() / 16));
     // A path given twice keeps its last space, as assigning to a map would.
-    std::vector<Entry> unique;
-    unique.reserve(entries_.size());
-    for (const Entry& e : entries_) {
-        if (!unique.empty() && unique.back().high == e.high && unique.back().low == e.low)
-            unique.back() = e;
-        else
-            unique.push_back(e);
+    for (const Space& space : spaces) {
+        Entry e = key_of(space.first);
+        e.bytes = storable(space.second);
+        put(e);
     }
-    entries_ = std::move(unique);
-    kept_ = entries_.size();
+}
+
+FolderSpaces::FolderSpaces(std::initializer_list<Space> spaces)
+    : FolderSpaces(std::vector<Space>(spaces)) {}
+
+std::size_t FolderSpaces::place(const Entry& key) const {
+    // The digest's low half picks the slot: multiplied into the table's
+    // size, so any size spreads it evenly.
+    std::size_t i =
+        static_cast<std::size_t>((static_cast<unsigned __int128>(key.low) * slots_.size()) >> 64);
+    while (!vacant(slots_[i]) && !same(slots_[i], key))
+        i = i + 1 == slots_.size() ? 0 : i + 1;
+    return i;
 }
 
 const FolderSpaces::Entry* FolderSpaces::entry(std::string_view path) const {
-    const Entry key = key_of(path);
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, before);
-    if (found == entries_.end() || found->high != key.high || found->low != key.low ||
-        found->bytes == forgotten)
+    if (slots_.empty())
         return nullptr;
-    return &*found;
+    const Entry& e = slots_[place(key_of(path))];
+    return vacant(e) || e.bytes == forgotten ? nullptr : &e;
 }
 
 FolderSpaces::Entry* FolderSpaces::entry(std::string_view path) {
     return const_cast<Entry*>(std::as_const(*this).entry(path));
+}
+
+void FolderSpaces::put(const Entry& e, const std::function<void(std::uint64_t)>& replaced) {
+    // Room for one more always stays, so every probe meets an empty slot.
+    if (10 * (used_ + 1) > 7 * slots_.size())
+        rebuild(kept_ + 1);
+    Entry& slot = slots_[place(e)];
+    if (vacant(slot)) {
+        ++used_;
+        ++kept_;
+    } else if (slot.bytes == forgotten) {
+        ++kept_;
+    } else if (replaced) {
+        replaced(slot.bytes);
+    }
+    slot = e;
+}
+
+void FolderSpaces::rebuild(std::size_t count) {
+    // Half as many again: room to grow without doubling the table.
+    std::vector<Entry> old =
+        std::exchange(slots_, std::vector<Entry>(slots_for(count + count / 2)));
+    used_ = 0;
+    kept_ = 0;
+    for (const Entry& e : old) {
+        if (!vacant(e) && e.bytes != forgotten)
+            put(e);
+    }
 }
 
 std::optional<std::uint64_t> FolderSpaces::find(std::string_view path) const {
@@ -95,28 +130,8 @@ bool FolderSpaces::set(std::string_view path, std::uint64_t bytes) {
     Entry* e = entry(path);
     if (!e)
         return false;
-    e->bytes = bytes == forgotten ? forgotten - 1 : bytes;
+    e->bytes = storable(bytes);
     return true;
-}
-
-void FolderSpaces::merge(const FolderSpaces& other) {
-    // Both lists are sorted by digest: one pass, the other's entry first.
-    std::vector<Entry> merged;
-    merged.reserve(entries_.size() + other.entries_.size());
-    auto mine = entries_.begin();
-    for (const Entry& theirs : other.entries_) {
-        if (theirs.bytes == forgotten)
-            continue;
-        while (mine != entries_.end() && before(*mine, theirs))
-            merged.push_back(*mine++);
-        if (mine != entries_.end() && !before(theirs, *mine))
-            ++mine;  // the same folder: theirs replaces it
-        merged.push_back(theirs);
-    }
-    merged.insert(merged.end(), mine, entries_.end());
-    entries_ = std::move(merged);
-    kept_ = static_cast<std::size_t>(std::count_if(
-        entries_.begin(), entries_.end(), [](const Entry& e) { return e.bytes != forgotten; }));
 }
 
 void FolderSpaces::erase(std::string_view path) {
@@ -126,19 +141,52 @@ void FolderSpaces::erase(std::string_view path) {
     }
 }
 
+std::vector<std::uint64_t> FolderSpaces::take(const std::vector<std::string_view>& paths) {
+    std::vector<std::uint64_t> taken;
+    for (const std::string_view path : paths) {
+        if (Entry* e = entry(path)) {
+            taken.push_back(std::exchange(e->bytes, forgotten));
+            --kept_;
+        }
+    }
+    return taken;
+}
+
+void FolderSpaces::merge(const FolderSpaces& other,
+                         const std::function<std::uint64_t(std::uint64_t)>& space_of,
+                         const std::function<void(std::uint64_t)>& replaced) {
+    for (Entry theirs : other.slots_) {
+        if (vacant(theirs) || theirs.bytes == forgotten)
+            continue;
+        if (space_of)
+            theirs.bytes = storable(space_of(theirs.bytes));
+        put(theirs, replaced);
+    }
+}
+
+void FolderSpaces::rewrite(const std::function<std::uint64_t(std::uint64_t)>& space_of) {
+    for (Entry& e : slots_) {
+        if (!vacant(e) && e.bytes != forgotten)
+            e.bytes = storable(space_of(e.bytes));
+    }
+}
+
+void FolderSpaces::for_each(const std::function<void(std::uint64_t)>& each) const {
+    for (const Entry& e : slots_) {
+        if (!vacant(e) && e.bytes != forgotten)
+            each(e.bytes);
+    }
+}
+
 bool FolderSpaces::operator==(const FolderSpaces& other) const {
-    const auto kept = [](const std::vector<Entry>& entries) {
-        std::vector<Entry> out;
-        std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
-                     [](const Entry& e) { return e.bytes != forgotten; });
-        return out;
-    };
-    const std::vector<Entry> mine = kept(entries_);
-    const std::vector<Entry> theirs = kept(other.entries_);
-    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
-                      [](const Entry& a, const Entry& b) {
-                          return a.high == b.high && a.low == b.low && a.bytes == b.bytes;
-                      });
+    if (kept_ != other.kept_)
+        return false;
+    return std::all_of(slots_.begin(), slots_.end(), [&](const Entry& e) {
+        if (vacant(e) || e.bytes == forgotten)
+            return true;
+        const Entry& theirs = other.slots_[other.place(e)];
+        return !vacant(theirs) && theirs.bytes == e.bytes;
+    });
 }
 
 }  // namespace dustora::scan

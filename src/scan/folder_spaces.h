@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -9,10 +10,12 @@
 
 namespace dustora::scan {
 
-// The space on disk of every visited folder, by its path. The result keeps
-// each path's text once, in its folder totals; here a path is known by a
-// 128-bit digest of it, so a folder costs 24 bytes and no second copy of
-// its path.
+// A number for every visited folder (its space on disk, say), by its path.
+// The result keeps each path's text once, in its folder totals; here a path
+// is known by a 128-bit digest of it, in an open hash table kept at most
+// seven tenths full, so a folder costs about 36 bytes and no second copy of
+// its path, and finding, changing or adding one costs the same however many
+// there are.
 class FolderSpaces {
   public:
     using Space = std::pair<std::string_view, std::uint64_t>;
@@ -32,8 +35,17 @@ class FolderSpaces {
     bool set(std::string_view path, std::uint64_t bytes);
     // Forgets a folder.
     void erase(std::string_view path);
-    // Takes in every folder of `other`, its space replacing a kept one's.
-    void merge(const FolderSpaces& other);
+    // Forgets each of `paths` and gives the spaces of those that were kept.
+    std::vector<std::uint64_t> take(const std::vector<std::string_view>& paths);
+    // Takes in every folder of `other`, its space (or what `space_of` makes
+    // of it) replacing a kept one's, which `replaced` is given.
+    void merge(const FolderSpaces& other,
+               const std::function<std::uint64_t(std::uint64_t)>& space_of = nullptr,
+               const std::function<void(std::uint64_t)>& replaced = nullptr);
+    // Gives every kept folder what `space_of` makes of its space.
+    void rewrite(const std::function<std::uint64_t(std::uint64_t)>& space_of);
+    // Calls `each` with the space of every kept folder.
+    void for_each(const std::function<void(std::uint64_t)>& each) const;
 
     std::size_t size() const { return kept_; }
     bool empty() const { return kept_ == 0; }
@@ -41,22 +53,31 @@ class FolderSpaces {
     bool operator==(const FolderSpaces& other) const;
 
   private:
+    // A slot of the table; both halves of the digest 0 marks an empty one.
     struct Entry {
         std::uint64_t high = 0;
         std::uint64_t low = 0;
         std::uint64_t bytes = 0;
     };
     static Entry key_of(std::string_view path);
-    static bool before(const Entry& a, const Entry& b) {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    }
-    void add_all(const Space* begin, const Space* end);
-    Entry* entry(std::string_view path);
+    static bool same(const Entry& a, const Entry& b) { return a.high == b.high && a.low == b.low; }
+    static bool vacant(const Entry& e) { return e.high == 0 && e.low == 0; }
+    // The slot holding `key`, a forgotten one included; else the empty slot
+    // where it would go.
+    std::size_t place(const Entry& key) const;
     const Entry* entry(std::string_view path) const;
+    Entry* entry(std::string_view path);
+    // Gives `e` its space, kept or forgotten or new; `replaced` gets a kept
+    // one's old space.
+    void put(const Entry& e, const std::function<void(std::uint64_t)>& replaced = nullptr);
+    // A table with room for `count` kept folders, the forgotten ones left out.
+    void rebuild(std::size_t count);
 
-    // Sorted by digest. A forgotten folder stays as a mark, so forgetting
-    // moves nothing.
-    std::vector<Entry> entries_;
+    // Linear probing from the slot the digest names. A forgotten folder
+    // keeps its slot, marked, so that forgetting moves nothing and the
+    // folders after it are still found; rebuilding drops the marks.
+    std::vector<Entry> slots_;
+    std::size_t used_ = 0;  // slots holding a digest, the forgotten included
     std::size_t kept_ = 0;
 };
 

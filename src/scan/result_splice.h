@@ -15,9 +15,9 @@ namespace dustora::scan {
 // everything inside it leave the result and the totals above fall.
 //
 // `folder` is named as the result names it, and `fresh` names its paths the
-// same way (a scan of that path). The file count and the category totals are
-// left as they were: the result keeps them for the whole root only, so what
-// the folder held before is not known to take it out.
+// same way (a scan of that path). The file count and the category totals
+// follow too when the result keeps them folder by folder, as a walk does; a
+// result without those records (a saved scan) keeps its whole-root ones.
 void splice_folder(ScanResult& result, const std::string& folder, const ScanResult* fresh,
                    paths::Style style = paths::native_style);
 

@@ -129,7 +129,11 @@ void subtract_removed_sizes(ScanResult& result, const std::vector<SizedPath>& re
     }
     auto& sizes = result.dir_sizes;
     lower_totals(
-        removed, style, [&](const std::string& path) { sizes.erase(path); },
+        removed, style,
+        [&](const std::string& path) {
+            result.folder_order.erase(path);
+            sizes.erase(path);
+        },
         [&](const std::string& path, std::uint64_t size) {
             const auto found = sizes.find(path);
             if (found == sizes.end())

@@ -90,6 +90,15 @@ struct SharedName {
     static constexpr std::uint64_t NO_RECORD = UINT64_MAX;
 };
 
+// A category's bytes among one folder's own files. Kept in walk order of the
+// folders, so a folder's are found by a binary search.
+struct OwnCategory {
+    std::uint32_t folder = 0;
+    std::uint32_t category = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t disk = 0;
+};
+
 // Takes back the space on disk of every name of a file after its first,
 // from its folder's and its category's totals. Folders are numbered in walk
 // order, so the first name is the one met first; two names in one folder
@@ -98,7 +107,8 @@ struct SharedName {
 // Returns the space the later names took off.
 std::uint64_t count_each_file_once(std::deque<SharedName>& names,
                                    std::vector<std::uint64_t>& disk_totals,
-                                   CategoryBytes& cat_disk_bytes, FileRecords& records) {
+                                   CategoryBytes& cat_disk_bytes, FileRecords& records,
+                                   std::vector<OwnCategory>& own_categories) {
     std::sort(names.begin(), names.end(), [](const SharedName& a, const SharedName& b) {
         return std::tie(a.id, a.folder, a.category) < std::tie(b.id, b.folder, b.category);
     });
@@ -110,6 +120,12 @@ std::uint64_t count_each_file_once(std::deque<SharedName>& names,
         cat_disk_bytes[names[i].category].second -= names[i].disk;
         if (names[i].record != SharedName::NO_RECORD)
             records.file(names[i].record).disk = 0;
+        auto own = std::lower_bound(
+            own_categories.begin(), own_categories.end(), names[i].folder,
+            [](const OwnCategory& c, std::uint32_t folder) { return c.folder < folder; });
+        while (own->category != names[i].category)
+            ++own;
+        own->disk -= names[i].disk;
         shared += names[i].disk;
     }
     return shared;
@@ -146,6 +162,8 @@ void ScanEngine::_scan(const std::string& path) {
     std::vector<std::size_t> parents;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> disk_totals;
+    std::vector<std::uint64_t> counts;
+    std::vector<OwnCategory> own_categories;
     // Names of files that may have several: only the first counts on disk.
     std::deque<SharedName> shared_names;
     // A folder's categories' places in cat_bytes.
@@ -176,6 +194,7 @@ void ScanEngine::_scan(const std::string& path) {
                                                ? FileRecords::NO_PARENT
                                                : static_cast<std::uint32_t>(parent));
         }
+        counts.push_back(tally.open ? tally.files : 0);
         if (!tally.open) {
             unreadable.push_back({path_of(*node), tally.failure});
             continue;
@@ -186,6 +205,8 @@ void ScanEngine::_scan(const std::string& path) {
         for (const FolderTally::Category& category : tally.categories) {
             places.push_back(static_cast<std::uint32_t>(
                 add_category_bytes(category.key, category.bytes, category.disk)));
+            own_categories.push_back(
+                {static_cast<std::uint32_t>(index), places.back(), category.bytes, category.disk});
         }
         const std::uint64_t first_record = records.size();
         if (keep_records)
@@ -220,11 +241,13 @@ void ScanEngine::_scan(const std::string& path) {
     if (stopped())
         return;
 
-    shared_disk_bytes = count_each_file_once(shared_names, disk_totals, cat_disk_bytes, records);
+    shared_disk_bytes = count_each_file_once(shared_names, disk_totals, cat_disk_bytes, records,
+                                             own_categories);
     records.shrink();
     for (std::size_t i = visited.size(); i-- > 1;) {
         totals[parents[i]] += totals[i];
         disk_totals[parents[i]] += disk_totals[i];
+        counts[parents[i]] += counts[i];
     }
     total_disk_bytes = disk_totals.empty() ? 0 : disk_totals.front();
     if (folder_keys == FolderKeys::tree) {
@@ -248,8 +271,23 @@ void ScanEngine::_scan(const std::string& path) {
         for (std::size_t i = 0; i < visited.size(); ++i)
             spaces.emplace_back(paths[i], disk_totals[i]);
         dir_disk_sizes = FolderSpaces(spaces);
+        for (std::size_t i = 0; i < visited.size(); ++i)
+            spaces[i].second = counts[i];
+        dir_file_counts = FolderSpaces(spaces);
     }
-    dir_sizes.reserve(visited.size());
+    {
+        std::vector<std::string> keys;
+        for (const auto& [key, bytes] : cat_bytes)
+            keys.push_back(key);
+        std::vector<FolderCategories::Own> own;
+        own.reserve(own_categories.size());
+        for (const OwnCategory& c : own_categories)
+            own.push_back({paths[c.folder], c.category, c.bytes, c.disk});
+        dir_categories = FolderCategories(std::move(keys), own);
+    }
+    // A sixteenth to spare, as in FolderSpaces: a folder scanned again may
+    // grow a little without every folder rehashed.
+    dir_sizes.reserve(visited.size() + visited.size() / 16);
     for (std::size_t i = 0; i < visited.size(); ++i)
         dir_sizes.emplace(std::move(paths[i]), totals[i]);
 }
@@ -274,6 +312,8 @@ void ScanEngine::run() {
         result.file_count = file_count;
         result.cat_bytes = std::move(cat_bytes);
         result.dir_disk_sizes = std::move(dir_disk_sizes);
+        result.dir_file_counts = std::move(dir_file_counts);
+        result.dir_categories = std::move(dir_categories);
         result.big_disk_bytes = std::move(big_disk_bytes);
         result.total_disk_bytes = total_disk_bytes;
         result.cat_disk_bytes = std::move(cat_disk_bytes);
@@ -281,8 +321,9 @@ void ScanEngine::run() {
         result.cloud_folders = std::move(cloud_folders);
         result.shared_disk_bytes = shared_disk_bytes;
         result.records = std::move(records);
-        result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
-                                       read_system_reports(root_path));
+        if (account_volume)
+            result.unexplained = reconcile(result, root_path, platform::volume_facts(root_path),
+                                           read_system_reports(root_path));
         q->post(ScanDone{std::move(result)});
     } catch (const std::exception& e) {
         q->post(ScanError{platform::exception_text(e)});

@@ -62,11 +62,16 @@ class ScanEngine : public WorkerControl {
     CategoryBytes cat_bytes;
     std::uint64_t total_disk_bytes = 0;
     FolderSpaces dir_disk_sizes;
+    FolderSpaces dir_file_counts;
+    FolderCategories dir_categories;
     std::vector<std::uint64_t> big_disk_bytes;  // in the order of big_files
     CategoryBytes cat_disk_bytes;
     std::vector<Unreadable> unreadable;
     std::vector<std::string> cloud_folders;
     FolderKeys folder_keys = FolderKeys::paths;
+    // Whether the result explains the volume's used space; not for a folder
+    // of a finished scan scanned again, whose volume the first scan explained.
+    bool account_volume = true;
     FolderTree folder_tree;  // with FolderKeys::tree, once run() has returned
     std::uint64_t shared_disk_bytes = 0;
     // Where the listings come from: the system's when none.

@@ -10,6 +10,8 @@
 #include "core/paths.h"
 #include "platform/listing.h"
 #include "scan/file_records.h"
+#include "scan/folder_categories.h"
+#include "scan/folder_order.h"
 #include "scan/folder_spaces.h"
 #include "scan/unexplained_part.h"
 
@@ -39,8 +41,16 @@ struct ScanResult {
     std::vector<SizedPath> big_files;  // the largest files, largest first, ties in walk order
     std::uint64_t total_bytes = 0;
     std::uint64_t file_count = 0;
-    CategoryBytes cat_bytes;                    // keys in order of first occurrence in the walk
-    FolderSpaces dir_disk_sizes;                // every visited folder's
+    CategoryBytes cat_bytes;      // keys in order of first occurrence in the walk
+    FolderSpaces dir_disk_sizes;  // every visited folder's
+    // Every visited folder's files, those of its subfolders included, and
+    // the categories of its own files: what a folder held can be taken out
+    // when it is scanned again. Empty where the result was not walked here.
+    FolderSpaces dir_file_counts;
+    FolderCategories dir_categories;
+    // dir_sizes' paths in byte order, built when a folder is first scanned
+    // again, so that no scan pays for it.
+    FolderOrder folder_order;
     std::vector<std::uint64_t> big_disk_bytes;  // each big file's, in the order of big_files
     std::uint64_t total_disk_bytes = 0;
     CategoryBytes cat_disk_bytes;        // keys in the order of cat_bytes

@@ -169,3 +169,23 @@ TEST(Changes, AScanThatCannotBeKeptStillShowsAndSaysWhy) {
     ASSERT_TRUE(w.app.result.has_value());
     EXPECT_GT(w.app.tree->topLevelItemCount(), 0);
 }
+
+// After a folder was scanned again, the scan's own kept scan is offered and
+// compared with the result as it stands, without a new scan.
+TEST(Changes, TheLiveResultIsComparedWithTheLastKeptScan) {
+    FixtureTree t;
+    t.file("films/trip.mkv", 6 * MiB);
+    t.file("docs/report.pdf", 1 * MiB);
+    TestWindow w;
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header_of(w.app)->text().startsWith("لا يوجد"); }, 10000))
+        << "only the scan's own kept scan, which is the result";
+    t.file("films/wedding.mkv", 8 * MiB);
+    w.app.rescan_folder(t.path("films"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_of(w.app)->topLevelItemCount() > 0; }, 10000))
+        << header_of(w.app)->text().toStdString();
+    EXPECT_EQ(rows(w.app, t.root()), (std::vector<std::string>{"مجلد نما .", "مجلد نما films",
+                                                               "ملف جديد films/wedding.mkv"}));
+    EXPECT_EQ(named<QComboBox>(w.app, "قارن مع")->count(), 1) << "the kept scan is offered";
+}

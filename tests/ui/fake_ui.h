@@ -174,6 +174,9 @@ struct TestWindow {
     static FakeUi* with_settings(std::map<QString, QString> settings) {
         auto* ui = new FakeUi;
         ui->settings = std::move(settings);
+        // The disk's changes are followed only where a test asks: elsewhere
+        // a test's own changes would be scanned again under it.
+        ui->settings.try_emplace("tree/follow_changes", "off");
         return ui;
     }
 };

@@ -50,6 +50,8 @@ QString HistoryFlow::not_kept_text(history::SaveFailure failure) {
 void HistoryFlow::scan_started() {
     started_ = now();
     kept_id_.reset();
+    live_ = false;
+    listed_.clear();
 }
 
 void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
@@ -76,6 +78,8 @@ void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
                  return Polling::go_on;
              },
              [this](const history::ScansListed& listed) {
+                 listed_ = listed.scans;
+                 readable_ = listed.readable;
                  hooks_.listed(listed.scans, listed.readable);
                  return Polling::done;
              },
@@ -105,17 +109,25 @@ void HistoryFlow::keep(const std::string& root, const scan::ScanResult& result) 
 
 void HistoryFlow::compare(std::int64_t id, const std::string& root,
                           const scan::ScanResult& result) {
-    // The result is copied for the worker only when its scan was not kept.
-    auto current = kept_id_
-                       ? nullptr
-                       : std::make_shared<const scan::ScanResult>(scan::without_records(result));
-    run(comparing_, [id, kept = kept_id_, root, current = std::move(current), started = started_,
+    // The result is copied for the worker only when no kept scan is it.
+    const std::optional<std::int64_t> kept = current_id();
+    auto current =
+        kept ? nullptr : std::make_shared<const scan::ScanResult>(scan::without_records(result));
+    run(comparing_, [id, kept, root, current = std::move(current), started = started_,
                      finished = finished_](history::HistoryQueue& queue, const std::string& path) {
         history::compare_scans(queue, path, id, kept,
                                current ? std::make_shared<const history::SavedScan>(
                                              history::as_saved(root, *current, started, finished))
                                        : nullptr);
     });
+}
+
+void HistoryFlow::result_changed() {
+    if (live_)
+        return;
+    live_ = true;
+    if (!listed_.empty())
+        hooks_.listed(listed_, readable_);
 }
 
 void HistoryFlow::clear() {

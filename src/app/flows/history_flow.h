@@ -41,6 +41,13 @@ class HistoryFlow {
     void clear();
     // The id the last finished scan was kept under, if it was.
     std::optional<std::int64_t> kept_id() const { return kept_id_; }
+    // The kept scan that is the result as it stands: the last finished
+    // scan's, until a folder of it was scanned again.
+    std::optional<std::int64_t> current_id() const { return live_ ? std::nullopt : kept_id_; }
+    // A folder of the result was scanned again: a comparison takes the
+    // result as it is now, which the scan's own kept scan may be compared
+    // with; the root's scans are offered again with it.
+    void result_changed();
 
     // The status line's words when a scan could not be kept.
     static QString not_kept_text(history::SaveFailure failure);
@@ -58,6 +65,10 @@ class HistoryFlow {
     std::int64_t started_ = 0;
     std::int64_t finished_ = 0;
     std::optional<std::int64_t> kept_id_;
+    bool live_ = false;  // the result changed since it was kept
+    // The root's scans as last listed, to offer again.
+    std::vector<history::ScanSummary> listed_;
+    bool readable_ = true;
     std::shared_ptr<history::HistoryQueue> listing_;
     std::shared_ptr<history::HistoryQueue> comparing_;
 };

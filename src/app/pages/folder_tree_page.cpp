@@ -1,6 +1,8 @@
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@ namespace {
 
 enum TreeColumn { name_column, size_column, pct_column };
 constexpr const char* placeholder_text = "...";
+const QString follow_setting = "tree/follow_changes";
 const std::vector<Qt::Alignment> alignments{cell_start, cell_end, cell_start};
 
 }  // namespace
@@ -55,6 +58,17 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
         place(row, mark, {.left = 6, .right = 6});
     }
     row->addStretch(1);
+    follow_box_ = new QCheckBox("تابع التغييرات", bar);
+    follow_box_->setFont(ui_font(10));
+    follow_box_->setChecked(shell.ui.remembered(follow_setting) != "off");
+    press_on_enter(follow_box_);
+    place(row, follow_box_, {.left = 10, .right = 10});
+    QObject::connect(follow_box_, &QCheckBox::toggled, follow_box_,
+                     [ui = &shell.ui, follow = hooks.follow](bool on) {
+                         ui->remember(follow_setting, on ? "on" : "off");
+                         if (follow)
+                             follow(on);
+                     });
 
     tree_ = _scrolled(frame);
     tree_->setAccessibleName("شجرة المجلدات");
@@ -67,6 +81,7 @@ FolderTreePage::FolderTreePage(QWidget* frame, const Shell& shell, PageHooks hoo
                      [this](QTreeWidgetItem* item) { expand(item); });
     wire_view(
         tree_, hooks, [this] { return details_path(); }, EnterKey::toggles);
+    add_rescan_action(frame, tree_, hooks, [this] { return chosen_folder(); });
 }
 
 std::vector<RowItem> FolderTreePage::selected_items() const {
@@ -265,6 +280,21 @@ void FolderTreePage::sizes_changed() {
 
 void FolderTreePage::size_kind_changed() {
     kind_choice_->show_kind(kind_);
+    // Sorted anew, the selected row is brought into view.
+    refill_keeping_place(false);
+}
+
+void FolderTreePage::result_spliced() {
+    refill_keeping_place(true);
+}
+
+std::optional<std::string> FolderTreePage::chosen_folder() const {
+    if (const auto found = nodes_.find(tree_->currentItem()); found != nodes_.end())
+        return found->second;
+    return root_;
+}
+
+void FolderTreePage::refill_keeping_place(bool keep_scroll) {
     // The opened folders in tree order, so each is opened after its parent.
     std::vector<std::string> opened;
     for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
@@ -273,15 +303,24 @@ void FolderTreePage::size_kind_changed() {
             opened.push_back(found->second);
     }
     const std::optional<std::string> selected = details_path();
+    const int scrolled = tree_->verticalScrollBar()->value();
     populate();
     for (const std::string& path : opened) {
         if (QTreeWidgetItem* row = row_of(path))
             row->setExpanded(true);
     }
-    if (QTreeWidgetItem* row = selected ? row_of(*selected) : nullptr) {
-        tree_->setCurrentItem(row);
-        tree_->scrollToItem(row);
+    // The selected folder, or the nearest one above it still shown.
+    QTreeWidgetItem* row = nullptr;
+    for (std::optional<std::string> at = selected; at && !(row = row_of(*at));) {
+        std::string up = paths::native::parent(*at);
+        at = up != *at ? std::optional(std::move(up)) : std::nullopt;
     }
+    if (row != nullptr)
+        tree_->setCurrentItem(row);
+    if (keep_scroll)
+        tree_->verticalScrollBar()->setValue(scrolled);
+    else if (row != nullptr)
+        tree_->scrollToItem(row);
 }
 
 void FolderTreePage::reveal(const std::string& path) {

@@ -10,6 +10,7 @@
 #include "scan/scan_result.h"
 #include "scan/size_kind.h"
 
+class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -54,8 +55,20 @@ class FolderTreePage : public Page {
     // Sorts the tree anew by the other size; the opened folders stay open
     // and the selection stays.
     void size_kind_changed() override;
+    // Fills the tree anew from the changed result; the opened folders still
+    // there stay open, the selection and the scroll position stay (a folder
+    // gone passes the selection to the nearest folder above it).
+    void result_spliced() override;
+    // The folder a rescan is asked for: the selected row's, else the root.
+    std::optional<std::string> chosen_folder() const;
+    // The switch "follow the changes", on unless the user turned it off.
+    QCheckBox* follow_box() const { return follow_box_; }
 
   private:
+    // Fills the tree anew, then opens again the folders that were open and
+    // selects again the selected one; the view scrolls back to where it
+    // was (`keep_scroll`), else to the selection.
+    void refill_keeping_place(bool keep_scroll);
     // A folder's total by the chosen size; nothing for one the scan did not count.
     std::optional<std::uint64_t> total_of(const std::string& path) const;
     QTreeWidgetItem* row_of(const std::string& path) const;
@@ -76,6 +89,7 @@ class FolderTreePage : public Page {
     std::unordered_set<std::string> incomplete_;
     QTreeWidget* tree_;
     SizeKindChoice* kind_choice_;
+    QCheckBox* follow_box_;
 };
 
 }  // namespace dustora::app

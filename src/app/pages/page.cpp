@@ -1,5 +1,6 @@
 #include "app/pages/page.h"
 
+#include <QAction>
 #include <QTreeWidget>
 
 #include "app/kit/view_kit.h"
@@ -23,6 +24,21 @@ void wire_view(QTreeWidget* view, const PageHooks& hooks,
     else if (enter == EnterKey::toggles)
         on_enter = [view] { toggle_current_row(view); };
     bind_list_keys(view, std::move(on_enter), hooks.remove);
+}
+
+void add_rescan_action(QWidget* page, QWidget* view, const PageHooks& hooks,
+                       std::function<std::optional<std::string>()> chosen) {
+    auto* again = new QAction("افحص هذا المجلد مجددا", page);
+    again->setShortcut(Qt::Key_F5);
+    again->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    page->addAction(again);
+    view->addAction(again);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    QObject::connect(again, &QAction::triggered, page,
+                     [rescan = hooks.rescan, chosen = std::move(chosen)] {
+                         if (const auto folder = chosen(); folder && rescan)
+                             rescan(*folder);
+                     });
 }
 
 }  // namespace dustora::app

@@ -8,6 +8,7 @@
 #include "scan/result_upkeep.h"
 
 class QTreeWidget;
+class QWidget;
 
 namespace dustora::app {
 
@@ -30,6 +31,10 @@ struct PageHooks {
     std::function<void(const std::string&)> show_details;
     // The user chose which size the pages count by.
     std::function<void(scan::SizeKind)> choose_size_kind;
+    // The user asked for the folder `path` to be scanned again.
+    std::function<void(const std::string&)> rescan = {};
+    // The user turned following the disk's changes on or off.
+    std::function<void(bool)> follow = {};
 };
 
 // What Enter does in a page's list.
@@ -45,6 +50,11 @@ enum class EnterKey {
 void wire_view(QTreeWidget* view, const PageHooks& hooks,
                std::function<std::optional<std::string>()> details_path,
                EnterKey enter = EnterKey::opens);
+
+// The action "scan this folder again" on `view`'s context menu and on F5
+// anywhere in `page`; `chosen` names the folder, nothing when there is none.
+void add_rescan_action(QWidget* page, QWidget* view, const PageHooks& hooks,
+                       std::function<std::optional<std::string>()> chosen);
 
 // A tab of the main area. It owns its widgets and the rows they show, and
 // answers for its own selection.
@@ -65,6 +75,11 @@ class Page {
     virtual void show_result() {}
     // The folder totals of the result changed after a deletion.
     virtual void sizes_changed() {}
+    // The result is about to change in place: nothing may point into it.
+    virtual void result_changing() {}
+    // A folder of the result was scanned again and its new totals put in:
+    // pages drawn from it follow, keeping the user's place.
+    virtual void result_spliced() { show_result(); }
     // The pages now count by the other size.
     virtual void size_kind_changed() {}
     // Deletes the selection by the page's own rules; false where the

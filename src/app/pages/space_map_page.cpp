@@ -119,6 +119,7 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
     view_->set_cushions(cushions);
     view_->set_animated(motion);
     column->addWidget(view_, 1);
+    add_rescan_action(frame, view_, hooks, [this] { return chosen_folder(); });
     legend_ = new LegendBar(frame, [this](std::optional<std::size_t> entry) {
         view_->set_highlight(entry && *entry < legend_keys_.size()
                                  ? std::optional(legend_keys_[*entry])
@@ -289,6 +290,25 @@ void SpaceMapPage::show_result() {
 
 void SpaceMapPage::sizes_changed() {
     shown_changed();
+}
+
+void SpaceMapPage::result_changing() {
+    view_->forget();
+}
+
+void SpaceMapPage::result_spliced() {
+    while (result_ && top_ && top_ != root_ && !result_->dir_sizes.contains(*top_))
+        top_ = paths::native::parent(*top_);
+    shown_changed();
+}
+
+std::optional<std::string> SpaceMapPage::chosen_folder() const {
+    const scan::MapTile* tile = view_->chosen();
+    if (tile && tile->kind == scan::MapTile::Kind::folder)
+        return std::string(tile->path);
+    if (tile && tile->kind == scan::MapTile::Kind::file)
+        return paths::native::parent(tile->path);
+    return top_;
 }
 
 }  // namespace dustora::app

@@ -54,6 +54,13 @@ class SpaceMapPage : public Page {
     void show_result() override;
     void sizes_changed() override;
     void size_kind_changed() override { sizes_changed(); }
+    void result_changing() override;
+    // The shown folder stays shown, or the nearest one above it when it is
+    // gone; the chosen tile stays chosen while it is still there.
+    void result_spliced() override;
+    // The folder a rescan is asked for: the chosen folder tile's, a chosen
+    // file's folder, else the folder shown.
+    std::optional<std::string> chosen_folder() const;
 
   private:
     void shown_changed();
