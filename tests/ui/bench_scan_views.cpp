@@ -165,7 +165,7 @@ void bench_map(const dustora::scan::ScanResult& result, const std::string& root,
             held = laid.capacity() * sizeof(dustora::scan::MapTile);
         });
         const qint64 again_ms = time_ms([&] { tiles = lay_out(screen).size(); });
-        dustora::app::SpaceMapView map(nullptr, {lay_out, {}, {}, {}, {}, {}, {}},
+        dustora::app::SpaceMapView map(nullptr, {lay_out, {}, {}, {}, {}, {}, {}, {}},
                                        [](double n) { return static_cast<int>(n); });
         map.setAttribute(Qt::WA_DontShowOnScreen);
         map.resize(w, h);

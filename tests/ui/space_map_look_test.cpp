@@ -56,6 +56,7 @@ struct Map {
                        {},
                        {},
                        {},
+                       {},
                        {}},
                       [](double n) { return static_cast<int>(n); }};
     Map() {

@@ -2,6 +2,7 @@
 // zoom and up; the keyboard and what a screen reader hears.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLayout>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "app/kit/legend_bar.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/trail_bar.h"
+#include "app/pages/space_map_access.h"
 #include "app/pages/space_map_view.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
@@ -97,9 +99,6 @@ TEST(SpaceMap, AClickShowsTheItemInTheTreeAndTheDetailsAndATreeSelectionChoosesI
     EXPECT_EQ(s.map->chosen()->path, s.t.path("a/big.iso"));
     EXPECT_EQ(s.w.app._tree_sel_path(), s.t.path("a")) << "the folder holding the file";
     EXPECT_TRUE(plain(s.w.app.details->toPlainText()).startsWith("big.iso\n"));
-    EXPECT_TRUE(s.map->accessibleDescription().startsWith("big.iso، "))
-        << s.map->accessibleDescription().toStdString();
-    EXPECT_TRUE(s.map->accessibleDescription().endsWith("% من المجلد"));
 
     // A selection in the tree chooses its tile.
     QTreeWidgetItem* root = s.w.app.tree->topLevelItem(0);
@@ -411,4 +410,106 @@ TEST(SpaceMap, ASavedScanOfAnotherSystemOpensAndGoesUpFolderByFolder) {
     EXPECT_EQ(map->tiles().front().path, root) << "up is the folder above, in the scan's form";
     ASSERT_NE(map->chosen(), nullptr);
     EXPECT_EQ(map->chosen()->path, a);
+}
+
+namespace {
+
+Btn* up_button(App& app) {
+    return find_in_map_tab<Btn>(app);
+}
+
+}  // namespace
+
+TEST(SpaceMap, TheTilesAreTheMapsAccessibleChildrenAndEachChoiceIsHeardOnceAsTheFocus) {
+    Shown s;
+    s.w.app.activateWindow();
+    s.map->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.map->hasFocus(); }));
+    const SpaceMapAccess& access = s.map->access();
+    const auto big = *tile_of(s.map, s.t.path("a/big.iso"));
+    QTest::mouseClick(s.map, Qt::LeftButton, {}, centre(s.map, big));
+    EXPECT_EQ(QApplication::focusWidget(), s.map) << "the map keeps the focus";
+    EXPECT_EQ(access.told(), 1u) << "one choice, heard once";
+    EXPECT_EQ(access.heard(), "big.iso، 400.0 ميغابايت، 67% من المجلد");
+    EXPECT_TRUE(s.map->accessibleDescription().isEmpty());
+
+    // The map holds the folder shown, which holds its tiles.
+    QAccessibleInterface* map = QAccessible::queryAccessibleInterface(s.map);
+    ASSERT_EQ(map->childCount(), 1);
+    QAccessibleInterface* shown = map->child(0);
+    EXPECT_EQ(shown->parent(), map);
+    EXPECT_EQ(shown->rect(), QRect(s.map->mapToGlobal(QPoint(0, 0)), s.map->size()));
+    QAccessibleInterface* a = nullptr;
+    for (int i = 0; i < shown->childCount(); ++i) {
+        QAccessibleInterface* tile = shown->child(i);
+        EXPECT_EQ(tile->role(), QAccessible::ListItem);
+        EXPECT_EQ(shown->indexOfChild(tile), i);
+        EXPECT_EQ(tile->parent(), shown);
+        EXPECT_TRUE(shown->rect().contains(tile->rect())) << i;
+        if (tile->text(QAccessible::Name).startsWith("a، "))
+            a = tile;
+    }
+    EXPECT_EQ(shown->childCount(), 3) << "a, b and the root's other files";
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->state().expandable);
+    QAccessibleInterface* chosen = map->focusChild();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->parent(), a);
+    EXPECT_TRUE(chosen->state().focused);
+    EXPECT_TRUE(chosen->state().selected);
+    // A screen reader's pointer finds the same tiles.
+    const QPoint at = s.map->mapToGlobal(centre(s.map, big));
+    EXPECT_EQ(map->childAt(at.x(), at.y()), shown);
+    EXPECT_EQ(shown->childAt(at.x(), at.y()), a);
+    EXPECT_EQ(a->childAt(at.x(), at.y()), chosen);
+
+    // Keys are heard once each too; the same tile laid anew is not heard again.
+    QTest::keyClick(s.map, Qt::Key_Backspace);
+    EXPECT_EQ(access.told(), 2u);
+    EXPECT_EQ(access.heard(), "a، 600.0 ميغابايت، 60% من المجلد") << "out to the file's folder";
+    QTest::keyClick(s.map, Qt::Key_Return);
+    ASSERT_EQ(s.map->tiles().front().path, s.t.path("a"));
+    EXPECT_EQ(access.told(), 3u);
+    EXPECT_EQ(access.heard(), "a، 600.0 ميغابايت") << "the folder opened, shown whole";
+    QTest::keyClick(s.map, Qt::Key_Backspace);
+    ASSERT_EQ(s.map->tiles().front().path, s.t.root());
+    s.map->relayout();
+    EXPECT_EQ(access.told(), 4u);
+    EXPECT_EQ(access.heard(), "a، 600.0 ميغابايت، 60% من المجلد") << "back where the user was";
+    EXPECT_EQ(QApplication::focusWidget(), s.map);
+}
+
+TEST(SpaceMap, UpPressedToTheTopLeavesTheFocusInTheMap) {
+    Shown s;
+    s.w.app.activateWindow();
+    s.map->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.map->hasFocus(); }));
+    s.map->show_path(s.t.path("a"));
+    QTest::keyClick(s.map, Qt::Key_Return);
+    Btn* up = up_button(s.w.app);
+    ASSERT_TRUE(up->isEnabled());
+    up->setFocus();
+    QTest::keyClick(up, Qt::Key_Return);
+    EXPECT_EQ(s.map->tiles().front().path, s.t.root());
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), s.map);
+    // At the top Backspace moves the choice out, to the folder shown.
+    QTest::keyClick(s.map, Qt::Key_Backspace);
+    ASSERT_NE(s.map->chosen(), nullptr);
+    EXPECT_EQ(s.map->chosen(), &s.map->tiles().front());
+    QTest::keyClick(s.map, Qt::Key_Down);
+    EXPECT_EQ(s.map->chosen(), &s.map->tiles()[1]) << "and an arrow goes in again";
+}
+
+TEST(SpaceMap, AChoiceInAnotherTabOutsideTheFolderShownLeavesNothingChosen) {
+    Shown s;
+    s.map->show_path(s.t.path("a"));
+    s.map->setFocus();
+    QTest::keyClick(s.map, Qt::Key_Return);
+    ASSERT_EQ(s.map->tiles().front().path, s.t.path("a"));
+    s.w.app._show_details_for(s.t.path("b"));
+    EXPECT_EQ(s.map->chosen(), nullptr);
+    s.w.app._show_details_for(s.t.path("a/big.iso"));
+    ASSERT_NE(s.map->chosen(), nullptr);
+    EXPECT_EQ(s.map->chosen()->path, s.t.path("a/big.iso"));
 }

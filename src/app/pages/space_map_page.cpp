@@ -111,6 +111,7 @@ SpaceMapPage::SpaceMapPage(QWidget* frame, const Shell& shell, PageHooks hooks,
         },
         [this](const scan::MapTile& tile) { open(std::string(tile.path)); },
         [this] { up(); },
+        [this] { return top_ && root_ && *top_ != *root_; },
         hooks.remove,
         [this](const scan::MapTile& tile) { return describe(tile); },
         [this] { fill_legend(); },
@@ -172,8 +173,12 @@ void SpaceMapPage::up() {
 }
 
 void SpaceMapPage::shown_changed() {
-    up_btn_->configure(top_ && root_ && *top_ != *root_ ? Btn::State::normal
-                                                        : Btn::State::disabled);
+    const bool above = top_ && root_ && *top_ != *root_;
+    // "اعلى" pressed up to the top leaves the focus in the map, not on the
+    // next control of the window.
+    if (!above && up_btn_->hasFocus())
+        view_->setFocus(Qt::OtherFocusReason);
+    up_btn_->configure(above ? Btn::State::normal : Btn::State::disabled);
     std::vector<QString> names;
     const std::vector<std::string> way = way_down();
     for (std::size_t i = 0; i < way.size(); ++i)

@@ -12,11 +12,11 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
-#include <limits>
 
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
+#include "app/pages/space_map_access.h"
 #include "app/shell/size_texts.h"
 #include "core/cushion.h"
 #include "core/paths.h"
@@ -99,7 +99,10 @@ QColor SpaceMapView::unexplained_colour() {
 }
 
 SpaceMapView::SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(double)> lpx)
-    : QWidget(parent), hooks_(std::move(hooks)), lpx_(std::move(lpx)) {
+    : QWidget(parent),
+      hooks_(std::move(hooks)),
+      access_(std::make_unique<SpaceMapAccess>(this)),
+      lpx_(std::move(lpx)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAccessibleName("خريطة المساحة");
@@ -120,6 +123,8 @@ SpaceMapView::SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(doubl
     });
 }
 
+SpaceMapView::~SpaceMapView() = default;
+
 const MapTile* SpaceMapView::chosen() const {
     return chosen_ ? &tiles_[*chosen_] : nullptr;
 }
@@ -137,6 +142,7 @@ double SpaceMapView::header_height() {
 void SpaceMapView::relayout() {
     settle_->stop();
     laid_size_ = size();
+    access_->forget();
     std::vector<MapTile> old_tiles = std::move(tiles_);
     QImage old_picture = picture_;
     tiles_ = hooks_.lay_out(
@@ -164,6 +170,7 @@ void SpaceMapView::relayout() {
 }
 
 void SpaceMapView::forget() {
+    access_->forget();
     tiles_.clear();
     categories_.clear();
     chosen_.reset();
@@ -214,6 +221,8 @@ void SpaceMapView::start_zoom(const std::vector<MapTile>& old_tiles, QImage old_
 }
 
 void SpaceMapView::show_path(const std::string& path) {
+    if (telling_)
+        return;
     std::optional<std::size_t> found;
     std::size_t best = 0;
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
@@ -270,11 +279,21 @@ void SpaceMapView::choose(std::optional<std::size_t> index, bool tell) {
     chosen_ = index;
     chosen_path_ = chosen_ ? std::optional(std::string(tiles_[*chosen_].path)) : std::nullopt;
     chosen_kind_ = chosen_ ? tiles_[*chosen_].kind : MapTile::Kind::folder;
-    // The description is what a screen reader says of the map now.
-    setAccessibleDescription(chosen_ ? tile_text(tiles_[*chosen_]) : QString());
     update();
-    if (tell && chosen_ && hooks_.chosen)
+    // A screen reader hears a new choice once, as the focus moving to it;
+    // laying the same tile of the same folder shown anew is no new choice.
+    if (chosen_ && hasFocus()) {
+        auto now = std::tuple(std::string(tiles_.front().path), *chosen_path_, chosen_kind_);
+        if (heard_ != now) {
+            heard_ = std::move(now);
+            access_->focus(*chosen_);
+        }
+    }
+    if (tell && chosen_ && hooks_.chosen) {
+        telling_ = true;
         hooks_.chosen(tiles_[*chosen_]);
+        telling_ = false;
+    }
 }
 
 void SpaceMapView::hover(std::optional<std::size_t> index) {
@@ -312,7 +331,7 @@ QString SpaceMapView::tile_name(const MapTile& tile) const {
     return display_path(paths::display_name(path_style_, tile.path));
 }
 
-QString SpaceMapView::tile_text(const MapTile& tile) const {
+QString SpaceMapView::spoken(const MapTile& tile) const {
     QString text = tile_name(tile) + "، " + ar_size_text(tile.bytes);
     if (tile.parent != MapTile::NO_PARENT && tiles_[tile.parent].bytes > 0) {
         const double share =
@@ -610,33 +629,18 @@ void SpaceMapView::keyPressEvent(QKeyEvent* event) {
     }
     switch (event->key()) {
         case Qt::Key_Left:
+            return step(scan::MapKey::left);
         case Qt::Key_Right:
+            return step(scan::MapKey::right);
         case Qt::Key_Up:
-        case Qt::Key_Down: {
-            const int dx = event->key() == Qt::Key_Left    ? -1
-                           : event->key() == Qt::Key_Right ? 1
-                                                           : 0;
-            const int dy = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
-            // With nothing chosen, or the folder shown, the first key
-            // chooses the largest tile in it.
-            const auto next =
-                chosen_ && *chosen_ != 0
-                    ? neighbour(dx, dy)
-                    : (tiles_.size() > 1 ? std::optional<std::size_t>(1) : std::nullopt);
-            if (next)
-                choose(next, true);
-            return;
-        }
+            return step(scan::MapKey::up);
+        case Qt::Key_Down:
+            return step(scan::MapKey::down);
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (const MapTile* tile = chosen();
-                tile && tile->kind == MapTile::Kind::folder && hooks_.opened)
-                hooks_.opened(*tile);
-            return;
+            return step(scan::MapKey::enter);
         case Qt::Key_Backspace:
-            if (hooks_.up)
-                hooks_.up();
-            return;
+            return step(scan::MapKey::back);
         case Qt::Key_Delete:
             if (hooks_.remove)
                 hooks_.remove();
@@ -646,30 +650,23 @@ void SpaceMapView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-std::optional<std::size_t> SpaceMapView::neighbour(int dx, int dy) const {
-    const squarify::Rect& from = tiles_[*chosen_].rect;
-    const double cx = from.x + from.w / 2;
-    const double cy = from.y + from.h / 2;
-    std::optional<std::size_t> best;
-    double best_cost = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        const squarify::Rect& r = tiles_[i].rect;
-        // Only the tiles beside it in its folder: Enter goes into a folder.
-        if (i == *chosen_ || tiles_[i].parent != tiles_[*chosen_].parent)
-            continue;
-        const double ox = r.x + r.w / 2 - cx;
-        const double oy = r.y + r.h / 2 - cy;
-        const double along = dx != 0 ? ox * dx : oy * dy;
-        const double across = dx != 0 ? std::abs(oy) : std::abs(ox);
-        if (along <= 0)
-            continue;
-        const double cost = along + 2 * across;
-        if (cost < best_cost) {
-            best_cost = cost;
-            best = i;
-        }
+void SpaceMapView::step(scan::MapKey key) {
+    const bool at_top = !hooks_.can_go_up || !hooks_.can_go_up();
+    const scan::MapStep next = scan::map_step(tiles_, chosen_, key, at_top);
+    switch (next.kind) {
+        case scan::MapStep::Kind::stay:
+            return;
+        case scan::MapStep::Kind::choose:
+            return choose(next.tile, true);
+        case scan::MapStep::Kind::open:
+            if (hooks_.opened)
+                hooks_.opened(tiles_[next.tile]);
+            return;
+        case scan::MapStep::Kind::out:
+            if (hooks_.up)
+                hooks_.up();
+            return;
     }
-    return best;
 }
 
 bool SpaceMapView::event(QEvent* event) {

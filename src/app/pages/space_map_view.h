@@ -4,12 +4,15 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/paths.h"
+#include "scan/map_keys.h"
 #include "scan/space_map.h"
 
 class QTimer;
@@ -17,14 +20,16 @@ class QVariantAnimation;
 
 namespace dustora::app {
 
+class SpaceMapAccess;
+
 // The picture of a space map: a tile for each folder and file, shaded as a
 // cushion (or flat), folders framed with a header of their name and size,
-// and labelled where there is room. It takes the focus; the arrows move to
-// the nearest tile of the same folder in their direction, Enter opens a
-// folder, Backspace goes up and Delete deletes; the wheel and Ctrl+plus or
-// minus zoom in and out. The chosen tile has a frame, the tile under the
-// pointer and its folders an outline, and a screen reader hears the chosen
-// tile's name, size and share of its folder as the map's description.
+// and labelled where there is room. It takes the focus and keeps it; the
+// keys are those of scan::map_step (arrows to the nearest tile anywhere in
+// the map, Enter in, Backspace out), Delete deletes; the wheel and
+// Ctrl+plus or minus zoom in and out. The chosen tile has a frame, the tile
+// under the pointer and its folders an outline; a screen reader finds the
+// tiles as the map's children and hears each choice once, as the focus.
 class SpaceMapView : public QWidget {
   public:
     struct Hooks {
@@ -36,6 +41,8 @@ class SpaceMapView : public QWidget {
         std::function<void(const scan::MapTile&)> opened;
         // Backspace, the wheel or Ctrl+minus.
         std::function<void()> up;
+        // Whether there is a folder above the one shown.
+        std::function<bool()> can_go_up;
         // Delete.
         std::function<void()> remove;
         // Lines the tooltip of a tile adds below its path, size and share.
@@ -45,6 +52,7 @@ class SpaceMapView : public QWidget {
     };
 
     SpaceMapView(QWidget* parent, Hooks hooks, std::function<int(double)> lpx);
+    ~SpaceMapView() override;
 
     // The height of a folder's header strip, which holds a line of its labels.
     static double header_height();
@@ -73,6 +81,9 @@ class SpaceMapView : public QWidget {
     // What hovering over a tile tells: its path, size, share and what the
     // page adds.
     QString tooltip_of(const scan::MapTile& tile) const;
+    // What a screen reader hears of a tile: its name, size and share of its folder.
+    QString spoken(const scan::MapTile& tile) const;
+    SpaceMapAccess& access() const { return *access_; }
     // What the map says when it has no tile.
     void set_empty_text(const QString& text);
     // Cushion shading, or flat tiles.
@@ -102,14 +113,12 @@ class SpaceMapView : public QWidget {
 
   private:
     void choose(std::optional<std::size_t> index, bool tell);
+    // The arrows, Enter and Backspace.
+    void step(scan::MapKey key);
     void hover(std::optional<std::size_t> index);
-    // The nearest tile of the same folder whose centre lies in the
-    // direction (dx, dy) from the chosen one's.
-    std::optional<std::size_t> neighbour(int dx, int dy) const;
     // The folder just inside the one shown that holds the tile `index`.
     std::optional<std::size_t> zoom_target(std::optional<std::size_t> index) const;
     QString tile_name(const scan::MapTile& tile) const;
-    QString tile_text(const scan::MapTile& tile) const;
     // Draws the tiles and their labels into `picture_`.
     void draw_picture();
     void draw_labels(QPainter& p) const;
@@ -117,6 +126,13 @@ class SpaceMapView : public QWidget {
     void start_zoom(const std::vector<scan::MapTile>& old_tiles, QImage old_picture);
 
     Hooks hooks_;
+    std::unique_ptr<SpaceMapAccess> access_;
+    // While a choice is told, the page's answer (its selection elsewhere
+    // coming back) does not choose again.
+    bool telling_ = false;
+    // The choice a screen reader last heard: the folder shown, the chosen
+    // tile's path and its kind.
+    std::optional<std::tuple<std::string, std::string, scan::MapTile::Kind>> heard_;
     std::function<int(double)> lpx_;
     // While the user drags the window's size, the tiles laid for the last
     // size are drawn stretched, and laid anew once the size settles.
