@@ -4,11 +4,13 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
 #include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <filesystem>
@@ -512,4 +514,41 @@ TEST(SpaceMap, AChoiceInAnotherTabOutsideTheFolderShownLeavesNothingChosen) {
     s.w.app._show_details_for(s.t.path("a/big.iso"));
     ASSERT_NE(s.map->chosen(), nullptr);
     EXPECT_EQ(s.map->chosen()->path, s.t.path("a/big.iso"));
+}
+
+TEST(SpaceMap, ATooltipKeepsItsPathInOrderAndStaysWithinTheWindow) {
+    FixtureTree t;
+    TestWindow w{false};
+    // A folder whose path is far wider than the window.
+    std::string name;
+    for (int i = 0; i < 30; ++i)
+        name += "مجلد طويل " + std::to_string(i) + " ";
+    const std::string outer = dustora::testing::native_join(t.root(), name);
+    const std::string deep = dustora::testing::native_join(outer, "مجلد طويل 29");
+    ScanResult r;
+    r.dir_sizes = {{t.root(), 100 * MiB}, {outer, 100 * MiB}, {deep, 100 * MiB}};
+    w.app.resize(1000, 700);
+    ASSERT_TRUE(w.show());
+    w.app.nb->select(map_tab);
+    w.app.current_root = t.root();
+    w.app._on_scan_done(r);
+    SpaceMapView* map = map_of(w.app);
+    const auto tile = tile_of(map, deep);
+    ASSERT_TRUE(tile);
+    const QString tip = map->tooltip_of(map->tiles()[*tile]);
+    const QString path = tip.split('\n').front();
+    EXPECT_TRUE(path.startsWith(QChar(0x2066)) && path.endsWith(QChar(0x2069)))
+        << "the path is a left-to-right run";
+    EXPECT_TRUE(plain(path).endsWith("…" + QString(QDir::separator()) + "مجلد طويل 29"))
+        << "its own name stays whole, the folders above it shortened";
+    EXPECT_TRUE(plain(path).startsWith(QString::fromStdString(t.root()).left(4)));
+    const QFontMetrics metrics(QToolTip::font());
+    for (const QString& line : tip.split('\n'))
+        EXPECT_LT(metrics.horizontalAdvance(line), w.app.width()) << line.toStdString();
+    // Near the window's right edge the tip is moved to end within it.
+    const QPoint corner = w.app.mapToGlobal(QPoint(w.app.width() - 5, 100));
+    const QPoint at = map->tip_anchor(corner, tip);
+    const int wide = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, tip).width();
+    EXPECT_LE(at.x() + wide, w.app.mapToGlobal(QPoint(w.app.width(), 0)).x());
+    EXPECT_GE(at.x(), w.app.mapToGlobal(QPoint(0, 0)).x());
 }

@@ -7,12 +7,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/kit/elided_name.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
@@ -342,7 +344,11 @@ QString SpaceMapView::spoken(const MapTile& tile) const {
 }
 
 QString SpaceMapView::tooltip_of(const MapTile& tile) const {
-    QString tip = path_text(std::string(tile.path)) + "\n" + ar_size_text(tile.bytes);
+    // The path in path order, shortened in its folders' part to the window's
+    // width, so that no line of the tip runs past the window.
+    const QString path = ltr_run(elided_path(display_path(std::string(tile.path)),
+                                             QFontMetrics(QToolTip::font()), tip_width()));
+    QString tip = path + "\n" + ar_size_text(tile.bytes);
     if (tile.kind == MapTile::Kind::other_files)
         tip = "ملفات اخرى في " + tip;
     if (tile.kind == MapTile::Kind::unexplained)
@@ -361,6 +367,30 @@ QString SpaceMapView::tooltip_of(const MapTile& tile) const {
     if (tile.kind == MapTile::Kind::unexplained)
         tip += "\nمستخدم على القرص ولا تظهره المجلدات؛ أجزاؤه في آخر شجرة المجلدات";
     return tip;
+}
+
+int SpaceMapView::tip_width() const {
+    // The tip's own frame and margins, at each side.
+    const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this) + 4;
+    return std::max(lpx_(120), window()->width() - 2 * frame - lpx_(8));
+}
+
+QPoint SpaceMapView::tip_anchor(QPoint at, const QString& tip) const {
+    // A tip stands a little right of and below the pointer, and moves left
+    // only at the screen's edge; the window's edge may come first, and a
+    // system may cut the tip there.
+    const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this) + 4;
+    const int wide = QFontMetrics(QToolTip::font())
+                         .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, tip)
+                         .width() +
+                     2 * frame;
+    const QRect within(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    constexpr int beside = 2;  // how far right of the pointer Qt puts a tip
+    if (at.x() + beside + wide > within.right())
+        at.setX(within.right() - beside - wide);
+    if (at.x() + beside < within.left())
+        at.setX(within.left() - beside);
+    return at;
 }
 
 void SpaceMapView::draw_picture() {
@@ -418,13 +448,23 @@ void SpaceMapView::draw_picture() {
 }
 
 void SpaceMapView::draw_labels(QPainter& p) const {
-    const QFont font = label_font();
-    const QFontMetrics metrics(font);
-    p.setFont(font);
+    p.setFont(label_font());
+    // Measured on the picture itself, as it draws: the screen's measure of
+    // the same font may differ from the picture's, and a size measured short
+    // would lose its first digit at the tile's edge.
+    const QFontMetricsF metrics(p.font(), p.device());
+    const auto width_of = [&metrics](const QString& text) {
+        return std::ceil(metrics.horizontalAdvance(text));
+    };
     const double line = header_height() - 2;
     const auto draw = [&p, line](const QRectF& room, double y, const QString& text) {
         p.drawText(QRectF(room.x(), y, room.width(), line),
                    Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextDontClip, text);
+    };
+    // A name as wide as `room` allows, shortened so that names alike differ.
+    const auto name_within = [&width_of](const QString& name, double room) {
+        return natural_run(elided_name(
+            name, [&](const QString& text) { return width_of(natural_run(text)) <= room; }));
     };
     for (const MapTile& tile : tiles_) {
         const QRectF r = rect_of(tile.rect);
@@ -435,18 +475,18 @@ void SpaceMapView::draw_labels(QPainter& p) const {
         // the map's font gives, so a label is cut at its tile, not its line.
         p.save();
         p.setClipRect(r);
+        // A size is shown whole or not at all.
         const QString size = ltr_run(size_cell(tile.bytes));
-        const int size_width = metrics.horizontalAdvance(size) + lpx_(8);
+        const double size_width = width_of(size);
         if (tile.kind == MapTile::Kind::folder) {
             // The header: the name from the right, the size at the left end
-            // while both fit; a size is shown whole or not at all.
-            const bool with_size = room.width() >= size_width + lpx_(40);
-            const double name_width = room.width() - (with_size ? size_width : 0);
+            // while both fit.
+            const double gap = lpx_(8);
+            const bool with_size = room.width() >= size_width + gap + lpx_(40);
+            const double name_width = room.width() - (with_size ? size_width + gap : 0);
             p.setPen(QColor(palette::text));
-            const QString name = natural_run(
-                metrics.elidedText(tile_name(tile), Qt::ElideMiddle, static_cast<int>(name_width)));
             draw(QRectF(room.right() - name_width, room.y(), name_width, room.height()), room.y(),
-                 name);
+                 name_within(tile_name(tile), name_width));
             if (with_size) {
                 p.setPen(QColor(palette::muted));
                 p.drawText(QRectF(room.x(), room.y(), size_width, line),
@@ -454,16 +494,12 @@ void SpaceMapView::draw_labels(QPainter& p) const {
                            size);
             }
         } else {
-            const QString name = natural_run(metrics.elidedText(tile_name(tile), Qt::ElideMiddle,
-                                                                static_cast<int>(room.width())));
-            const bool with_size =
-                room.height() >= 2 * line && room.width() >= size_width - lpx_(8);
+            const QString name = name_within(tile_name(tile), room.width());
+            const bool with_size = room.height() >= 2 * line && room.width() >= size_width;
             if (cushions_) {
                 // A light backing keeps a label legible where a cushion darkens.
                 const double wide = std::min(
-                    room.width() + 4, std::max(metrics.horizontalAdvance(name),
-                                               with_size ? metrics.horizontalAdvance(size) : 0) +
-                                          6.0);
+                    room.width() + 4, std::max(width_of(name), with_size ? size_width : 0.0) + 6.0);
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(255, 255, 255, 165));
                 p.drawRoundedRect(
@@ -677,7 +713,8 @@ bool SpaceMapView::event(QEvent* event) {
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(help->globalPos(), tooltip_of(tiles_[*hit]), this);
+        const QString tip = tooltip_of(tiles_[*hit]);
+        QToolTip::showText(tip_anchor(help->globalPos(), tip), tip, this);
         return true;
     }
     return QWidget::event(event);

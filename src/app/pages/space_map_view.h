@@ -81,6 +81,9 @@ class SpaceMapView : public QWidget {
     // What hovering over a tile tells: its path, size, share and what the
     // page adds.
     QString tooltip_of(const scan::MapTile& tile) const;
+    // Where the tip `tip` is shown for the pointer at `at` (on the screen),
+    // so that it lies within the window.
+    QPoint tip_anchor(QPoint at, const QString& tip) const;
     // What a screen reader hears of a tile: its name, size and share of its folder.
     QString spoken(const scan::MapTile& tile) const;
     SpaceMapAccess& access() const { return *access_; }
@@ -119,6 +122,8 @@ class SpaceMapView : public QWidget {
     // The folder just inside the one shown that holds the tile `index`.
     std::optional<std::size_t> zoom_target(std::optional<std::size_t> index) const;
     QString tile_name(const scan::MapTile& tile) const;
+    // The widest a line of a tooltip may be.
+    int tip_width() const;
     // Draws the tiles and their labels into `picture_`.
     void draw_picture();
     void draw_labels(QPainter& p) const;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace dustora::app {
+
+// A file name shortened until `fits` takes it, so that names alike still
+// differ: its extension stays whole and its stem loses its middle ("أغنية
+// الصباح 07.mp3" as "أغنية…ح 07.mp3"), cut only between whole characters as
+// a reader sees them. Too narrow for that, the start of the name and an
+// ellipsis; too narrow for one character, nothing.
+QString elided_name(const QString& name, const std::function<bool(const QString&)>& fits);
+
+}  // namespace dustora::app
