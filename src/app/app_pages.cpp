@@ -114,7 +114,7 @@ void App::choose_size_kind(scan::SizeKind kind) {
 void App::build_map_tab() {
     map_page_ = std::make_unique<SpaceMapPage>(
         _tab_frame("خريطة المساحة"), shell(), page_hooks(),
-        [this](const std::string& path) { tree_page_->reveal(path); },
+        [this](const std::string& path) { tree_page_->reveal_quietly(path); },
         [this] { return environment_source(); }, result, current_root, size_kind);
     add_page(map_page_.get());
 }

@@ -22,15 +22,15 @@ TEST(ElidedName, TheExtensionStaysAndTheStemLosesItsMiddle) {
     };
     const Case cases[] = {
         {"أغنية الصباح 07.mp3", 40, "أغنية الصباح 07.mp3"},  // room for it whole
-        {"أغنية الصباح 07.mp3", 12, "أغني… 07.mp3"},
-        {"أغنية الصباح 08.mp3", 12, "أغني… 08.mp3"},  // told apart from the one above
-        {"setup-برنامج-1.2.3.exe", 16, "setup-…1.2.3.exe"},
+        {"أغنية الصباح 07.mp3", 12, "أغن…ح 07.mp3"},
+        {"أغنية الصباح 08.mp3", 12, "أغن…ح 08.mp3"},  // told apart from the one above
+        {"setup-برنامج-1.2.3.exe", 16, "setup…-1.2.3.exe"},
         {"تقرير نهائي", 7, "تقر…ائي"},                 // no extension: the middle of it
-        {"archive.tar.backup-old", 10, "archi…-old"},  // too long to be an extension
+        {"archive.tar.backup-old", 10, "arch…p-old"},  // too long to be an extension
         {".bashrc_history", 7, ".ba…ory"},             // a leading dot is no extension
-        {"photo.jpeg", 7, "p….jpeg"},
-        {"photo.jpeg", 6, "photo…"},
-        {"photograph.jpeg", 5, "phot…"},  // no room for the extension
+        {"photo.jpeg", 7, "…o.jpeg"},                  // one kept: the end of the stem
+        {"photo.jpeg", 6, "ph…to"},
+        {"photograph.jpeg", 5, "ph…ph"},  // no room for the extension
         {"abc.jpeg", 1, ""},              // no room for a character
     };
     for (const Case& c : cases)

@@ -49,24 +49,24 @@ QString elided_name(const QString& name, const std::function<bool(const QString&
     const QString extension = has_extension ? name.mid(dot) : QString();
     const std::vector<qsizetype> cuts = grapheme_starts(stem);
     const qsizetype count = static_cast<qsizetype>(cuts.size()) - 1;
-    // The stem's first and last characters about the ellipsis, the start
-    // given the odd one.
-    const auto middle_out = [&](qsizetype kept) {
-        const qsizetype head = (kept + 1) / 2;
+    // The stem's first and last characters about the ellipsis, the end
+    // given the odd one: names alike most often differ at the end of their
+    // stem ("… 07", "… 08").
+    const auto middle_out = [&](qsizetype kept, const QString& after) {
+        const qsizetype head = kept / 2;
         const qsizetype tail = kept - head;
         return stem.left(cuts[static_cast<std::size_t>(head)]) + ellipsis +
-               stem.mid(cuts[static_cast<std::size_t>(count - tail)]) + extension;
+               stem.mid(cuts[static_cast<std::size_t>(count - tail)]) + after;
     };
-    const qsizetype kept = largest(count - 1, [&](qsizetype k) { return fits(middle_out(k)); });
-    if (kept > 0)
-        return middle_out(kept);
-    const std::vector<qsizetype> all = grapheme_starts(name);
-    const auto start = [&](qsizetype k) {
-        return name.left(all[static_cast<std::size_t>(k)]) + ellipsis;
-    };
-    const qsizetype first = largest(static_cast<qsizetype>(all.size()) - 2,
-                                    [&](qsizetype k) { return fits(start(k)); });
-    return first > 0 ? start(first) : QString();
+    // With its extension while a character of the stem fits beside it, else
+    // the stem alone.
+    for (const QString& after : {extension, QString()}) {
+        const qsizetype kept =
+            largest(count - 1, [&](qsizetype k) { return fits(middle_out(k, after)); });
+        if (kept > 0)
+            return middle_out(kept, after);
+    }
+    return {};
 }
 
 }  // namespace dustora::app

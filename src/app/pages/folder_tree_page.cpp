@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -351,6 +352,21 @@ void FolderTreePage::reveal(const std::string& path) {
         tree_->setCurrentItem(row);
         tree_->scrollToItem(row);
     }
+}
+
+void FolderTreePage::reveal_quietly(const std::string& path) {
+    // The view tells a screen reader of its current row from the selection's
+    // signals, focused or not; without them the rows' own marks of being
+    // selected are kept here.
+    {
+        const QSignalBlocker quiet(tree_->selectionModel());
+        for (QTreeWidgetItem* was : tree_->selectedItems())
+            was->setSelected(false);
+        reveal(path);
+        if (QTreeWidgetItem* now = tree_->currentItem())
+            now->setSelected(true);
+    }
+    tree_->viewport()->update();
 }
 
 std::optional<std::uint64_t> FolderTreePage::total_of(const std::string& path) const {

@@ -44,6 +44,10 @@ class FolderTreePage : public Page {
     // Opens the rows down to the folder `path`, or to the folder holding the
     // file `path`, and selects it; as far as the tree shows it.
     void reveal(const std::string& path);
+    // The same while the tree is out of sight: its current row follows
+    // without a word to a screen reader, whose focus stays where the user is,
+    // and without telling the window of a new selection.
+    void reveal_quietly(const std::string& path);
 
     std::vector<RowItem> selected_items() const override;
     std::optional<std::string> details_path() const override;

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/kit/elided_name.h"
+#include "app/kit/name_order.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
@@ -463,8 +464,12 @@ void SpaceMapView::draw_labels(QPainter& p) const {
     };
     // A name as wide as `room` allows, shortened so that names alike differ.
     const auto name_within = [&width_of](const QString& name, double room) {
-        return natural_run(elided_name(
-            name, [&](const QString& text) { return width_of(natural_run(text)) <= room; }));
+        const Qt::LayoutDirection direction = natural_direction(name);
+        return name_run(elided_name(name,
+                                    [&](const QString& text) {
+                                        return width_of(name_run(text, direction)) <= room;
+                                    }),
+                        direction);
     };
     for (const MapTile& tile : tiles_) {
         const QRectF r = rect_of(tile.rect);
