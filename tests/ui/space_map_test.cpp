@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -542,6 +543,19 @@ TEST(SpaceMap, ATooltipKeepsItsPathInOrderAndStaysWithinTheWindow) {
     EXPECT_TRUE(plain(path).endsWith("…" + QString(QDir::separator()) + "مجلد طويل 29"))
         << "its own name stays whole, the folders above it shortened";
     EXPECT_TRUE(plain(path).startsWith(QString::fromStdString(t.root()).left(4)));
+    // Laid out as the tip's right-to-left label lays it: the root at the left.
+    QTextLayout layout(path, QToolTip::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    layout.endLayout();
+    const auto x_inside = [&](const QString& part) {
+        return row.cursorToX(static_cast<int>(path.lastIndexOf(part) + 1));
+    };
+    EXPECT_LT(x_inside(QString::fromStdString(t.root()).section(QDir::separator(), 1, 1)),
+              x_inside("مجلد طويل 29"));
     const QFontMetrics metrics(QToolTip::font());
     for (const QString& line : tip.split('\n'))
         EXPECT_LT(metrics.horizontalAdvance(line), w.app.width()) << line.toStdString();
