@@ -480,6 +480,12 @@ TEST(SpaceMap, TheTilesAreTheMapsAccessibleChildrenAndEachChoiceIsHeardOnceAsThe
     EXPECT_EQ(access.told(), 4u);
     EXPECT_EQ(access.heard(), "a، 600.0 ميغابايت، 60% من المجلد") << "back where the user was";
     EXPECT_EQ(QApplication::focusWidget(), s.map);
+    // Leaving the map and coming back, the choice is heard again.
+    find_in_map_tab<QCheckBox>(s.w.app)->setFocus();
+    ASSERT_FALSE(s.map->hasFocus());
+    s.map->setFocus();
+    EXPECT_EQ(access.told(), 5u);
+    EXPECT_EQ(access.heard(), "a، 600.0 ميغابايت، 60% من المجلد");
 }
 
 TEST(SpaceMap, UpPressedToTheTopLeavesTheFocusInTheMap) {

@@ -370,21 +370,23 @@ QString SpaceMapView::tooltip_of(const MapTile& tile) const {
     return tip;
 }
 
+int SpaceMapView::tip_frame() const {
+    // Qt's tip label: its frame and a margin of a few pixels.
+    return style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this) + 4;
+}
+
 int SpaceMapView::tip_width() const {
-    // The tip's own frame and margins, at each side.
-    const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this) + 4;
-    return std::max(lpx_(120), window()->width() - 2 * frame - lpx_(8));
+    return std::max(lpx_(120), window()->width() - 2 * tip_frame() - lpx_(8));
 }
 
 QPoint SpaceMapView::tip_anchor(QPoint at, const QString& tip) const {
     // A tip stands a little right of and below the pointer, and moves left
     // only at the screen's edge; the window's edge may come first, and a
     // system may cut the tip there.
-    const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this) + 4;
     const int wide = QFontMetrics(QToolTip::font())
                          .boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, tip)
                          .width() +
-                     2 * frame;
+                     2 * tip_frame();
     const QRect within(window()->mapToGlobal(QPoint(0, 0)), window()->size());
     constexpr int beside = 2;  // how far right of the pointer Qt puts a tip
     if (at.x() + beside + wide > within.right())
@@ -589,6 +591,13 @@ void SpaceMapView::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(QColor(hasFocus() ? palette::blue : palette::muted), 3));
         p.drawRect(rect_of(framed->rect).adjusted(1.5, 1.5, -1.5, -1.5));
     }
+}
+
+void SpaceMapView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Coming back to the map, a screen reader hears where the user was.
+    if (chosen_)
+        access_->focus(*chosen_);
 }
 
 void SpaceMapView::resizeEvent(QResizeEvent*) {

@@ -106,6 +106,7 @@ class SpaceMapView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -122,8 +123,9 @@ class SpaceMapView : public QWidget {
     // The folder just inside the one shown that holds the tile `index`.
     std::optional<std::size_t> zoom_target(std::optional<std::size_t> index) const;
     QString tile_name(const scan::MapTile& tile) const;
-    // The widest a line of a tooltip may be.
+    // The widest a line of a tooltip may be, and the tip's own edge.
     int tip_width() const;
+    int tip_frame() const;
     // Draws the tiles and their labels into `picture_`.
     void draw_picture();
     void draw_labels(QPainter& p) const;
