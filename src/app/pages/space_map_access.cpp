@@ -141,11 +141,12 @@ SpaceMapAccess::SpaceMapAccess(SpaceMapView* view) : view_(view) {
 }
 
 SpaceMapAccess::~SpaceMapAccess() {
-    forget();
+    // The map is going: no word of it to a screen reader now.
+    drop();
 }
 
-void SpaceMapAccess::forget() {
-    const bool told = std::any_of(ids_.begin(), ids_.end(), [](auto id) { return id != 0; });
+bool SpaceMapAccess::drop() {
+    const bool made = std::any_of(ids_.begin(), ids_.end(), [](auto id) { return id != 0; });
     for (const QAccessible::Id id : ids_) {
         if (id != 0)
             QAccessible::deleteAccessibleInterface(id);
@@ -153,8 +154,12 @@ void SpaceMapAccess::forget() {
     ids_.clear();
     first_.clear();
     kids_.clear();
+    return made;
+}
+
+void SpaceMapAccess::forget() {
     // A screen reader that explored the old tiles asks for the new ones.
-    if (told) {
+    if (drop()) {
         QAccessibleEvent event(view_, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
     }

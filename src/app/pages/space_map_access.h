@@ -36,6 +36,9 @@ class SpaceMapAccess {
     std::size_t told() const { return told_; }
 
   private:
+    // Deletes the tiles' interfaces; whether there were any.
+    bool drop();
+
     SpaceMapView* view_;
     std::vector<QAccessible::Id> ids_;  // 0 for a tile not asked for yet
     // Each tile's children, from first_[i] to first_[i + 1] of kids_.
