@@ -548,7 +548,13 @@ TEST(SpaceMap, ATooltipKeepsItsPathInOrderAndStaysWithinTheWindow) {
         << "the path is a left-to-right run";
     EXPECT_TRUE(plain(path).endsWith("…" + QString(QDir::separator()) + "مجلد طويل 29"))
         << "its own name stays whole, the folders above it shortened";
-    EXPECT_TRUE(plain(path).startsWith(QString::fromStdString(t.root()).left(4)));
+    // The first name of the root ("tmp", "C:") leads, before the shortening.
+    const QString root = QString::fromStdString(t.root());
+    const QString first = root.section(QDir::separator(), 0, 0).isEmpty()
+                              ? root.section(QDir::separator(), 1, 1)
+                              : root.section(QDir::separator(), 0, 0);
+    EXPECT_TRUE(plain(path).startsWith(root.left(root.indexOf(first) + first.size())))
+        << plain(path).toStdString();
     // Laid out as the tip's right-to-left label lays it: the root at the left.
     QTextLayout layout(path, QToolTip::font());
     QTextOption option;
@@ -560,8 +566,7 @@ TEST(SpaceMap, ATooltipKeepsItsPathInOrderAndStaysWithinTheWindow) {
     const auto x_inside = [&](const QString& part) {
         return row.cursorToX(static_cast<int>(path.lastIndexOf(part) + 1));
     };
-    EXPECT_LT(x_inside(QString::fromStdString(t.root()).section(QDir::separator(), 1, 1)),
-              x_inside("مجلد طويل 29"));
+    EXPECT_LT(x_inside(first), x_inside("مجلد طويل 29"));
     const QFontMetrics metrics(QToolTip::font());
     for (const QString& line : tip.split('\n'))
         EXPECT_LT(metrics.horizontalAdvance(line), w.app.width()) << line.toStdString();
