@@ -221,9 +221,9 @@ QWidget* App::_build_header() {
     row->setContentsMargins(18, 12, 18, 12);
     row->setSpacing(0);
     if (_logo) {
-        auto* logo = new QLabel(header);
-        logo->setPixmap(*_logo);
-        place(row, logo, {.left = 12});
+        logo_ = new QLabel(header);
+        logo_->setPixmap(*_logo);
+        place(row, logo_, {.left = 12});
     }
     auto* titles = new QWidget(header);
     auto* title_box = new QVBoxLayout(titles);
@@ -297,22 +297,22 @@ void App::fit_to_height() {
         return;
     fold_step_words();
     const QList<QTreeWidget*> lists = nb->body->findChildren<QTreeWidget*>();
+    int rows = least_rows;
     const auto fits = [&](Fold fold) {
         apply_fold(fold);
+        // A fold may change the rows' height.
+        for (QTreeWidget* list : lists)
+            keep_rows(list, rows);
         settle_layouts(centralWidget());
         lay_out_now(centralWidget(), centralWidget()->size());
         return centralWidget()->layout()->minimumSize().height() <= centralWidget()->height() &&
                pages_hold_their_lists();
     };
-    for (QTreeWidget* list : lists)
-        keep_rows(list, least_rows);
     const Fold fold = least_fold(fits);
     // A screen too short for every list's rows even with all folded: the
     // lists give way too rather than run under the bottom bar.
-    for (int rows = least_rows - 1; rows > 0 && !fits(fold); --rows) {
-        for (QTreeWidget* list : lists)
-            keep_rows(list, rows);
-    }
+    while (!fits(fold) && rows > 1)
+        --rows;
 }
 
 bool App::pages_hold_their_lists() {
@@ -338,12 +338,29 @@ void App::apply_fold(Fold fold) {
         return;
     fold_ = fold;
     const bool slim_header = fold >= Fold::slim_header;
+    const bool bare = fold >= Fold::bare;
     for (QWidget* words : header_words_)
         words->setVisible(!slim_header);
-    header_->layout()->setContentsMargins(18, slim_header ? 4 : 12, 18, slim_header ? 4 : 12);
-    steps_holder_->layout()->setContentsMargins(14, slim_header ? 4 : 12, 14, 0);
-    steps_bar_->layout()->setContentsMargins(12, slim_header ? 4 : 10, 12, slim_header ? 4 : 10);
-    bottom_bar_->layout()->setContentsMargins(14, slim_header ? 4 : 8, 14, slim_header ? 4 : 8);
+    // Room above and below the bars' contents: roomy, slim, bare.
+    const int room = bare ? 1 : slim_header ? 4 : 12;
+    header_->layout()->setContentsMargins(18, room, 18, room);
+    steps_holder_->layout()->setContentsMargins(14, bare ? 2 : slim_header ? 4 : 12, 14, 0);
+    steps_bar_->layout()->setContentsMargins(12,
+                                             bare          ? 2
+                                             : slim_header ? 4
+                                                           : 10,
+                                             12,
+                                             bare          ? 2
+                                             : slim_header ? 4
+                                                           : 10);
+    bottom_bar_->layout()->setContentsMargins(14,
+                                              bare          ? 2
+                                              : slim_header ? 4
+                                                            : 8,
+                                              14,
+                                              bare          ? 2
+                                              : slim_header ? 4
+                                                            : 8);
     credits_->layout()->setContentsMargins(14, slim_header ? 2 : 6, 14, slim_header ? 2 : 6);
     for (QWidget* bar : {header_, bottom_bar_, credits_}) {
         for (Btn* button : bar->findChildren<Btn*>())
@@ -351,6 +368,28 @@ void App::apply_fold(Fold fold) {
     }
     drive_panel_->set_slim(fold >= Fold::slim_drives);
     drives_holder_->setVisible(fold < Fold::no_drives);
+    const bool dense = fold >= Fold::dense;
+    nb->set_slim(dense);
+    const int around_pages = bare ? 0 : dense ? 2 : 6;
+    nb->parentWidget()->layout()->setContentsMargins(14, around_pages, 14, around_pages);
+    for (QWidget* frame : nb->frames)
+        set_dense_page(frame, dense);
+    for (QLabel* words : step_words_)
+        words->setVisible(!bare);
+    if (logo_ != nullptr)
+        logo_->setVisible(!bare);
+    // Bare, the credits leave their own strip for the header's line, on
+    // the right of its actions, and Tab reaches them after those actions.
+    QWidget* license = credits_->findChild<QPushButton*>();
+    auto* header_row = static_cast<QBoxLayout*>(header_->layout());
+    if (bare) {
+        header_row->insertWidget(header_row->indexOf(bin_btn->parentWidget()), credits_);
+        setTabOrder(boost_btn, license);
+    } else if (credits_->parentWidget() == header_) {
+        static_cast<QBoxLayout*>(centralWidget()->layout())->addWidget(credits_);
+        setTabOrder(open_saved_btn, license);
+    }
+    credits_->show();
 }
 
 QWidget* App::_header_action(QWidget* parent, const QString& text, const QString& caption,
@@ -380,6 +419,8 @@ QWidget* App::_step_badge(QWidget* parent, int number, const QString& text) {
     row->addWidget(new NumberCircle(badge, number, lpx(24), QColor(palette::blue),
                                     QColor(palette::white), ui_font(10, true)));
     QLabel* label = make_label(badge, text, ui_font(10, true), palette::text);
+    // Where the words fold away, the pointer still finds them.
+    badge->setToolTip(text);
     // A step's words never shrink: at the narrowest the drive field gives
     // way, and in a window narrower still they fold onto a second line.
     label->setMinimumWidth(label->sizeHint().width());

@@ -371,10 +371,12 @@ class App : public QMainWindow {
     std::unique_ptr<DetailsPanel> details_panel_;
     ReleaseBadge* release_badge_ = nullptr;
     DrivePanel* drive_panel_ = nullptr;
-    // What the folds change: the header's words under its name and actions,
-    // the margins of the bars, the drive cards' holder.
+    // What the folds change: the header's words under its name and actions
+    // and its logo, the margins of the bars, the drive cards' holder, the
+    // steps' words and the credits.
     std::vector<QWidget*> header_words_;
     QWidget* header_ = nullptr;
+    QLabel* logo_ = nullptr;
     QWidget* steps_holder_ = nullptr;
     QFrame* steps_bar_ = nullptr;
     QWidget* drives_holder_ = nullptr;

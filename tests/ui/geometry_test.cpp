@@ -62,9 +62,10 @@ TEST(Geometry, TheLeastFoldThatFitsAndTheLastWhenNoneDoes) {
         Fold chosen;
     } cases[] = {{Fold::none, Fold::none},
                  {Fold::slim_header, Fold::slim_header},
-                 {Fold::no_drives, Fold::no_drives}};
+                 {Fold::no_drives, Fold::no_drives},
+                 {Fold::bare, Fold::bare}};
     for (const auto& c : cases) {
         EXPECT_EQ(least_fold([&](Fold f) { return f >= c.first_fitting; }), c.chosen);
     }
-    EXPECT_EQ(least_fold([](Fold) { return false; }), Fold::no_drives);
+    EXPECT_EQ(least_fold([](Fold) { return false; }), Fold::bare);
 }

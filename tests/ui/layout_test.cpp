@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
 
 #include "app/app.h"
 #include "app/kit/btn.h"
@@ -38,10 +39,9 @@ std::string named(const QWidget* widget) {
 }
 
 // Every shown widget under `parent` that stands on a shown sibling or out of
-// its parent, as messages; `spared` is not looked into. The insides of Qt's
-// own composite widgets (views, scroll areas, drop-downs) are theirs to lay
-// out and are not looked into either.
-void find_overlaps(const QWidget* parent, const QWidget* spared, std::vector<std::string>& out) {
+// its parent, as messages. The insides of Qt's own composite widgets (views,
+// scroll areas, drop-downs) are theirs to lay out and are not looked into.
+void find_overlaps(const QWidget* parent, std::vector<std::string>& out) {
     std::vector<const QWidget*> shown;
     for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible() && !child->isWindow())
@@ -56,23 +56,22 @@ void find_overlaps(const QWidget* parent, const QWidget* spared, std::vector<std
                 out.push_back(named(shown[i]) + " stands on " + named(shown[j]));
         }
         if (qobject_cast<const QAbstractScrollArea*>(shown[i]) == nullptr &&
-            qobject_cast<const QComboBox*>(shown[i]) == nullptr && shown[i] != spared)
-            find_overlaps(shown[i], spared, out);
+            qobject_cast<const QComboBox*>(shown[i]) == nullptr)
+            find_overlaps(shown[i], out);
     }
 }
 
 struct Screen {
     int width;
     int height;
-    // Rows each list shows at least, at scale 1.0 and 1.5.
-    int rows_at_1;
-    int rows_at_1_5;
+    // Rows each tab's lists show at least at scale 1.5, by tab. On the two
+    // smaller screens the window has folded all it can: the duplicates' two
+    // bars and the changes' bar and summary leave their lists fewer rows.
+    std::array<int, 6> rows_at_1_5;
 };
 
 }  // namespace
 
-// At 1.5 the two smaller screens are narrower and shorter than the pages'
-// own controls need, so there the lists keep what room is left.
 TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
     dustora::testing::FixtureTree t;
     for (int i = 0; i < 12; ++i)
@@ -84,9 +83,10 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000));
     const double ratio = w.app.devicePixelRatioF();
     const bool large = w.app.scale > 1.25;
-    const Screen screens[] = {{1280, 720, least_rows, 1},
-                              {1366, 768, least_rows, 1},
-                              {1920, 1080, least_rows, least_rows}};
+    constexpr int all = least_rows;
+    const Screen screens[] = {{1280, 720, {7, 7, 5, 6, all, 5}},
+                              {1366, 768, {all, all, 6, all, all, 6}},
+                              {1920, 1080, {all, all, all, all, all, all}}};
     for (const Screen& screen : screens) {
         const WindowPlan plan = plan_window(w.app.scale, screen.width, screen.height);
         const QSize size(static_cast<int>(plan.width / ratio),
@@ -94,8 +94,10 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
         w.app.setMinimumSize(size);
         w.app.resize(size);
         const std::string at = std::to_string(screen.width) + "x" + std::to_string(screen.height);
-        const int wanted_rows = large ? screen.rows_at_1_5 : screen.rows_at_1;
+        const bool folded_all = large && screen.width < 1920;
+        ASSERT_EQ(w.app.nb->tabs.size(), screen.rows_at_1_5.size());
         for (int tab = 0; tab < static_cast<int>(w.app.nb->tabs.size()); ++tab) {
+            const int wanted_rows = large ? screen.rows_at_1_5[tab] : least_rows;
             w.app.nb->select(tab);
             QTest::qWait(30);
             for (QTreeWidget* list : w.app.nb->frames[tab]->findChildren<QTreeWidget*>()) {
@@ -111,10 +113,7 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
                 EXPECT_TRUE(w.app.rect().contains(in_window)) << "tab " << tab << " at " << at;
             }
             std::vector<std::string> overlaps;
-            // At 1.5 the smaller screens are narrower and shorter than the
-            // pages' own controls: there only the rest of the window is whole.
-            const bool pages_fit = !large || screen.rows_at_1_5 == least_rows;
-            find_overlaps(&w.app, pages_fit ? nullptr : w.app.nb->body, overlaps);
+            find_overlaps(&w.app, overlaps);
             for (const std::string& overlap : overlaps)
                 ADD_FAILURE() << "tab " << tab << " at " << at << ": " << overlap;
         }
@@ -134,7 +133,8 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
                     << label->text().toStdString();
                 EXPECT_EQ(label->toolTip(), title);
             }
-            if (!large || screen.rows_at_1_5 == least_rows) {
+            // Only a strip narrower than the titles at 1.5 cuts them.
+            if (!folded_all) {
                 EXPECT_EQ(label->text(), title) << "at " << at;
             }
         }
@@ -147,6 +147,10 @@ TEST(Layout, ListsKeepTheirRowsTabsTheirTitlesAndNothingOverlaps) {
 TEST(Layout, TabFollowsTheReadingOrderAndTheStripIsOneStop) {
     TestWindow w;
     ASSERT_TRUE(w.show());
+    // Laid out whole, with every region on its own line.
+    const WindowPlan plan = plan_window(w.app.scale, 1920, 1080);
+    const double ratio = w.app.devicePixelRatioF();
+    w.app.resize(static_cast<int>(plan.width / ratio), static_cast<int>(plan.height / ratio));
     w.app.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app));
     QWidget* license = nullptr;

@@ -21,11 +21,14 @@ struct WindowPlan {
 };
 WindowPlan plan_window(double scale, int screen_width, int screen_height);
 
-// How far the parts above the lists give way so that the lists keep their
+// How far the parts around the lists give way so that the lists keep their
 // rows, least first: the drive cards on one line, then the header on one
-// line with the steps bar tighter, then the drive cards folded away.
-enum class Fold { none, slim_drives, slim_header, no_drives };
-inline constexpr Fold folds[] = {Fold::none, Fold::slim_drives, Fold::slim_header, Fold::no_drives};
+// line with the steps bar tighter, then the drive cards folded away, then
+// the tab strip, the pages' bars and the lists' rows dense, then the steps'
+// words (their numbers and buttons stay) and the credits folded away.
+enum class Fold { none, slim_drives, slim_header, no_drives, dense, bare };
+inline constexpr Fold folds[] = {Fold::none,      Fold::slim_drives, Fold::slim_header,
+                                 Fold::no_drives, Fold::dense,       Fold::bare};
 
 // The least fold at which `fits`; the last when none does.
 Fold least_fold(const std::function<bool(Fold)>& fits);

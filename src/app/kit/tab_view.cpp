@@ -314,6 +314,14 @@ void TabView::step(int step) {
     tabs[current]->setFocus(Qt::TabFocusReason);
 }
 
+void TabView::set_slim(bool slim) {
+    if (slim == slim_)
+        return;
+    slim_ = slim;
+    for (int idx = 0; idx < static_cast<int>(tabs.size()); ++idx)
+        paint_tab(idx, false);
+}
+
 void TabView::paint_tab(int idx, bool hovered) {
     const bool is_current = idx == current;
     if (!is_current || !hovered) {
@@ -321,9 +329,11 @@ void TabView::paint_tab(int idx, bool hovered) {
                                  : hovered  ? palette::gray_h
                                             : palette::gray;
         const char* foreground = is_current ? palette::blue : palette::muted;
-        tabs[idx]->setStyleSheet(QString("QLabel { background: %1; color: %2; padding: 8px %3px; }")
-                                     .arg(background, foreground)
-                                     .arg(padding_));
+        tabs[idx]->setStyleSheet(
+            QString("QLabel { background: %1; color: %2; padding: %3px %4px; }")
+                .arg(background, foreground)
+                .arg(slim_ ? 3 : 8)
+                .arg(padding_));
     }
 }
 

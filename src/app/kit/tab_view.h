@@ -25,6 +25,8 @@ class TabView : public QWidget {
     // Shows the page `step` places after the current one, round the strip,
     // and focuses its tab.
     void step(int step);
+    // A slim strip gives its tabs less room above and below their titles.
+    void set_slim(bool slim);
 
     // Each tab's whole title, by tab.
     const QString& title(int idx) const;
@@ -46,6 +48,7 @@ class TabView : public QWidget {
 
     std::vector<QString> titles_;
     int padding_ = 18;  // each side of a tab's title
+    bool slim_ = false;
 
     QStackedLayout* pages_;
 };

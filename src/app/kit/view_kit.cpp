@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/btn.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_speech.h"
@@ -51,10 +52,37 @@ void style_row(QTreeWidgetItem* item, RowStyle style) {
     }
 }
 
+namespace {
+
+constexpr const char* toolbar_property = "dustora-toolbar";
+constexpr const char* heading_property = "dustora-heading";
+constexpr const char* padding_property = "dustora-heading-padding";
+// Room above and below a toolbar's controls and a page's heading, and the
+// padding of a view's column headings.
+constexpr int toolbar_margin = 8;
+constexpr int dense_margin = 2;
+constexpr int heading_padding = 6;
+constexpr int dense_heading_padding = 2;
+
+void style_view(QTreeWidget* view, int heading) {
+    view->setProperty(padding_property, heading);
+    view->setStyleSheet(QString("QTreeView { background: %1; border: none; }"
+                                "QTreeView::item { min-height: %5px; }"
+                                "QHeaderView::section { background: %2; color: %3; border: none;"
+                                " padding: %6px; }"
+                                "QHeaderView::section:hover { background: %4; }")
+                            .arg(palette::card, palette::head, palette::text, palette::gray_h)
+                            .arg(list_row_height)
+                            .arg(heading));
+}
+
+}  // namespace
+
 QWidget* _toolbar(QWidget* parent) {
     QWidget* bar = panel(parent, palette::card);
+    bar->setProperty(toolbar_property, true);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 8, 10, 8);
+    row->setContentsMargins(10, toolbar_margin, 10, toolbar_margin);
     row->setSpacing(0);
     static_cast<QBoxLayout*>(parent->layout())->addWidget(bar);
     return bar;
@@ -180,13 +208,7 @@ QTreeWidget* _scrolled(QWidget* parent) {
     colours.setColor(QPalette::Highlight, QColor(palette::blue));
     colours.setColor(QPalette::HighlightedText, QColor(palette::white));
     view->setPalette(colours);
-    view->setStyleSheet(QString("QTreeView { background: %1; border: none; }"
-                                "QTreeView::item { min-height: %5px; }"
-                                "QHeaderView::section { background: %2; color: %3; border: none;"
-                                " padding: 6px; }"
-                                "QHeaderView::section:hover { background: %4; }")
-                            .arg(palette::card, palette::head, palette::text, palette::gray_h)
-                            .arg(list_row_height));
+    style_view(view, heading_padding);
     view->setItemDelegate(new CellTextDelegate(view));
     speak_rows(view);
     static_cast<QBoxLayout*>(parent->layout())->addWidget(view, 1);
@@ -203,6 +225,37 @@ void set_columns(QTreeWidget* view, const QStringList& headings,
 void keep_rows(QTreeWidget* view, int rows) {
     view->setMinimumHeight(view->header()->sizeHint().height() + rows * list_row_height +
                            2 * view->frameWidth());
+}
+
+void set_page_heading(QLabel* heading, int side, int above) {
+    heading->setProperty(heading_property, QPoint(side, above));
+    heading->setContentsMargins(side, above, side, above);
+}
+
+void set_dense_page(QWidget* page, bool dense) {
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (child->property(toolbar_property).toBool()) {
+            const int margin = dense ? dense_margin : toolbar_margin;
+            child->layout()->setContentsMargins(10, margin, 10, margin);
+            // Btn has no meta-object of its own: findChildren<Btn*> would
+            // take in every push button.
+            for (QPushButton* button : child->findChildren<QPushButton*>()) {
+                if (auto* btn = dynamic_cast<Btn*>(button))
+                    btn->set_tight(dense);
+            }
+        }
+        if (const QVariant heading = child->property(heading_property); heading.isValid()) {
+            const QPoint roomy = heading.toPoint();
+            const int above = dense ? dense_margin : roomy.y();
+            child->setContentsMargins(roomy.x(), above, roomy.x(), above);
+        }
+    }
+    // The rows keep their height: a row of Arabic words needs all of it.
+    for (QTreeWidget* view : page->findChildren<QTreeWidget*>()) {
+        const int padding = dense ? dense_heading_padding : heading_padding;
+        if (view->property(padding_property).toInt() != padding)
+            style_view(view, padding);
+    }
 }
 
 namespace {

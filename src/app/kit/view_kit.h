@@ -49,6 +49,12 @@ void bind_list_keys(QTreeWidget* view, std::function<void()> on_enter,
 // The height of a row of the views, and the rows a view always has room for.
 inline constexpr int list_row_height = 28;
 inline constexpr int least_rows = 8;
+// A page's heading line, with `side` and `above` pixels of room around its
+// words (`above` also below them).
+void set_page_heading(QLabel* heading, int side, int above);
+// A dense page has thinner toolbars with tight buttons, thinner headings and
+// thinner column headings in its views.
+void set_dense_page(QWidget* page, bool dense);
 
 // Sets each column's heading and its alignment, and keeps room for the
 // headings and `least_rows` rows: the window gives way elsewhere first.

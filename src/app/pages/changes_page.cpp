@@ -95,7 +95,7 @@ ChangesPage::ChangesPage(QWidget* frame, const Shell& shell, Hooks hooks)
     style_label(header_, ui_font(10), palette::text, palette::card);
     header_->setWordWrap(true);
     header_->setAlignment(align_right);
-    header_->setContentsMargins(shell.lpx(12), shell.lpx(6), shell.lpx(12), shell.lpx(6));
+    set_page_heading(header_, shell.lpx(12), shell.lpx(6));
     header_->setAccessibleDescription("ما الذي تغير");
     column->addWidget(header_);
 
