@@ -58,7 +58,7 @@ constexpr const char* toolbar_property = "dustora-toolbar";
 constexpr const char* heading_property = "dustora-heading";
 constexpr const char* padding_property = "dustora-heading-padding";
 // Room above and below a toolbar's controls and a page's heading, and the
-// padding of a view's column headings.
+// room above and below the words of a view's column headings.
 constexpr int toolbar_margin = 8;
 constexpr int dense_margin = 2;
 constexpr int heading_padding = 6;
@@ -69,7 +69,7 @@ void style_view(QTreeWidget* view, int heading) {
     view->setStyleSheet(QString("QTreeView { background: %1; border: none; }"
                                 "QTreeView::item { min-height: %5px; }"
                                 "QHeaderView::section { background: %2; color: %3; border: none;"
-                                " padding: %6px; }"
+                                " padding: %6px 6px; }"
                                 "QHeaderView::section:hover { background: %4; }")
                             .arg(palette::card, palette::head, palette::text, palette::gray_h)
                             .arg(list_row_height)
