@@ -371,7 +371,7 @@ void App::apply_fold(Fold fold) {
     const bool dense = fold >= Fold::dense;
     nb->set_slim(dense);
     const int around_pages = bare ? 0 : dense ? 2 : 6;
-    nb->parentWidget()->layout()->setContentsMargins(14, around_pages, 14, around_pages);
+    main_area_->layout()->setContentsMargins(14, around_pages, 14, around_pages);
     for (QWidget* frame : nb->frames)
         set_dense_page(frame, dense);
     for (QLabel* words : step_words_)
@@ -564,6 +564,7 @@ QWidget* App::_build_credits() {
 
 QWidget* App::_build_main_area() {
     QWidget* area = panel(this, palette::bg);
+    main_area_ = area;
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(14, 6, 14, 6);
     row->setSpacing(0);

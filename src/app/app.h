@@ -380,6 +380,7 @@ class App : public QMainWindow {
     QWidget* steps_holder_ = nullptr;
     QFrame* steps_bar_ = nullptr;
     QWidget* drives_holder_ = nullptr;
+    QWidget* main_area_ = nullptr;
     QWidget* bottom_bar_ = nullptr;
     QWidget* credits_ = nullptr;
     Fold fold_ = Fold::none;
