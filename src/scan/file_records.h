@@ -8,17 +8,13 @@
 
 namespace dustora::scan {
 
-// Every file a scan counted, each in 36 bytes with its name in one shared
+// Every file a scan counted, each in 40 bytes with its name in one shared
 // text, and the folders they lie in as names and parents, so that the files
 // can be filtered and counted again without walking the disk.
 class FileRecords {
   public:
     static constexpr std::uint32_t NO_PARENT = UINT32_MAX;
 
-    // Packed to 4-byte alignment in 36 bytes, as a scan of millions of
-    // files keeps one for each (every target reads 8-byte values at any
-    // 4-byte boundary).
-#pragma pack(push, 4)
     struct File {
         std::uint64_t bytes = 0;
         std::uint64_t disk = 0;          // 0 for a later name of a file with several
@@ -31,7 +27,6 @@ class FileRecords {
         std::uint8_t has_time : 1 = 0;   // the listing told its time
         std::uint8_t gone : 1 = 0;       // removed since the scan (deleted)
     };
-#pragma pack(pop)
 
     FileRecords() : separator_(default_separator()) {}
     explicit FileRecords(char separator) : separator_(separator) {}
@@ -53,35 +48,19 @@ class FileRecords {
     // only its files are marked.
     void replace_folder(std::string_view path, const FileRecords* fresh);
 
-    std::size_t size() const {
-        return files_.size();
-    }
-    bool empty() const {
-        return files_.empty();
-    }
-    const File& file(std::size_t i) const {
-        return files_[i];
-    }
-    File& file(std::size_t i) {
-        return files_[i];
-    }
+    std::size_t size() const { return files_.size(); }
+    bool empty() const { return files_.empty(); }
+    const File& file(std::size_t i) const { return files_[i]; }
+    File& file(std::size_t i) { return files_[i]; }
     std::string_view name(std::size_t i) const;
-    std::size_t folder_count() const {
-        return folder_parents_.size();
-    }
-    std::uint32_t parent(std::uint32_t folder) const {
-        return folder_parents_[folder];
-    }
+    std::size_t folder_count() const { return folder_parents_.size(); }
+    std::uint32_t parent(std::uint32_t folder) const { return folder_parents_[folder]; }
     std::string_view folder_name(std::uint32_t folder) const;
     // A folder's path, its names joined from the root's.
     std::string folder_path(std::uint32_t folder) const;
     std::string path(std::size_t file) const;
-    const std::vector<std::string>& categories() const {
-        return categories_;
-    }
-    char separator() const {
-        return separator_;
-    }
+    const std::vector<std::string>& categories() const { return categories_; }
+    char separator() const { return separator_; }
     // The memory the records hold, in bytes.
     std::size_t memory() const;
     // A name joined to a folder's path as the scan joined it.
@@ -102,6 +81,6 @@ class FileRecords {
     char separator_;
 };
 
-static_assert(sizeof(FileRecords::File) == 36);
+static_assert(sizeof(FileRecords::File) == 40);
 
 }  // namespace dustora::scan
