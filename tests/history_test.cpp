@@ -216,7 +216,7 @@ TEST(HistoryStore, KeepsScansWholeNewestFirstPrunesAndClears) {
     const std::string other = dustora::paths::native::join(top, "docs");
     store.save(other, result_of({{"docs", 5}}), 50, 60);
     for (int i = 0; i < 4; ++i)
-        store.save(top, second, 3000 + i, 3000 + i, 3);
+        store.save(top, second, 3000 + i, 3000 + i, {}, 3);
     const auto pruned = store.scans(top);
     ASSERT_EQ(pruned.size(), 3u);
     EXPECT_EQ(pruned.back().finished, 3001);
@@ -333,6 +333,107 @@ TEST(HistoryStore, AVersionOneHistoryIsBroughtUpToDate) {
               "grown folder a 60>65\n");
 }
 
+TEST(HistoryStore, AVersionTwoHistoryIsBroughtUpToDateAndItsScansAreMadeHere) {
+    dustora::testing::FixtureTree t;
+    const std::string file = t.path("old.sqlite");
+    {
+        dustora::history::Db old(file, true, 100);
+        old.exec(
+            "CREATE TABLE roots (id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE);"
+            "CREATE TABLE folders (root INTEGER NOT NULL, id INTEGER NOT NULL,"
+            " parent INTEGER NOT NULL, name BLOB NOT NULL, PRIMARY KEY (root, id)) WITHOUT ROWID;"
+            "CREATE TABLE scans (id INTEGER PRIMARY KEY, root INTEGER NOT NULL,"
+            " started INTEGER NOT NULL, finished INTEGER NOT NULL, total_bytes INTEGER NOT NULL,"
+            " file_count INTEGER NOT NULL, total_disk_bytes INTEGER,"
+            " folder_sizes BLOB NOT NULL);"
+            "CREATE INDEX scans_of_root ON scans (root, finished);"
+            "CREATE TABLE big_files (scan INTEGER NOT NULL, folder INTEGER NOT NULL,"
+            " name BLOB NOT NULL, bytes INTEGER NOT NULL, disk_bytes INTEGER);"
+            "CREATE INDEX big_files_of_scan ON big_files (scan);"
+            "PRAGMA user_version = 2;");
+        dustora::history::Statement(old, "INSERT INTO roots VALUES (1, ?)").bind_blob(1, top).run();
+        // Folder 1 (the root) of 90 bytes, 94 on disk; folder 2 ("a") of 60, 61.
+        old.exec(
+            "INSERT INTO folders VALUES (1, 1, 0, x''), (1, 2, 1, 'a');"
+            "INSERT INTO scans VALUES (7, 1, 100, 110, 90, 2, 94, x'015A5F013C3E');"
+            "INSERT INTO big_files VALUES (7, 2, 'f.iso', 60, 61);");
+    }
+    {
+        HistoryStore store(file);
+        const auto loaded = store.load(7);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(saved_text(*loaded), top + " 90\n" + top + " 90 94\n" + at("a") + " 60 61\n" +
+                                           at("a/f.iso") + " 60\n");
+        EXPECT_EQ(loaded->summary.source, "");
+        EXPECT_EQ(loaded->summary.style, dustora::paths::native_style);
+        store.save(top, result_of({{"", 95}, {"a", 65}}), 200, 210, "/saved/r.json");
+    }
+    {
+        const dustora::history::Db db(file, false, 100);
+        dustora::history::Statement version(db, "PRAGMA user_version");
+        ASSERT_TRUE(version.step());
+        EXPECT_EQ(version.integer(0), dustora::history::SCHEMA_VERSION);
+        EXPECT_EQ(dustora::history::SCHEMA_VERSION, 3);
+    }
+    HistoryStore again(file);
+    const auto kept = again.scans(top);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].source, "/saved/r.json");
+    EXPECT_EQ(kept[1].source, "");
+    EXPECT_EQ(rows(again.compare(7, kept[0].id)->changes),
+              "gone file a/f.iso 60>0\n"
+              "grown folder  90>95\n"
+              "grown folder a 60>65\n");
+}
+
+TEST(HistoryStore, AnImportedScanKeepsItsFileAndThePathsOfItsOwnSystem) {
+    using dustora::paths::Style;
+    struct Case {
+        Style style;
+        std::string root;
+        std::string sep;
+    };
+    const Case cases[] = {{Style::windows, "D:\\srv", "\\"}, {Style::posix, "/srv", "/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        dustora::testing::FixtureTree t;
+        HistoryStore store(t.path("history.sqlite"));
+        const auto scan_of = [&](std::uint64_t a, std::uint64_t b) {
+            ScanResult r;
+            r.style = c.style;
+            r.dir_sizes[c.root] = a + b;
+            r.dir_sizes[c.root + c.sep + "a"] = a;
+            r.dir_sizes[c.root + c.sep + "a" + c.sep + "b"] = b;
+            r.big_files.emplace_back(c.root + c.sep + "a" + c.sep + "b" + c.sep + "v.mkv", b);
+            r.total_bytes = a + b;
+            r.file_count = 1;
+            return r;
+        };
+        const ScanResult first = scan_of(10, 40);
+        const std::int64_t one = store.save(c.root, first, 500, 500, "/tmp/in/first.json");
+        const std::int64_t two = store.save(c.root, scan_of(10, 70), 900, 900, "second.json.gz");
+        const auto kept = store.scans(c.root);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0].source, "second.json.gz");
+        EXPECT_EQ(kept[1].source, "/tmp/in/first.json");
+        EXPECT_EQ(kept[1].started, 500);
+        EXPECT_EQ(kept[1].style, c.style);
+        // Every folder found its parent in its own form: none is dropped,
+        // and the paths come back as they went in.
+        SavedScan whole = as_saved(c.root, first, 500, 500);
+        whole.summary.id = one;
+        whole.summary.source = "/tmp/in/first.json";
+        EXPECT_EQ(saved_text(*store.load(one)), saved_text(whole));
+        EXPECT_EQ(store.load(one)->summary, whole.summary);
+        const auto compared = store.compare(one, two);
+        ASSERT_TRUE(compared);
+        ASSERT_EQ(compared->changes.size(), 3u);
+        EXPECT_EQ(compared->changes[0].path, c.root);
+        EXPECT_EQ(compared->changes[2].path, c.root + c.sep + "a" + c.sep + "b" + c.sep + "v.mkv");
+        EXPECT_EQ(rows(compare(*store.load(one), *store.load(two))), rows(compared->changes));
+    }
+}
+
 TEST(HistoryFile, ADamagedHistoryIsMovedAsideAndANewOneKeepsTheScan) {
     const ScanResult r = result_of({{"", 10}, {"a", 10}});
     // A history of a few scans, to be damaged in ways a disk or a person might.
@@ -377,7 +478,7 @@ TEST(HistoryFile, ALockedHistoryFailsAsBusyAndTwoSaversAtOnceBothKeepTheirScans)
     {
         dustora::history::Db other(file, false, 100);
         other.exec("BEGIN EXCLUSIVE");
-        const auto outcome = dustora::history::save_scan(file, top, r, 1, 2, 3, 100);
+        const auto outcome = dustora::history::save_scan(file, top, r, 1, 2, 3, {}, 100);
         EXPECT_EQ(outcome.failure, SaveFailure::busy);
         EXPECT_TRUE(outcome.moved_aside.empty());
         other.exec("ROLLBACK");

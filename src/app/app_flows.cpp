@@ -144,6 +144,10 @@ void App::show_saved_scan(interchange::ImportedScan scan, const std::string& fil
     filter_flow_->forget();
     filter_bar->clear();
     result = std::move(scan.result);
+    // Every saved scan opened is kept, at the time its file gives, so that
+    // the changes tab compares it with the scans of its root.
+    history_flow_->keep_imported(*current_root, *result, file,
+                                 scan.timestamp.value_or(QDateTime::currentSecsSinceEpoch()));
     for (Btn* action : {del_btn, open_btn, save_scan_btn, save_sheet_btn}) {
         action->configure(Btn::State::disabled);
         action->setToolTip(SAVED_SCAN_ACTIONS_OFF);

@@ -1,5 +1,6 @@
 #include "cli/history_commands.h"
 
+#include <ctime>
 
 #include "cli/json_writer.h"
 #include "core/utc_time.h"
@@ -16,7 +17,10 @@ namespace {
 
 void write_summary(const history::ScanSummary& s, std::ostream& out) {
     out << "{\"id\": " << s.id << ", \"root\": " << json_string(s.root) << ", \"time\": \""
-        << iso_utc(s.finished) << "\", \"total_bytes\": " << s.total_bytes << "}";
+        << iso_utc(s.finished) << "\", \"total_bytes\": " << s.total_bytes;
+    if (!s.source.empty())
+        out << ", \"imported_from\": " << json_string(s.source);
+    out << "}";
 }
 
 // A day "YYYY-MM-DD" as the last second of that day in UTC; nothing for
@@ -43,6 +47,23 @@ std::optional<history::HistoryStore> open_history() {
 
 std::string history_root(const std::string& target) {
     return platform::resolve_path(target).value_or(target);
+}
+
+int keep_in_history(const std::string& root, const scan::ScanResult& result, std::int64_t started,
+                    std::int64_t finished, const std::string& source, std::ostream& err) {
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    const history::SaveOutcome kept =
+        history::save_scan(history::history_path(platform::current_environment()), root, result,
+                           started, finished, now, source);
+    if (!kept.moved_aside.empty())
+        err << "dustora-cli: the history was damaged; it was kept as " << kept.moved_aside
+            << " and a new one started\n";
+    if (kept.failure) {
+        err << "dustora-cli: the scan was not kept in the history: "
+            << history::failure_sentence(*kept.failure) << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int history_command(const std::optional<std::string>& root, std::ostream& out, std::ostream& err) {

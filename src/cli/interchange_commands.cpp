@@ -1,11 +1,13 @@
 #include "cli/interchange_commands.h"
 
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include <iostream>
 
+#include "cli/history_commands.h"
 #include "cli/json_writer.h"
 #include "cli/scan_command.h"
 #include "interchange/ncdu_import.h"
@@ -61,7 +63,8 @@ int export_command(const std::string& target, interchange::ExportFormat format,
     return 0;
 }
 
-int import_command(const std::string& file, bool detail, std::ostream& out, std::ostream& err) {
+int import_command(const std::string& file, bool detail, bool save, std::ostream& out,
+                   std::ostream& err) {
     std::ifstream stream;
     if (file == "-")
         platform::binary_standard_streams();
@@ -80,9 +83,16 @@ int import_command(const std::string& file, bool detail, std::ostream& out, std:
             << ")\n";
         return 1;
     }
-    write_result(outcome.scan->root, outcome.scan->result, detail, out);
+    const interchange::ImportedScan& imported = *outcome.scan;
+    write_result(imported.root, imported.result, detail, out);
     out.flush();
-    return out.good() ? 0 : 1;
+    if (!out.good())
+        return 1;
+    if (!save)
+        return 0;
+    const std::int64_t when =
+        imported.timestamp.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+    return keep_in_history(imported.root, imported.result, when, when, file, err);
 }
 
 }  // namespace dustora::cli

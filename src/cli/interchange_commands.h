@@ -15,10 +15,13 @@ namespace dustora::cli {
 int export_command(const std::string& target, interchange::ExportFormat format,
                    const std::string& file, unsigned readers, std::ostream& out, std::ostream& err);
 
-// `dustora-cli scan --import FILE [--detail]`: reads an ncdu or gdu export
-// (FILE "-": standard input) and prints its result as `scan` prints one.
-// Exit code 1 with a sentence when FILE cannot be read or is not such an
-// export, and nothing printed on standard output.
-int import_command(const std::string& file, bool detail, std::ostream& out, std::ostream& err);
+// `dustora-cli scan --import FILE [--detail] [--save]`: reads an ncdu or gdu
+// export (FILE "-": standard input) and prints its result as `scan` prints
+// one; with `save` keeps it in the history, at the time the file gives
+// (else now), marked as imported from FILE. Exit code 1 with a sentence
+// when FILE cannot be read or is not such an export, and nothing printed on
+// standard output; 1 too when it could not be kept.
+int import_command(const std::string& file, bool detail, bool save, std::ostream& out,
+                   std::ostream& err);
 
 }  // namespace dustora::cli

@@ -25,7 +25,7 @@ constexpr const char* usage =
     "       dustora-cli stats PATH [--filter FILTER] [--readers N]\n"
     "       dustora-cli scan --ntfs IMAGE_OR_DEVICE [--detail]\n"
     "       dustora-cli scan PATH [--readers N] --export ncdu|csv FILE\n"
-    "       dustora-cli scan --import FILE [--detail]\n"
+    "       dustora-cli scan --import FILE [--detail] [--save]\n"
     "       dustora-cli history [ROOT]\n"
     "       dustora-cli diff ROOT [--since ID|DATE]\n"
     "       dustora-cli explain PATH\n"
@@ -51,11 +51,21 @@ std::optional<std::uint64_t> parse_bytes(const std::string& text) {
 }
 
 int run(const std::vector<std::string>& args) {
-    if (args.size() >= 3 && args[0] == "scan" && args[1] == "--import" &&
-        (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))) {
-        return dustora::cli::import_command(args[2], args.size() == 4, std::cout, std::cerr);
-    }
-    if (args.size() >= 2 && args[0] == "scan" && args[1] == "--ntfs") {
+    if (args.size() >= 3 && args[0] == "scan" && args[1] == "--import") {
+        bool detail = false;
+        bool save = false;
+        bool known = true;
+        for (std::size_t i = 3; i < args.size() && known; ++i) {
+            if (args[i] == "--detail" && !detail)
+                detail = true;
+            else if (args[i] == "--save" && !save)
+                save = true;
+            else
+                known = false;
+        }
+        if (known)
+            return dustora::cli::import_command(args[2], detail, save, std::cout, std::cerr);
+    } else if (args.size() >= 2 && args[0] == "scan" && args[1] == "--ntfs") {
         if (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))
             return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
     } else if (args.size() >= 2 && args[0] == "scan") {

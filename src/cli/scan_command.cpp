@@ -181,18 +181,7 @@ int scan_command(const std::string& given, unsigned readers, bool detail, bool s
         if (!save)
             return 0;
         const auto finished = static_cast<std::int64_t>(std::time(nullptr));
-        const history::SaveOutcome kept =
-            history::save_scan(history::history_path(platform::current_environment()), target,
-                               done->result, started, finished, finished);
-        if (!kept.moved_aside.empty())
-            err << "dustora-cli: the history was damaged; it was kept as " << kept.moved_aside
-                << " and a new one started\n";
-        if (kept.failure) {
-            err << "dustora-cli: the scan was not kept in the history: "
-                << history::failure_sentence(*kept.failure) << "\n";
-            return 1;
-        }
-        return 0;
+        return keep_in_history(target, done->result, started, finished, {}, err);
     }
     write_scan_failure(message, err);
     return 1;

@@ -83,7 +83,7 @@ SaveFailure failure_of(int code) {
 
 SaveOutcome save_scan(const std::string& path, const std::string& root,
                       const scan::ScanResult& result, std::int64_t started, std::int64_t finished,
-                      std::int64_t now, int busy_ms) {
+                      std::int64_t now, const std::string& source, int busy_ms) {
     SaveOutcome outcome;
     if (path.empty() || !platform::make_private_folder(paths::native::parent(path))) {
         outcome.failure = SaveFailure::no_place;
@@ -99,7 +99,7 @@ SaveOutcome save_scan(const std::string& path, const std::string& root,
             // A damaged page the save does not touch would fail every
             // later reading, so the file is read whole first.
             store.check_whole();
-            outcome.id = store.save(root, result, started, finished);
+            outcome.id = store.save(root, result, started, finished, source);
             outcome.failure.reset();
             return outcome;
         } catch (const DbError& error) {

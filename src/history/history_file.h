@@ -40,10 +40,11 @@ struct SaveOutcome {
 // Keeps a finished scan in the history at `path`, making its folder and
 // file (for the user alone) when missing. A file that is not a database or
 // is damaged is renamed with the date of `now` (with its journal), and the
-// scan is kept in a new one. Never throws.
+// scan is kept in a new one. `source` names the file an imported scan was
+// read from, empty for a scan made here. Never throws.
 SaveOutcome save_scan(const std::string& path, const std::string& root,
                       const scan::ScanResult& result, std::int64_t started, std::int64_t finished,
-                      std::int64_t now, int busy_ms = 5000);
+                      std::int64_t now, const std::string& source = {}, int busy_ms = 5000);
 
 // Why, in a sentence for the command line.
 std::string_view failure_sentence(SaveFailure failure);

@@ -11,8 +11,8 @@ namespace dustora::history {
 
 void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& root,
                std::shared_ptr<const scan::ScanResult> result, std::int64_t started,
-               std::int64_t finished, std::int64_t now) {
-    queue.post(ScanKept{save_scan(path, root, *result, started, finished, now)});
+               std::int64_t finished, std::int64_t now, const std::string& source) {
+    queue.post(ScanKept{save_scan(path, root, *result, started, finished, now, source)});
     result.reset();
     list_scans(queue, path, root);
 }

@@ -41,10 +41,11 @@ using HistoryQueue = MessageQueue<HistoryMessage>;
 
 // Each runs on a worker, opening the history at `path` for its own use.
 
-// Keeps a finished scan (ScanKept), then lists its root's kept scans (ScansListed).
+// Keeps a finished scan (ScanKept), then lists its root's kept scans
+// (ScansListed); `source` names the file an imported scan was read from.
 void keep_scan(HistoryQueue& queue, const std::string& path, const std::string& root,
                std::shared_ptr<const scan::ScanResult> result, std::int64_t started,
-               std::int64_t finished, std::int64_t now);
+               std::int64_t finished, std::int64_t now, const std::string& source = {});
 // The kept scans of `root` (ScansListed); none when there is no history yet.
 void list_scans(HistoryQueue& queue, const std::string& path, const std::string& root);
 // What changed from the kept scan `id` to `current` (ScansCompared): to the

@@ -104,11 +104,26 @@ std::uint64_t as_count(std::int64_t n) {
     return static_cast<std::uint64_t>(n);
 }
 
-std::string name_in(const std::string& path, const std::string& parent) {
+std::string name_in(paths::Style style, const std::string& path, const std::string& parent) {
     std::size_t from = parent.size();
-    while (from < path.size() && paths::is_separator(paths::native_style, path[from]))
+    while (from < path.size() && paths::is_separator(style, path[from]))
         ++from;
     return path.substr(from);
+}
+
+std::string join(paths::Style style, std::string_view folder, std::string_view name) {
+    return style == paths::Style::windows ? paths::windows::join(folder, name)
+                                          : paths::posix::join(folder, name);
+}
+
+// The form of a scan's paths as a column keeps it.
+constexpr std::int64_t POSIX_FORM = 0;
+constexpr std::int64_t WINDOWS_FORM = 1;
+std::int64_t form_of(paths::Style style) {
+    return style == paths::Style::windows ? WINDOWS_FORM : POSIX_FORM;
+}
+paths::Style style_of(std::int64_t form) {
+    return form == WINDOWS_FORM ? paths::Style::windows : paths::Style::posix;
 }
 
 }  // namespace
@@ -141,7 +156,8 @@ void HistoryStore::lay_out() {
             "CREATE TABLE scans (id INTEGER PRIMARY KEY, root INTEGER NOT NULL,"
             " started INTEGER NOT NULL, finished INTEGER NOT NULL, total_bytes INTEGER NOT NULL,"
             " file_count INTEGER NOT NULL, total_disk_bytes INTEGER,"
-            " folder_sizes BLOB NOT NULL);"
+            " folder_sizes BLOB NOT NULL, source BLOB NOT NULL DEFAULT x'',"
+            " path_form INTEGER NOT NULL DEFAULT 0);"
             "CREATE INDEX scans_of_root ON scans (root, finished);"
             "CREATE TABLE big_files (scan INTEGER NOT NULL, folder INTEGER NOT NULL,"
             " name BLOB NOT NULL, bytes INTEGER NOT NULL, disk_bytes INTEGER);"
@@ -168,8 +184,16 @@ void HistoryStore::lay_out() {
         // Only once no statement reads it.
         db_->exec("DROP TABLE folder_sizes");
     }
+    if (found >= 1 && found < 3) {
+        // Before version 3 every scan was made here, in this system's form.
+        db_->exec(
+            "ALTER TABLE scans ADD COLUMN source BLOB NOT NULL DEFAULT x'';"
+            "ALTER TABLE scans ADD COLUMN path_form INTEGER NOT NULL DEFAULT 0;");
+        Statement form(*db_, "UPDATE scans SET path_form = ?");
+        form.bind(1, form_of(paths::native_style)).run();
+    }
     if (found < SCHEMA_VERSION)
-        db_->exec("PRAGMA user_version = 2");
+        db_->exec("PRAGMA user_version = 3");
     t.commit();
 }
 
@@ -184,7 +208,8 @@ std::int64_t HistoryStore::root_id(const std::string& root) {
 }
 
 std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult& result,
-                                std::int64_t started, std::int64_t finished, std::size_t keep) {
+                                std::int64_t started, std::int64_t finished,
+                                const std::string& source, std::size_t keep) {
     Transaction t(*db_);
     const std::int64_t root_key = root_id(root);
 
@@ -227,11 +252,11 @@ std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult&
         if (*path == root) {
             id = folder_id(NO_FOLDER, "");
         } else {
-            const std::string parent = paths::native::parent(*path);
+            const std::string parent = paths::parent(result.style, *path);
             const auto above = ids.find(parent);
             if (parent == *path || above == ids.end())
                 continue;
-            id = folder_id(above->second, name_in(*path, parent));
+            id = folder_id(above->second, name_in(result.style, *path, parent));
         }
         ids.emplace(*path, id);
         sizes.push_back({id,
@@ -241,7 +266,8 @@ std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult&
 
     Statement add_scan(*db_,
                        "INSERT INTO scans (root, started, finished, total_bytes, file_count,"
-                       " total_disk_bytes, folder_sizes) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                       " total_disk_bytes, folder_sizes, source, path_form)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     add_scan.bind(1, root_key)
         .bind(2, started)
         .bind(3, finished)
@@ -249,6 +275,8 @@ std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult&
         .bind(5, as_int(result.file_count))
         .bind(6, on_disk ? std::optional(as_int(result.total_disk_bytes)) : std::nullopt)
         .bind_blob(7, pack(std::move(sizes)))
+        .bind_blob(8, source)
+        .bind(9, form_of(result.style))
         .run();
     const std::int64_t scan_id = db_->last_id();
 
@@ -257,7 +285,7 @@ std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult&
                        " VALUES (?, ?, ?, ?, ?)");
     for (std::size_t i = 0; i < result.big_files.size(); ++i) {
         const auto& [path, bytes] = result.big_files[i];
-        const std::string parent = paths::native::parent(path);
+        const std::string parent = paths::parent(result.style, path);
         const auto folder = ids.find(parent);
         if (folder == ids.end())
             continue;
@@ -265,7 +293,7 @@ std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult&
             on_disk ? std::optional(as_int(result.big_disk_bytes[i])) : std::nullopt;
         add_file.bind(1, scan_id)
             .bind(2, folder->second)
-            .bind_blob(3, name_in(path, parent))
+            .bind_blob(3, name_in(result.style, path, parent))
             .bind(4, as_int(bytes))
             .bind(5, disk)
             .run();
@@ -289,24 +317,42 @@ std::int64_t HistoryStore::save(const std::string& root, const scan::ScanResult&
     return scan_id;
 }
 
+namespace {
+
+// A query of scans and their roots reading first the columns of a scan's
+// summary, as summary_of takes them, then `more`.
+std::string summary_query(std::string_view more, std::string_view rest) {
+    std::string sql =
+        "SELECT s.id, r.path, s.started, s.finished, s.total_bytes, s.total_disk_bytes,"
+        " s.file_count, s.source, s.path_form";
+    sql += more;
+    sql += " FROM scans s JOIN roots r ON r.id = s.root ";
+    sql += rest;
+    return sql;
+}
+constexpr int SUMMARY_COLUMN_COUNT = 9;
+
+ScanSummary summary_of(const Statement& row) {
+    const auto disk = row.maybe_integer(5);
+    return {row.integer(0),           row.blob(1),
+            row.integer(2),           row.integer(3),
+            as_count(row.integer(4)), disk ? std::optional(as_count(*disk)) : std::nullopt,
+            as_count(row.integer(6)), row.blob(7),
+            style_of(row.integer(8))};
+}
+
+}  // namespace
+
 std::vector<ScanSummary> HistoryStore::scans(const std::optional<std::string>& root) const {
-    Statement list(*db_,
-                   root ? "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
-                          " s.total_disk_bytes, s.file_count FROM scans s JOIN roots r"
-                          " ON r.id = s.root WHERE r.path = ? ORDER BY s.finished DESC, s.id DESC"
-                        : "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
-                          " s.total_disk_bytes, s.file_count FROM scans s JOIN roots r"
-                          " ON r.id = s.root ORDER BY s.finished DESC, s.id DESC");
+    const std::string sql =
+        summary_query("", root ? "WHERE r.path = ? ORDER BY s.finished DESC, s.id DESC"
+                               : "ORDER BY s.finished DESC, s.id DESC");
+    Statement list(*db_, sql.c_str());
     if (root)
         list.bind_blob(1, *root);
     std::vector<ScanSummary> found;
-    while (list.step()) {
-        const auto disk = list.maybe_integer(5);
-        found.push_back({list.integer(0), list.blob(1), list.integer(2), list.integer(3),
-                         as_count(list.integer(4)),
-                         disk ? std::optional(as_count(*disk)) : std::nullopt,
-                         as_count(list.integer(6))});
-    }
+    while (list.step())
+        found.push_back(summary_of(list));
     return found;
 }
 
@@ -320,19 +366,13 @@ struct Head {
 };
 
 std::optional<Head> head_of(const Db& db, std::int64_t id) {
-    Statement head(db,
-                   "SELECT s.id, r.path, s.started, s.finished, s.total_bytes,"
-                   " s.total_disk_bytes, s.file_count, s.root, s.folder_sizes"
-                   " FROM scans s JOIN roots r ON r.id = s.root WHERE s.id = ?");
+    const std::string sql = summary_query(", s.root, s.folder_sizes", "WHERE s.id = ?");
+    Statement head(db, sql.c_str());
     head.bind(1, id);
     if (!head.step())
         return std::nullopt;
-    const auto disk = head.maybe_integer(5);
-    return Head{
-        {head.integer(0), head.blob(1), head.integer(2), head.integer(3), as_count(head.integer(4)),
-         disk ? std::optional(as_count(*disk)) : std::nullopt, as_count(head.integer(6))},
-        head.integer(7),
-        unpack(head.blob(8))};
+    return Head{summary_of(head), head.integer(SUMMARY_COLUMN_COUNT),
+                unpack(head.blob(SUMMARY_COLUMN_COUNT + 1))};
 }
 
 // The paths of a root's folders, each made from its parent's when first
@@ -342,7 +382,8 @@ std::optional<Head> head_of(const Db& db, std::int64_t id) {
 // the file decides how much memory is taken.
 class FolderPaths {
   public:
-    FolderPaths(const Db& db, std::int64_t root_key, std::string root) : root_(std::move(root)) {
+    FolderPaths(const Db& db, std::int64_t root_key, std::string root, paths::Style style)
+        : root_(std::move(root)), style_(style) {
         Statement rows(db, "SELECT id, parent, name FROM folders WHERE root = ? ORDER BY id");
         rows.bind(1, root_key);
         while (rows.step()) {
@@ -371,10 +412,9 @@ class FolderPaths {
         }
         for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
             Entry& entry = folders_[*step];
-            entry.path =
-                entry.parent == NO_FOLDER
-                    ? root_
-                    : paths::native::join(folders_[*index_of(entry.parent)].path, entry.name);
+            entry.path = entry.parent == NO_FOLDER
+                             ? root_
+                             : join(style_, folders_[*index_of(entry.parent)].path, entry.name);
             entry.known = true;
         }
         return folders_[*index_of(folder)].path;
@@ -404,6 +444,7 @@ class FolderPaths {
     }
 
     std::string root_;
+    paths::Style style_;
     std::vector<Entry> folders_;  // in rising id order
 };
 
@@ -442,12 +483,12 @@ std::optional<SavedScan> HistoryStore::load(std::int64_t id) const {
         return std::nullopt;
     SavedScan saved;
     saved.summary = head->summary;
-    FolderPaths paths(*db_, head->root_key, saved.summary.root);
+    FolderPaths paths(*db_, head->root_key, saved.summary.root, saved.summary.style);
     saved.folders.reserve(head->sizes.size());
     for (const PackedSize& size : head->sizes)
         saved.folders.emplace_back(paths.of(size.folder), size.size);
     for (const KeptFile& file : big_files_of(*db_, id))
-        saved.big_files.emplace_back(paths::native::join(paths.of(file.folder), file.name),
+        saved.big_files.emplace_back(join(saved.summary.style, paths.of(file.folder), file.name),
                                      file.bytes);
     return saved;
 }
@@ -464,7 +505,7 @@ std::optional<ScanComparison> HistoryStore::compare(std::int64_t from, std::int6
     }
     // Scans of one root share its folders' ids, and each keeps its sizes in
     // rising id order: walked together, only what changed needs a path.
-    FolderPaths paths(*db_, after->root_key, after->summary.root);
+    FolderPaths paths(*db_, after->root_key, after->summary.root, after->summary.style);
     auto b = before->sizes.begin();
     auto a = after->sizes.begin();
     while (b != before->sizes.end() || a != after->sizes.end()) {
@@ -500,7 +541,7 @@ std::optional<ScanComparison> HistoryStore::compare(std::int64_t from, std::int6
                 totals_before.emplace(folder, *total);
             if (const auto total = total_of(after->sizes, file.folder))
                 totals_after.emplace(folder, *total);
-            files.emplace_back(paths::native::join(folder, file.name), file.bytes);
+            files.emplace_back(join(after->summary.style, folder, file.name), file.bytes);
         }
     };
     side(from, files_before);
@@ -511,8 +552,9 @@ std::optional<ScanComparison> HistoryStore::compare(std::int64_t from, std::int6
             return found == totals.end() ? std::nullopt : std::optional(found->second);
         };
     };
-    std::vector<Change> files = compare_big_files({files_before, lookup(totals_before)},
-                                                  {files_after, lookup(totals_after)});
+    const paths::Style style = after->summary.style;
+    std::vector<Change> files = compare_big_files({files_before, lookup(totals_before), style},
+                                                  {files_after, lookup(totals_after), style});
     compared.changes.insert(compared.changes.end(), std::make_move_iterator(files.begin()),
                             std::make_move_iterator(files.end()));
     sort_changes(compared.changes);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "scan/scan_result.h"
 
 namespace dustora::history {
@@ -15,7 +16,7 @@ class Db;
 struct ScanComparison;
 
 inline constexpr std::size_t SCANS_KEPT = 20;
-inline constexpr int SCHEMA_VERSION = 2;
+inline constexpr int SCHEMA_VERSION = 3;
 
 // What is known of a kept scan without its folders.
 struct ScanSummary {
@@ -26,6 +27,10 @@ struct ScanSummary {
     std::uint64_t total_bytes = 0;
     std::optional<std::uint64_t> total_disk_bytes;  // absent in scans kept without it
     std::uint64_t file_count = 0;
+    // The saved scan's file it was imported from; empty for a scan made here.
+    std::string source;
+    // The form of its paths: a scan imported from another system keeps its own.
+    paths::Style style = paths::native_style;
     bool operator==(const ScanSummary&) const = default;
 };
 
@@ -57,9 +62,11 @@ class HistoryStore {
     HistoryStore& operator=(HistoryStore&&) noexcept;
 
     // Keeps a finished scan of `root` in one transaction, then drops that
-    // root's oldest scans past `keep`; returns the new scan's id.
+    // root's oldest scans past `keep`; returns the new scan's id. `source`
+    // names the file a scan was imported from, empty for one made here.
     std::int64_t save(const std::string& root, const scan::ScanResult& result, std::int64_t started,
-                      std::int64_t finished, std::size_t keep = SCANS_KEPT);
+                      std::int64_t finished, const std::string& source = {},
+                      std::size_t keep = SCANS_KEPT);
     // The kept scans of `root`, or of every root, newest first.
     std::vector<ScanSummary> scans(const std::optional<std::string>& root = std::nullopt) const;
     std::optional<SavedScan> load(std::int64_t id) const;

@@ -57,7 +57,7 @@ bool may_hold_unlisted(const BigFileSide& side, const std::string& path, std::ui
         [](const scan::SizedPath& a, const scan::SizedPath& b) { return a.second < b.second; });
     if (bytes > smallest->second)
         return false;
-    const auto total = side.folder_total(paths::native::parent(path));
+    const auto total = side.folder_total(paths::parent(side.style, path));
     return total && *total >= bytes;
 }
 
@@ -98,8 +98,9 @@ std::vector<Change> compare(const SavedScan& before, const SavedScan& after) {
     changes_of(
         before.folders, after.folders, [](const auto& e) { return e.second.bytes; },
         ChangedItem::folder, changes);
-    std::vector<Change> files = compare_big_files({before.big_files, folder_totals(before)},
-                                                  {after.big_files, folder_totals(after)});
+    std::vector<Change> files =
+        compare_big_files({before.big_files, folder_totals(before), before.summary.style},
+                          {after.big_files, folder_totals(after), after.summary.style});
     changes.insert(changes.end(), std::make_move_iterator(files.begin()),
                    std::make_move_iterator(files.end()));
     sort_changes(changes);
@@ -140,7 +141,9 @@ SavedScan as_saved(const std::string& root, const scan::ScanResult& result, std:
                      finished,
                      result.total_bytes,
                      on_disk ? std::optional(result.total_disk_bytes) : std::nullopt,
-                     result.file_count};
+                     result.file_count,
+                     {},
+                     result.style};
     saved.folders.reserve(result.dir_sizes.size());
     for (const auto& [path, bytes] : result.dir_sizes)
         saved.folders.push_back(

@@ -43,10 +43,11 @@ std::vector<Change> compare(const SavedScan& before, const SavedScan& after);
 
 // One side of a comparison of big files: the list its scan kept (the
 // largest, cut at scan::BIG_FILES_KEPT) and the total its scan gives a folder
-// (nothing for a folder it does not hold).
+// (nothing for a folder it does not hold), in the form of its paths.
 struct BigFileSide {
     const std::vector<scan::SizedPath>& files;
     std::function<std::optional<std::uint64_t>(const std::string& folder)> folder_total;
+    paths::Style style = paths::native_style;
 };
 
 // What changed among the big files. A file missing from one side's list

@@ -49,6 +49,7 @@ QString HistoryFlow::not_kept_text(history::SaveFailure failure) {
 
 void HistoryFlow::scan_started() {
     started_ = now();
+    source_.clear();
     kept_id_.reset();
     live_ = false;
     listed_.clear();
@@ -96,14 +97,31 @@ void HistoryFlow::run(std::shared_ptr<history::HistoryQueue>& slot,
 }
 
 void HistoryFlow::keep(const std::string& root, const scan::ScanResult& result) {
+    finished_ = now();
+    if (!started_)
+        started_ = finished_;
+    keep_current(root, result);
+}
+
+void HistoryFlow::keep_imported(const std::string& root, const scan::ScanResult& result,
+                                const std::string& file, std::int64_t when) {
+    started_ = when;
+    finished_ = when;
+    source_ = file;
+    kept_id_.reset();
+    live_ = false;
+    listed_.clear();
+    keep_current(root, result);
+}
+
+void HistoryFlow::keep_current(const std::string& root, const scan::ScanResult& result) {
     // A copy for the worker: the window's result changes with each deletion.
     // The history keeps no file records.
     auto kept = std::make_shared<const scan::ScanResult>(scan::without_records(result));
-    finished_ = now();
-    const std::int64_t started = started_ ? started_ : finished_;
-    run(listing_, [root, kept = std::move(kept), started, finished = finished_](
-                      history::HistoryQueue& queue, const std::string& path) mutable {
-        history::keep_scan(queue, path, root, std::move(kept), started, finished, finished);
+    run(listing_, [root, kept = std::move(kept), started = started_, finished = finished_,
+                   source = source_](history::HistoryQueue& queue,
+                                     const std::string& path) mutable {
+        history::keep_scan(queue, path, root, std::move(kept), started, finished, now(), source);
     });
 }
 
@@ -113,13 +131,17 @@ void HistoryFlow::compare(std::int64_t id, const std::string& root,
     const std::optional<std::int64_t> kept = current_id();
     auto current =
         kept ? nullptr : std::make_shared<const scan::ScanResult>(scan::without_records(result));
-    run(comparing_, [id, kept, root, current = std::move(current), started = started_,
-                     finished = finished_](history::HistoryQueue& queue, const std::string& path) {
-        history::compare_scans(queue, path, id, kept,
-                               current ? std::make_shared<const history::SavedScan>(
-                                             history::as_saved(root, *current, started, finished))
-                                       : nullptr);
-    });
+    run(comparing_,
+        [id, kept, root, current = std::move(current), started = started_, finished = finished_,
+         source = source_](history::HistoryQueue& queue, const std::string& path) {
+            std::shared_ptr<history::SavedScan> saved;
+            if (current) {
+                saved = std::make_shared<history::SavedScan>(
+                    history::as_saved(root, *current, started, finished));
+                saved->summary.source = source;
+            }
+            history::compare_scans(queue, path, id, kept, std::move(saved));
+        });
 }
 
 void HistoryFlow::result_changed() {

@@ -36,6 +36,10 @@ class HistoryFlow {
     void scan_started();
     // A scan of `root` finished: it is kept, then the root's scans listed.
     void keep(const std::string& root, const scan::ScanResult& result);
+    // A saved scan of `root` was opened from `file`: it is kept as imported
+    // from there, at `when` (the time the file gives), then listed.
+    void keep_imported(const std::string& root, const scan::ScanResult& result,
+                       const std::string& file, std::int64_t when);
     // What changed from the kept scan `id` to `result`.
     void compare(std::int64_t id, const std::string& root, const scan::ScanResult& result);
     void clear();
@@ -58,12 +62,14 @@ class HistoryFlow {
     // unread.
     void run(std::shared_ptr<history::HistoryQueue>& slot,
              std::function<void(history::HistoryQueue&, const std::string&)> job);
+    void keep_current(const std::string& root, const scan::ScanResult& result);
 
     QWidget* context_;
     Shell shell_;
     Hooks hooks_;
     std::int64_t started_ = 0;
     std::int64_t finished_ = 0;
+    std::string source_;  // the file the current result was imported from
     std::optional<std::int64_t> kept_id_;
     bool live_ = false;  // the result changed since it was kept
     // The root's scans as last listed, to offer again.

@@ -45,8 +45,18 @@ QString signed_sentence_size(std::uint64_t before, std::uint64_t after) {
     return ltr_run((grew ? "+" : "-") + size.left(space)) + size.mid(space);
 }
 
+// When a scan was made, and for a saved scan opened here, the file it came from.
+QString scan_when(const history::ScanSummary& scan) {
+    QString text = ltr_run(when_text(scan.finished));
+    if (!scan.source.empty()) {
+        text += "، مستورد من " +
+                natural_run(display_path(paths::display_name(paths::native_style, scan.source)));
+    }
+    return text;
+}
+
 QString scan_choice(const history::ScanSummary& scan) {
-    return ltr_run(when_text(scan.finished)) + "، " + ar_size_text(scan.total_bytes);
+    return scan_when(scan) + "، " + ar_size_text(scan.total_bytes);
 }
 
 QString kind_text(const history::Change& c) {
@@ -152,9 +162,8 @@ void ChangesPage::show_changes(const history::ScansCompared& compared) {
     const history::ScanSummary& from = compared.from;
     const history::ScanSummary& to = compared.to;
     const QString difference = signed_sentence_size(from.total_bytes, to.total_bytes);
-    QString text = "من " + ltr_run(when_text(from.finished)) + " (" +
-                   ar_size_text(from.total_bytes) + ") الى " + ltr_run(when_text(to.finished)) +
-                   " (" + ar_size_text(to.total_bytes) + ")، الفرق " + difference;
+    QString text = "من " + scan_when(from) + " (" + ar_size_text(from.total_bytes) + ") الى " +
+                   scan_when(to) + " (" + ar_size_text(to.total_bytes) + ")، الفرق " + difference;
     if (compared.changes.empty())
         text += ". لم يتغير شيء";
     else if (compared.changes.size() > max_rows)
