@@ -387,6 +387,63 @@ def main():
         check(damaged.returncode == 1 and damaged.stdout == b"" and damaged.stderr.count(b"\n") == 1,
               f"diff of a damaged history exits 1 with a sentence: {damaged.returncode} {damaged.stderr}")
 
+    # Saved scans imported with --save join the history at their file's time,
+    # named by their file, in the form of their own system's paths.
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+        root = os.path.join(home, "scanned")
+        os.makedirs(os.path.join(root, "docs"))
+        with open(os.path.join(root, "docs", "a.pdf"), "wb") as f:
+            f.truncate(1 << 20)
+
+        def cli(*args):
+            return subprocess.run([CLI, *args], capture_output=True, env=env, cwd=home)
+
+        exported = os.path.join(home, "old.json")
+        check(cli("scan", root, "--export", "ncdu", exported).returncode == 0, "export for import")
+        with open(exported) as f:
+            saved = json.load(f)
+        saved[2]["timestamp"] = 1600000000
+        with open(exported, "w") as f:
+            json.dump(saved, f)
+        with open(os.path.join(root, "docs", "a.pdf"), "wb") as f:
+            f.truncate(3 << 20)
+        check(cli("scan", root, "--save").returncode == 0, "a live scan is kept")
+        got = cli("scan", "--import", "old.json", "--save")
+        check(got.returncode == 0 and json.loads(got.stdout)["root"] == root,
+              f"scan --import --save: {got.returncode} {got.stderr}")
+        scans = json.loads(cli("history", root).stdout)["scans"]
+        check(len(scans) == 2 and "imported_from" not in scans[0]
+              and scans[1].get("imported_from") == exported
+              and scans[1]["time"] == "2020-09-13T12:26:40Z",
+              f"the imported scan is kept at its file's time, named by its file: {scans}")
+        diff = json.loads(cli("diff", root).stdout)
+        check(diff["from"]["id"] == scans[1]["id"]
+              and [(c["path"], c["kind"]) for c in diff["changes"]] ==
+              [(root, "grown"), (os.path.join(root, "docs"), "grown")],
+              f"diff compares the imported scan with the live one: {diff}")
+
+        def windows_scan(name, sub):
+            with open(os.path.join(home, name), "w") as f:
+                json.dump([1, 2, {"progname": "ncdu", "timestamp": 1600000000 + sub},
+                           [{"name": "C:\\srv"}, {"name": "a.bin", "asize": 100},
+                            [{"name": "sub"}, {"name": "b.bin", "asize": sub}]]], f)
+            return cli("scan", "--import", name, "--save")
+
+        check(windows_scan("w1.json", 50).returncode == 0, "a Windows scan imported and kept")
+        check(windows_scan("w2.json", 80).returncode == 0, "a second one kept")
+        diff = json.loads(cli("diff", "C:\\srv").stdout)
+        check([(c["path"], c["before"], c["after"]) for c in diff["changes"]] ==
+              [("C:\\srv", 150, 180), ("C:\\srv\\sub", 50, 80)]
+              and diff["to"]["imported_from"] == os.path.join(home, "w2.json"),
+              f"a Windows scan's folders are kept under their parents: {diff}")
+        with open(os.path.join(home, "cut.json"), "w") as f:
+            f.write('[1, 2, {"timestamp": 1}, [{"name": "/x"}')
+        bad = cli("scan", "--import", "cut.json", "--save")
+        check(bad.returncode == 1 and bad.stdout == b""
+              and len(json.loads(cli("history").stdout)["scans"]) == 4,
+              f"a file that cannot be imported keeps nothing: {bad.stderr}")
+
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

@@ -92,7 +92,9 @@ int import_command(const std::string& file, bool detail, bool save, std::ostream
         return 0;
     const std::int64_t when =
         imported.timestamp.value_or(static_cast<std::int64_t>(std::time(nullptr)));
-    return keep_in_history(imported.root, imported.result, when, when, file, err);
+    // The file is named as it is found again from anywhere.
+    return keep_in_history(imported.root, imported.result, when, when,
+                           file == "-" ? file : history_root(file), err);
 }
 
 }  // namespace dustora::cli
