@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "app/app.h"
 #include "app/kit/announced_label.h"
@@ -15,6 +17,7 @@
 #include "app/kit/palette.h"
 #include "app/kit/tab_view.h"
 #include "app/kit/ui_font.h"
+#include "core/paths.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
 #include "heard_events.h"
@@ -127,6 +130,77 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
     ASSERT_NE(w.app.tree->currentItem(), nullptr);
     EXPECT_EQ(w.app._tree_nodes[w.app.tree->currentItem()], t.path("films"));
     EXPECT_EQ(w.app._details_path, t.path("films"));
+}
+
+namespace {
+
+// A saved scan opened in the window, as "فتح فحص محفوظ…" opens it.
+bool open_saved(TestWindow& w, const std::string& file) {
+    w.ui->chosen_file = QString::fromStdString(file);
+    w.app.open_saved_btn->setFocus();
+    QTest::keyClick(w.app.open_saved_btn, Qt::Key_Space);
+    return QTest::qWaitFor([&] { return w.app.scan_btn->isEnabled(); }, 20000);
+}
+
+// An ncdu file of `root` holding films/trip.mkv of `bytes`, written at `when`.
+std::string saved_scan(const FixtureTree& where, const std::string& name, const std::string& root,
+                       std::uint64_t bytes, std::int64_t when) {
+    QString escaped = QString::fromStdString(root);
+    escaped.replace("\\", "\\\\");
+    const std::string text = R"([1,2,{"progname":"ncdu","timestamp":)" + std::to_string(when) +
+                             R"(},[{"name":")" + escaped.toStdString() +
+                             R"("},[{"name":"films"},{"name":"trip.mkv","asize":)" +
+                             std::to_string(bytes) + "}]]]";
+    const std::string file = where.path(name);
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+}  // namespace
+
+TEST(Changes, AnOpenedSavedScanIsKeptAndComparedWithALiveScanAsImported) {
+    FixtureTree t;
+    t.file("films/trip.mkv", 6 * MiB);
+    FixtureTree files;
+    TestWindow w;
+    w.app.nb->select(changes_tab);
+    ASSERT_TRUE(open_saved(w, saved_scan(files, "old.json", t.root(), 2 * MiB, 1700000000)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return header_of(w.app)->text().startsWith("لا يوجد"); }, 10000))
+        << header_of(w.app)->text().toStdString();
+
+    ASSERT_TRUE(scan(w.app, t.root()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_of(w.app)->topLevelItemCount() > 0; }, 10000))
+        << header_of(w.app)->text().toStdString();
+    const std::vector<std::string> changed = rows(w.app, t.root());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "مجلد نما films"), changed.end());
+    // The earlier scan is told as what it is: from the file, at its file's time.
+    const QString imported =
+        ltr_run(QDateTime::fromSecsSinceEpoch(1700000000).toString("yyyy-MM-dd HH:mm")) +
+        "، مستورد من " + natural_run("old.json");
+    QComboBox* earlier = named<QComboBox>(w.app, "قارن مع");
+    ASSERT_EQ(earlier->count(), 1);
+    EXPECT_TRUE(earlier->itemText(0).startsWith(imported)) << earlier->itemText(0).toStdString();
+    const QString header = header_of(w.app)->text();
+    EXPECT_TRUE(header.startsWith("من " + imported + " (")) << header.toStdString();
+    EXPECT_EQ(header.count("مستورد"), 1) << "the live scan is not imported";
+}
+
+TEST(Changes, TwoSavedScansOfAnotherSystemsFormCompareFolderByFolder) {
+    const std::string root = dustora::paths::native_style == dustora::paths::Style::windows
+                                 ? "/srv/dustora-nowhere"
+                                 : "D:\\srv";
+    FixtureTree files;
+    TestWindow w;
+    ASSERT_TRUE(open_saved(w, saved_scan(files, "one.json", root, 6 * MiB, 1700000000)));
+    ASSERT_TRUE(open_saved(w, saved_scan(files, "two.json", root, 9 * MiB, 1700090000)));
+    w.app.nb->select(changes_tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list_of(w.app)->topLevelItemCount() > 0; }, 10000))
+        << header_of(w.app)->text().toStdString();
+    // Each folder and file under its parent, in the form of the file's paths.
+    EXPECT_EQ(rows(w.app, root),
+              (std::vector<std::string>{"مجلد نما .", "مجلد نما films", "ملف كبر films/trip.mkv"}));
+    EXPECT_EQ(header_of(w.app)->text().count("مستورد من"), 2);
 }
 
 TEST(Changes, ClearingTheHistoryForgetsEveryScan) {
