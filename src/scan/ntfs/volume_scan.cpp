@@ -82,12 +82,11 @@ std::string walk_reason(platform::VolumeRefusal refusal) {
     return {};
 }
 
-// The note that says the drive is walked, and why.
+}  // namespace
+
 ScanProgress walk_note(const std::string& root, const std::string& reason) {
     return ScanProgress{root, 0, 0, "فحص بالمرور على المجلدات: " + reason};
 }
-
-}  // namespace
 
 bool read_drive_instead_of_walking(ScanEngine& engine) {
     platform::LocalVolume local = platform::open_local_ntfs_root(engine.root_path);
