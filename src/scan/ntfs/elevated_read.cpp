@@ -70,8 +70,11 @@ std::string volume_of_drive_root(const std::string& root) {
 
 bool read_drive_elevated(ScanEngine& engine, const std::string& volume,
                          const std::string& private_folder, const ElevatedRunner& runner) {
-    auto walk = [&engine](const std::string& reason) {
-        engine.q->post(walk_note(engine.root_path, reason));
+    // A refused prompt may be granted when asked again.
+    auto walk = [&engine](const std::string& reason, bool ask_again = false) {
+        ScanProgress note = walk_note(engine.root_path, reason);
+        note.elevation_helps = ask_again;
+        engine.q->post(std::move(note));
         return false;
     };
     if (volume.empty())
@@ -87,7 +90,7 @@ bool read_drive_elevated(ScanEngine& engine, const std::string& volume,
         return true;
     }
     if (run.end != platform::ElevatedEnd::exited || run.exit_code != 0)
-        return walk(run_failure(run));
+        return walk(run_failure(run), run.end == platform::ElevatedEnd::refused);
     interchange::ResultFileOutcome read = read_back(file);
     if (!read.result)
         return walk(std::string(interchange::failure_sentence(read.failure)));

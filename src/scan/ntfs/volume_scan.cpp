@@ -92,8 +92,11 @@ bool read_drive_instead_of_walking(ScanEngine& engine) {
     platform::LocalVolume local = platform::open_local_ntfs_root(engine.root_path);
     if (!local.source) {
         const std::string reason = walk_reason(local.refusal);
-        if (!reason.empty())
-            engine.q->post(walk_note(engine.root_path, reason));
+        if (!reason.empty()) {
+            ScanProgress note = walk_note(engine.root_path, reason);
+            note.elevation_helps = local.refusal == platform::VolumeRefusal::cannot_open;
+            engine.q->post(std::move(note));
+        }
         return false;
     }
     VolumeScan scan("", engine.root_path, engine.q, engine.stop);
