@@ -364,5 +364,30 @@ TEST(ElevatedReader, AFailedReaderLetsTheEngineWalk) {
     ASSERT_EQ(posted.notes.size(), 1u);
 }
 
+// The system's own runner: on Windows (and under Wine) a reader that
+// cannot be started says why and leaves the drive to the walk; elsewhere
+// there is no prompt at all.
+TEST(ElevatedReader, TheSystemsRunnerFallsBackWithItsSentence) {
+    FixtureTree t;
+    auto q = std::make_shared<ScanQueue>();
+    ScanEngine engine(t.root(), q, std::make_shared<StopFlag>(false));
+    const std::string missing = t.path("missing/dustora-cli.exe");
+    EXPECT_FALSE(read_drive_elevated(engine, "\\\\.\\C:", t.path("private"),
+                                     [&missing](const auto& arguments, const StopFlag& stop) {
+                                         return platform::run_elevated(missing, arguments, stop);
+                                     }));
+    const Posted posted = drain(*q);
+    ASSERT_EQ(posted.notes.size(), 1u);
+#ifdef _WIN32
+    const std::string expected = "تعذر تشغيل القارئ بصلاحية المسؤول: ";
+    EXPECT_GT(posted.notes[0].size(),
+              std::string("فحص بالمرور على المجلدات: ").size() + expected.size());
+#else
+    const std::string expected = "القارئ بصلاحية المسؤول غير متاح على هذا النظام";
+#endif
+    EXPECT_EQ(posted.notes[0].rfind("فحص بالمرور على المجلدات: " + expected, 0), 0u)
+        << posted.notes[0];
+}
+
 }  // namespace
 }  // namespace dustora::scan::ntfs
