@@ -227,6 +227,12 @@ TEST(ElevatedReader, WritesNothingWhereOthersMayWrite) {
     EXPECT_EQ(cli::ntfs_write_command(image, "C:\\", t.path("shared/drive.scan"), err), 1);
     EXPECT_FALSE(std::filesystem::exists(t.path("shared/drive.scan")));
     EXPECT_EQ(cli::ntfs_write_command(image, "C:\\", "drive.scan", err), 1);
+    // Nor through a link to a private folder.
+    t.folder("private");
+    t.symlink(t.path("private"), "linked");
+    EXPECT_EQ(cli::ntfs_write_command(image, "C:\\", t.path("linked/drive.scan"), err), 1);
+    EXPECT_FALSE(std::filesystem::exists(t.path("private/drive.scan")));
+    EXPECT_EQ(cli::ntfs_write_command(image, "C:\\", t.path("private/drive.scan"), err), 0);
 }
 #endif
 

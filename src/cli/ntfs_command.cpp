@@ -7,6 +7,7 @@
 #include "cli/scan_command.h"
 #include "core/paths.h"
 #include "interchange/result_file.h"
+#include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/system.h"
 #include "scan/ntfs/volume_scan.h"
@@ -38,8 +39,16 @@ int ntfs_write_command(const std::string& volume, const std::string& root, const
                        std::ostream& err) {
     const auto place = paths::item_place(paths::native_style, file);
     // The folder is checked before the volume is read: a result meant for
-    // a place others may write into is never made.
-    if (!place || !platform::is_private_folder(place->folder)) {
+    // a place others may write into is never made. Nor one reached through
+    // a link or junction, which could lead this reader, running with more
+    // rights than its caller, to write where the caller may not.
+    const auto real = place ? platform::resolve_path(place->folder) : std::nullopt;
+    const auto same = [](const std::string& a, const std::string& b) {
+        return paths::case_fold(paths::native_style, paths::normalise(paths::native_style, a)) ==
+               paths::case_fold(paths::native_style, paths::normalise(paths::native_style, b));
+    };
+    if (!place || !real || !same(*real, place->folder) ||
+        !platform::is_private_folder(place->folder)) {
         err << "dustora-cli: " << file << ": not in a folder only this user may write into\n";
         return 1;
     }
