@@ -6,6 +6,7 @@
 
 #include "cli/ntfs_command.h"
 #include "cli/scan_command.h"
+#include "core/paths.h"
 #include "fixture_tree.h"
 #include "interchange/result_file.h"
 #include "ntfs_builder.h"
@@ -35,6 +36,25 @@ void expect_same(const ScanResult& a, const ScanResult& b) {
     EXPECT_EQ(a.unreadable, b.unreadable);
     EXPECT_EQ(a.cloud_folders, b.cloud_folders);
     EXPECT_EQ(a.shared_disk_bytes, b.shared_disk_bytes);
+    EXPECT_EQ(a.style, b.style);
+    const FileRecords& ra = a.records;
+    const FileRecords& rb = b.records;
+    EXPECT_EQ(ra.separator(), rb.separator());
+    EXPECT_EQ(ra.categories(), rb.categories());
+    ASSERT_EQ(ra.folder_count(), rb.folder_count());
+    for (std::uint32_t i = 0; i < ra.folder_count(); ++i) {
+        EXPECT_EQ(ra.folder_name(i), rb.folder_name(i));
+        EXPECT_EQ(ra.parent(i), rb.parent(i));
+    }
+    ASSERT_EQ(ra.size(), rb.size());
+    for (std::size_t i = 0; i < ra.size(); ++i) {
+        EXPECT_EQ(ra.path(i), rb.path(i));
+        EXPECT_EQ(ra.file(i).bytes, rb.file(i).bytes);
+        EXPECT_EQ(ra.file(i).disk, rb.file(i).disk);
+        EXPECT_EQ(ra.file(i).has_time, rb.file(i).has_time);
+        EXPECT_EQ(ra.file(i).modified, rb.file(i).modified);
+        EXPECT_EQ(ra.file(i).category, rb.file(i).category);
+    }
 }
 
 std::string bytes_of(const ScanResult& result) {
@@ -69,6 +89,14 @@ ScanResult full_result() {
     r.unreadable = {{"R/locked", platform::ListingFailure::denied}};
     r.cloud_folders = {"R/OneDrive"};
     r.shared_disk_bytes = 4096;
+    r.style = paths::Style::windows;
+    r.records = FileRecords('\\');
+    const std::uint32_t root = r.records.add_folder("R", FileRecords::NO_PARENT);
+    const std::uint32_t inner = r.records.add_folder("مجلد", root);
+    r.records.add_file("ملف.bin", 6000000, 4096, 1700000000, inner,
+                       r.records.category_place("videos"));
+    r.records.add_file("a", 5300000, 5300224, std::nullopt, root,
+                       r.records.category_place("other"));
     return r;
 }
 
@@ -110,8 +138,15 @@ TEST(ResultFile, RefusesWhatNoScanWrites) {
     constexpr std::size_t folders_at = 8 + 5 * 8;
     std::string repeated = good;
     repeated.replace(repeated.find("R/b"), 3, "R/a");
-    // The unreadable folder's reason sits before the cloud count and the end mark.
-    const std::size_t reason_at = good.size() - 4 - 8 - 8;
+    // The unreadable folder's reason sits before the cloud count, the style,
+    // the four numbers of empty records and the end mark.
+    const std::size_t reason_at = good.size() - 4 - 4 * 8 - 8 - 8 - 8;
+    // A file whose folder is not among the records' folders.
+    ScanResult recorded;
+    const std::uint32_t root = recorded.records.add_folder("R", FileRecords::NO_PARENT);
+    recorded.records.add_file("a", 1, 1, std::nullopt, root, recorded.records.category_place("x"));
+    const std::string with_file = bytes_of(recorded);
+    const std::size_t folder_at = with_file.size() - 4 - 8 - 8;
     const struct {
         std::string bytes;
         F failure;
@@ -123,8 +158,11 @@ TEST(ResultFile, RefusesWhatNoScanWrites) {
         {with_number(good, reason_at, 99), F::bad_field},
         {repeated, F::bad_field},
         {good.substr(0, good.size() - 4) + "end.", F::truncated},
+        {with_number(with_file, folder_at, 1), F::bad_field},
+        {with_number(with_file, folder_at - 8, 2), F::bad_field},
     };
     ASSERT_TRUE(parse(good).result);
+    ASSERT_TRUE(parse(with_file).result);
     for (const auto& c : cases) {
         const auto read = parse(c.bytes);
         EXPECT_FALSE(read.result);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 #include <vector>
+
+#include "core/paths.h"
 
 namespace dustora::interchange {
 
@@ -14,6 +15,9 @@ constexpr std::string_view END = "END.";
 // Longer than any path a system gives (32,767 UTF-16 units as UTF-8).
 constexpr std::uint64_t MAX_TEXT = 1 << 20;
 constexpr auto LAST_REASON = static_cast<std::uint64_t>(platform::ListingFailure::unreadable);
+// More than the file kinds any scan tells apart; each is looked up among
+// the others, so a file may not claim more.
+constexpr std::uint64_t MAX_CATEGORIES = 4096;
 
 class Writer {
   public:
@@ -51,6 +55,29 @@ void write_pairs(Writer& w, const scan::CategoryBytes& pairs) {
     for (const auto& [key, bytes] : pairs) {
         w.text(key);
         w.number(bytes);
+    }
+}
+
+void write_records(Writer& w, const scan::FileRecords& records) {
+    w.number(static_cast<unsigned char>(records.separator()));
+    w.number(records.folder_count());
+    for (std::uint32_t i = 0; i < records.folder_count(); ++i) {
+        w.text(records.folder_name(i));
+        w.number(records.parent(i));
+    }
+    w.number(records.categories().size());
+    for (const std::string& category : records.categories())
+        w.text(category);
+    w.number(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const scan::FileRecords::File& f = records.file(i);
+        w.text(records.name(i));
+        w.number(f.bytes);
+        w.number(f.disk);
+        w.number(static_cast<std::uint64_t>(f.modified));
+        w.number(f.has_time);
+        w.number(f.folder);
+        w.number(f.category);
     }
 }
 
@@ -129,6 +156,47 @@ scan::CategoryBytes read_pairs(Reader& r) {
     return pairs;
 }
 
+scan::FileRecords read_records(Reader& r) {
+    const std::uint64_t separator = r.number();
+    if (separator != '/' && separator != '\\')
+        throw Refused{ResultFileFailure::bad_field};
+    scan::FileRecords records(static_cast<char>(separator));
+    const std::uint64_t folders = r.count(16);
+    if (folders >= scan::FileRecords::NO_PARENT)
+        throw Refused{ResultFileFailure::too_large};
+    for (std::uint64_t i = 0; i < folders; ++i) {
+        const std::string name = r.text();
+        const std::uint64_t parent = r.number();
+        // The root first, every other folder after its parent: no loop.
+        if (i == 0 ? parent != scan::FileRecords::NO_PARENT : parent >= i)
+            throw Refused{ResultFileFailure::bad_field};
+        records.add_folder(name, static_cast<std::uint32_t>(parent));
+    }
+    const std::uint64_t categories = r.count(8);
+    if (categories > MAX_CATEGORIES)
+        throw Refused{ResultFileFailure::too_large};
+    for (std::uint64_t i = 0; i < categories; ++i) {
+        if (records.category_place(r.text()) != i)
+            throw Refused{ResultFileFailure::bad_field};
+    }
+    const std::uint64_t files = r.count(56);
+    for (std::uint64_t i = 0; i < files; ++i) {
+        const std::string name = r.text();
+        const std::uint64_t bytes = r.number();
+        const std::uint64_t disk = r.number();
+        const auto modified = static_cast<std::int64_t>(r.number());
+        const std::uint64_t has_time = r.number();
+        const std::uint64_t folder = r.number();
+        const std::uint64_t category = r.number();
+        if (has_time > 1 || folder >= folders || category >= categories)
+            throw Refused{ResultFileFailure::bad_field};
+        records.add_file(name, bytes, disk, has_time ? std::optional(modified) : std::nullopt,
+                         static_cast<std::uint32_t>(folder), static_cast<std::uint16_t>(category));
+    }
+    records.shrink();
+    return records;
+}
+
 void expect(Reader& r, std::string_view mark, ResultFileFailure failure) {
     std::string seen(mark.size(), '\0');
     r.bytes(reinterpret_cast<std::uint8_t*>(seen.data()), seen.size());
@@ -182,6 +250,11 @@ scan::ScanResult read_all(Reader& r) {
     result.cloud_folders.resize(r.count(8));
     for (std::string& folder : result.cloud_folders)
         folder = r.text();
+    const std::uint64_t style = r.number();
+    if (style > static_cast<std::uint64_t>(paths::Style::posix))
+        throw Refused{ResultFileFailure::bad_field};
+    result.style = static_cast<paths::Style>(style);
+    result.records = read_records(r);
     expect(r, END, ResultFileFailure::truncated);
     if (r.left() != 0)
         throw Refused{ResultFileFailure::bad_field};
@@ -220,6 +293,8 @@ bool write_result_file(const scan::ScanResult& result,
     w.number(result.cloud_folders.size());
     for (const std::string& folder : result.cloud_folders)
         w.text(folder);
+    w.number(static_cast<std::uint64_t>(result.style));
+    write_records(w, result.records);
     w.bytes(END);
     return w.flush();
 }
