@@ -250,6 +250,8 @@ TEST(ElevatedReader, ItsFileReadBackIsTheDirectScan) {
     expect_same(*read.result, direct);
     EXPECT_EQ(as_json("C:\\", *read.result), as_json("C:\\", direct));
     EXPECT_EQ(read.result->file_count, 4u);
+    // A record for every name counted, for the filters.
+    EXPECT_EQ(read.result->records.size(), read.result->file_count);
     // Never over a file already there.
     EXPECT_EQ(cli::ntfs_write_command(image, "C:\\", file, err), 1);
     EXPECT_NE(err.str().find("cannot be made new"), std::string::npos);
