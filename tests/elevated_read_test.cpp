@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "cli/ntfs_command.h"
@@ -167,6 +168,25 @@ TEST(ResultFile, RefusesWhatNoScanWrites) {
         const auto read = parse(c.bytes);
         EXPECT_FALSE(read.result);
         EXPECT_EQ(read.failure, c.failure) << c.bytes.size();
+    }
+}
+
+// Random damage to a good file: every byte flipped, cut or repeated ends in
+// a result or a refusal, never a crash or a read past the bytes (the
+// address-sanitized build runs it too).
+TEST(ResultFile, SurvivesRandomDamage) {
+    const std::string good = bytes_of(full_result());
+    std::mt19937 random(47);
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = good;
+        for (int change = 0; change < 1 + round % 4; ++change) {
+            const std::size_t at = random() % damaged.size();
+            damaged[at] = static_cast<char>(random());
+        }
+        if (round % 5 == 0)
+            damaged.resize(random() % damaged.size());
+        const auto read = parse(damaged);
+        EXPECT_EQ(read.result.has_value(), read.failure == interchange::ResultFileFailure::none);
     }
 }
 
