@@ -480,6 +480,11 @@ QWidget* App::_build_steps() {
     stop_btn = new Btn(
         bar, "ايقاف", [this] { _stop_scan(); }, {}, Btn::State::disabled);
     row->addWidget(stop_btn);
+    fast_btn = new Btn(bar, "افحص بسرعة (يحتاج صلاحية المسؤول)", [this] { _start_fast_scan(); });
+    place(row, fast_btn, {.left = 6});
+    fast_btn->setVisible(false);
+    // Pressed, it disables itself as the scan starts: the stop button takes the focus.
+    fast_btn->hand_focus_to(stop_btn);
     // Each of the two hands the focus to the other as it disables itself.
     scan_btn->hand_focus_to(stop_btn);
     stop_btn->hand_focus_to(scan_btn);

@@ -21,12 +21,15 @@
 #include "app/shell/shell.h"
 #include "cleaner/cleaning_jobs.h"
 #include "core/build_settings.h"
+#include "core/data_folder.h"
+#include "core/paths.h"
 #include "duplicates/duplicate_engine.h"
 #include "fileinfo/item_analysis.h"
 #include "history/history_file.h"
 #include "interchange/ncdu_import.h"
 #include "platform/drives.h"
 #include "platform/system.h"
+#include "scan/ntfs/elevated_read.h"
 #include "scan/scan_engine.h"
 #include "scan/size_kind.h"
 
@@ -121,6 +124,9 @@ class App : public QMainWindow {
 
     // Scan control.
     void _start_scan();
+    // Scans the chosen drive by reading its table through dustora-cli started
+    // with an administrator's rights; walks it, saying why, when that fails.
+    void _start_fast_scan();
     void _stop_scan();
     void _poll_queue();
     void _finish_scan(const QString& text, Tone tone = Tone::muted);
@@ -134,6 +140,15 @@ class App : public QMainWindow {
     std::function<std::vector<platform::Drive>()> drive_source = platform::list_drives;
     // Where the deletion's rules and the Recycle Bin read the environment.
     std::function<Environment()> environment_source = platform::current_environment;
+    // The volume of a drive's root folder, which the elevated reader reads.
+    std::function<std::string(const std::string&)> volume_of_root =
+        scan::ntfs::volume_of_drive_root;
+    // The folder only this user may write into where the elevated reader
+    // writes its result; empty when no data folder is known.
+    std::function<std::string()> elevated_folder = [this] {
+        const std::string data = data_folder(environment_source());
+        return data.empty() ? data : paths::native::join(data, "elevated");
+    };
     // Where finished scans are kept; the tests give each window its own.
     std::function<std::string()> history_file = [this] {
         return history::history_path(environment_source());
@@ -251,6 +266,7 @@ class App : public QMainWindow {
     PathField* drive_field = nullptr;
     Btn* scan_btn = nullptr;
     Btn* stop_btn = nullptr;
+    Btn* fast_btn = nullptr;  // shown when an administrator could read the drive whole
     Btn* del_btn = nullptr;
     Btn* open_btn = nullptr;
     Btn* save_scan_btn = nullptr;   // the scanned folder in ncdu's format

@@ -39,6 +39,7 @@ void App::build_flows() {
                                [this, state_of](bool scanning) {
                                    scan_btn->configure(state_of(scanning));
                                    stop_btn->configure(state_of(!scanning));
+                                   fast_btn->configure(state_of(scanning));
                                    del_btn->configure(state_of(scanning));
                                    // A saved scan opened now would be replaced by the scan's.
                                    open_saved_btn->configure(state_of(scanning));
@@ -70,7 +71,8 @@ void App::build_flows() {
                                        drive_panel_->show_unexplained(
                                            *current_root,
                                            scan::known_unexplained_bytes(result->unexplained));
-                               }};
+                               },
+                               [this](bool offered) { fast_btn->setVisible(offered); }};
     scan_flow_ = std::make_unique<ScanFlow>(
         this, shell(), ScanFlow::State{result, current_root, stop_event, progress_q},
         std::move(scan_hooks));
@@ -179,6 +181,18 @@ void App::leave_saved_scan() {
 
 void App::_start_scan() {
     scan_flow_->start();
+}
+
+void App::_start_fast_scan() {
+    const std::string folder = elevated_folder();
+    // The worker holds copies, never the window.
+    scan_flow_->start([volume_of = volume_of_root, folder, &ui = *ui_](scan::ScanEngine& engine) {
+        return scan::ntfs::read_drive_elevated(
+            engine, volume_of(engine.root_path), folder,
+            [&ui](const std::vector<std::string>& arguments, const StopFlag& stop) {
+                return ui.run_elevated_reader(arguments, stop);
+            });
+    });
 }
 
 void App::_stop_scan() {

@@ -24,6 +24,7 @@ constexpr const char* usage =
     "       dustora-cli scan PATH --filter FILTER [--readers N] [--detail]\n"
     "       dustora-cli stats PATH [--filter FILTER] [--readers N]\n"
     "       dustora-cli scan --ntfs IMAGE_OR_DEVICE [--detail]\n"
+    "       dustora-cli scan --ntfs IMAGE_OR_DEVICE --root ROOT --write FILE\n"
     "       dustora-cli scan PATH [--readers N] --export ncdu|csv FILE\n"
     "       dustora-cli scan --import FILE [--detail] [--save]\n"
     "       dustora-cli history [ROOT]\n"
@@ -68,6 +69,8 @@ int run(const std::vector<std::string>& args) {
     } else if (args.size() >= 2 && args[0] == "scan" && args[1] == "--ntfs") {
         if (args.size() == 3 || (args.size() == 4 && args[3] == "--detail"))
             return dustora::cli::ntfs_scan_command(args[2], args.size() == 4, std::cout, std::cerr);
+        if (args.size() == 7 && args[3] == "--root" && args[5] == "--write")
+            return dustora::cli::ntfs_write_command(args[2], args[4], args[6], std::cerr);
     } else if (args.size() >= 2 && args[0] == "scan") {
         std::optional<std::uint64_t> readers = dustora::scan::default_readers(args[1]);
         bool detail = false;

@@ -13,4 +13,12 @@ namespace dustora::cli {
 // be read.
 int ntfs_scan_command(const std::string& volume, bool detail, std::ostream& out, std::ostream& err);
 
+// `dustora-cli scan --ntfs VOLUME --root ROOT --write FILE`: the reader the
+// window starts with an administrator's rights. Reads `volume`, its root
+// folder named `root`, and writes the result (interchange/result_file.h) to
+// `file`, an absolute path in a folder only this user may write into, made
+// new there; it writes nothing else. Exit code 1 with a sentence otherwise.
+int ntfs_write_command(const std::string& volume, const std::string& root, const std::string& file,
+                       std::ostream& err);
+
 }  // namespace dustora::cli

@@ -297,7 +297,7 @@ void ScanEngine::_scan(const std::string& path) {
 // end the program.
 void ScanEngine::run() {
     try {
-        if (ntfs::read_drive_instead_of_walking(*this))
+        if (read_instead ? read_instead(*this) : ntfs::read_drive_instead_of_walking(*this))
             return;
         _scan(root_path);
         if (stopped()) {

@@ -79,6 +79,9 @@ class ScanEngine : public WorkerControl {
     // Whether the result keeps every file's record (ScanResult::records).
     bool keep_records = true;
     FileRecords records;
+    // Another way to the whole drive before the walk, in place of reading
+    // its table from this process: true when it posted the scan's end.
+    std::function<bool(ScanEngine&)> read_instead;
 
   private:
     unsigned readers_;

@@ -82,6 +82,9 @@ struct ScanProgress {
     // A sentence for the status line, when the scan changed its way: why a
     // drive is walked instead of read from its file table.
     std::string note = {};
+    // The note's drive could be read from its table by the program's
+    // reader started with an administrator's rights.
+    bool elevation_helps = false;
 };
 // Then exactly one of these three.
 struct ScanDone {

@@ -82,6 +82,12 @@ class FakeUi : public app::UiSeam {
         return found != settings.end() ? std::optional(found->second) : std::nullopt;
     }
     void remember(const QString& key, const QString& value) override { settings[key] = value; }
+    // Called on the scan's worker; the test reads what it saw once the scan ended.
+    platform::ElevatedRun run_elevated_reader(const std::vector<std::string>& arguments,
+                                              const StopFlag&) override {
+        elevated_runs.push_back(arguments);
+        return elevated(arguments);
+    }
 
     std::vector<Box> boxes;
     std::vector<std::string> opened;
@@ -94,6 +100,12 @@ class FakeUi : public app::UiSeam {
     std::optional<QString> chosen_file;  // what the open and save choosers answer
     std::optional<std::string> open_failure;
     std::map<QString, QString> settings;  // what the window remembers
+    // The elevated reader's stand-in: the user refuses the prompt unless a test says otherwise.
+    std::function<platform::ElevatedRun(const std::vector<std::string>&)> elevated =
+        [](const std::vector<std::string>&) {
+            return platform::ElevatedRun{platform::ElevatedEnd::refused, 0, {}};
+        };
+    std::vector<std::vector<std::string>> elevated_runs;
 };
 
 // A box's text, line by line.
@@ -150,6 +162,10 @@ struct TestWindow {
         // Nor keeps its scans in the user's history.
         app.history_file = [folder = history_folder.path()] {
             return QDir::toNativeSeparators(folder + "/history.sqlite").toStdString();
+        };
+        // And the elevated reader writes into the test's own folder.
+        app.elevated_folder = [folder = history_folder.path()] {
+            return QDir::toNativeSeparators(folder + "/elevated").toStdString();
         };
     }
 

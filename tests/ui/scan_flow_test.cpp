@@ -9,6 +9,8 @@
 #include "app/kit/palette.h"
 #include "fake_ui.h"
 #include "fixture_tree.h"
+#include "interchange/result_file.h"
+#include "platform/private_files.h"
 
 using namespace dustora::app;
 using dustora::scan::ScanResult;
@@ -197,4 +199,86 @@ TEST(ScanFlow, ClosingTheWindowDuringAScanIsClean) {
     app.reset();
     EXPECT_TRUE(stop->load()) << "the worker is told to end with the window";
     QTest::qWait(300);
+}
+
+// A drive the program could read whole as an administrator: its walk note
+// offers the fast scan; any other note does not.
+TEST(ScanFlow, TheFastScanIsOfferedOnlyWhereAnAdministratorCouldReadTheDrive) {
+    Window w;
+    EXPECT_TRUE(w.app.fast_btn->isHidden());
+    for (const bool helps : {true, false}) {
+        dustora::scan::ScanProgress note{"C:\\", 0, 0, "فحص بالمرور على المجلدات: سبب"};
+        note.elevation_helps = helps;
+        w.app.progress_q->post(note);
+        w.app._poll_queue();
+        EXPECT_EQ(w.app.fast_btn->isHidden(), !helps);
+    }
+}
+
+// The fast scan's three ends through the seam: the prompt refused, the
+// reader failed, the reader's result read back as the live scan.
+TEST(ScanFlow, TheFastScanReadsTheDriveOrWalksItSayingWhy) {
+    using dustora::platform::ElevatedEnd;
+    using dustora::platform::ElevatedRun;
+    FixtureTree t;
+    t.file("a.bin", 1000);
+    const std::string walk = "فحص بالمرور على المجلدات: ";
+    const struct {
+        const char* name;
+        std::function<ElevatedRun(const std::vector<std::string>&)> reader;
+        std::string ends_with;  // empty: the reader's result is shown
+        bool offered_again;
+    } cases[] = {
+        {"refused",
+         [](const auto&) {
+             return ElevatedRun{ElevatedEnd::refused, 0, {}};
+         },
+         walk + "لم تمنح صلاحية المسؤول", true},
+        {"failed",
+         [](const auto&) {
+             return ElevatedRun{ElevatedEnd::exited, 1, {}};
+         },
+         walk + "لم يستطع القارئ بصلاحية المسؤول قراءة جدول ملفات القرص", false},
+        {"succeeded",
+         [&t](const std::vector<std::string>& arguments) {
+             ScanResult read;
+             read.dir_sizes = {{t.root(), 12345}};
+             read.total_bytes = 12345;
+             read.file_count = 7;
+             dustora::platform::NewPrivateFile out(arguments.at(6));
+             const bool written = dustora::interchange::write_result_file(
+                 read, [&out](std::string_view bytes) { return out.write(bytes); });
+             return ElevatedRun{ElevatedEnd::exited, written && out.close() ? 0u : 1u, {}};
+         },
+         "", false},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        w.ui->elevated = c.reader;
+        w.app.volume_of_root = [](const std::string&) { return std::string("\\\\.\\X:"); };
+        w.app.set_drive_var(QString::fromStdString(t.root()));
+        w.app._start_fast_scan();
+        ASSERT_TRUE(wait_for_end(w.app)) << c.name;
+        ASSERT_EQ(w.ui->elevated_runs.size(), 1u) << c.name;
+        const std::vector<std::string>& a = w.ui->elevated_runs[0];
+        ASSERT_EQ(a.size(), 7u);
+        EXPECT_EQ(a[2], "\\\\.\\X:");
+        EXPECT_EQ(a[4], t.root());
+        EXPECT_EQ(a[5], "--write");
+        ASSERT_TRUE(w.app.result.has_value()) << c.name;
+        const std::string status = w.app.status->text().toStdString();
+        if (c.ends_with.empty()) {
+            EXPECT_EQ(w.app.result->file_count, 7u);
+            EXPECT_TRUE(status.starts_with("اكتمل الفحص: 7 ملف")) << status;
+            EXPECT_EQ(status.find(walk), std::string::npos) << status;
+        } else {
+            // Walked as today, and the summary says why.
+            EXPECT_EQ(w.app.result->total_bytes, 1000u) << c.name;
+            EXPECT_TRUE(status.ends_with("، " + c.ends_with)) << status;
+        }
+        EXPECT_EQ(w.app.fast_btn->isHidden(), !c.offered_again) << c.name;
+        // The live scan of the drive, not a saved one: deleting stays allowed.
+        EXPECT_TRUE(w.app.del_btn->isEnabled()) << c.name;
+        EXPECT_TRUE(w.ui->boxes.empty()) << c.name;
+    }
 }

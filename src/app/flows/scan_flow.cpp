@@ -44,7 +44,7 @@ QString summary_notes(const scan::ScanResult& result) {
 ScanFlow::ScanFlow(QWidget* context, Shell shell, State state, Hooks hooks)
     : context_(context), shell_(std::move(shell)), state_(state), hooks_(std::move(hooks)) {}
 
-void ScanFlow::start() {
+void ScanFlow::start(std::function<bool(scan::ScanEngine&)> read_instead) {
     const QString target = hooks_.target().trimmed();
     const std::string path = path_bytes(target);
     if (target.isEmpty() || !platform::exists(path)) {
@@ -58,17 +58,17 @@ void ScanFlow::start() {
     state_.result.reset();
     walk_note_.clear();
     hooks_.cleared();
+    hooks_.offer_elevation(false);
 
     hooks_.scanning(true);
     shell_.busy(true);
     shell_.set_status("جاري الفحص، انتظر قليلا", Tone::busy);
 
     // The worker owns its engine and shares only the queue and the flag.
-    if (!shell_.jobs.start(JobEffect::reads, state_.stop,
-                           [engine = std::make_shared<scan::ScanEngine>(
-                                path, state_.queue, state_.stop, scan::default_readers(path))] {
-                               engine->run();
-                           })) {
+    auto engine = std::make_shared<scan::ScanEngine>(path, state_.queue, state_.stop,
+                                                     scan::default_readers(path));
+    engine->read_instead = std::move(read_instead);
+    if (!shell_.jobs.start(JobEffect::reads, state_.stop, [engine] { engine->run(); })) {
         state_.queue->post(scan::ScanError{NO_WORKER_TEXT});
     }
     QTimer::singleShot(scan_poll, context_, [this, scan = state_.stop] {
@@ -90,6 +90,7 @@ void ScanFlow::poll() {
                      if (!p.note.empty()) {
                          walk_note_ = QString::fromStdString(p.note);
                          shell_.set_status(walk_note_, Tone::warn);
+                         hooks_.offer_elevation(p.elevation_helps);
                          return Polling::go_on;
                      }
                      shell_.set_status("جاري الفحص: " + count_text(p.file_count) + " ملف، " +

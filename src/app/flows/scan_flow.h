@@ -33,12 +33,17 @@ class ScanFlow {
         std::function<void()> cleared;
         // The result is in `State::result`.
         std::function<void()> result_ready;
+        // Whether the drive just walked could be read whole by the reader
+        // with an administrator's rights: the button that starts it shows.
+        std::function<void(bool)> offer_elevation;
     };
 
     // `context` is the window, which polling never outlives.
     ScanFlow(QWidget* context, Shell shell, State state, Hooks hooks);
 
-    void start();
+    // With `read_instead`, the engine tries it before the walk (the drive
+    // read by the elevated reader).
+    void start(std::function<bool(scan::ScanEngine&)> read_instead = {});
     void stop();
     void poll();
     // Ends a scan with `text` on the status line.

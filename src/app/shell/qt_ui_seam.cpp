@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -92,6 +94,12 @@ std::optional<QString> QtUiSeam::remembered(const QString& key) {
 
 void QtUiSeam::remember(const QString& key, const QString& value) {
     QSettings(APP_NAME, APP_NAME).setValue(key, value);
+}
+
+platform::ElevatedRun QtUiSeam::run_elevated_reader(const std::vector<std::string>& arguments,
+                                                    const StopFlag& stop) {
+    const QString program = QCoreApplication::applicationDirPath() + "/dustora-cli.exe";
+    return platform::run_elevated(QDir::toNativeSeparators(program).toStdString(), arguments, stop);
 }
 
 }  // namespace dustora::app

@@ -3,6 +3,10 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/worker_control.h"
+#include "platform/elevated.h"
 
 class QWidget;
 
@@ -38,6 +42,11 @@ class UiSeam {
     // was kept.
     virtual std::optional<QString> remembered(const QString& key) = 0;
     virtual void remember(const QString& key, const QString& value) = 0;
+    // Runs the program's own dustora-cli with `arguments` and an
+    // administrator's rights, after the system's prompt, until it ends or
+    // `stop` is set. Called on a worker, never on the window's thread.
+    virtual platform::ElevatedRun run_elevated_reader(const std::vector<std::string>& arguments,
+                                                      const StopFlag& stop) = 0;
 };
 
 // The real boxes, chooser and file manager, owned by the window `parent`.
@@ -59,6 +68,9 @@ class QtUiSeam : public UiSeam {
     // In the user's settings of the program (QSettings).
     std::optional<QString> remembered(const QString& key) override;
     void remember(const QString& key, const QString& value) override;
+    // dustora-cli.exe beside the window's program: only Windows has the prompt.
+    platform::ElevatedRun run_elevated_reader(const std::vector<std::string>& arguments,
+                                              const StopFlag& stop) override;
 
   private:
     QWidget* parent_;

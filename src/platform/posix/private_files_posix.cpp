@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/posix/open_at.h"
 #include "platform/private_files.h"
 
@@ -47,6 +49,33 @@ bool rename_aside(const std::string& from, const std::string& to) {
         return false;
     // A file system without the flag: a second name, then the first one gone.
     return link(from.c_str(), to.c_str()) == 0 && unlink(from.c_str()) == 0;
+}
+
+NewPrivateFile::NewPrivateFile(const std::string& path)
+    : handle_(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)) {}
+
+NewPrivateFile::~NewPrivateFile() {
+    close();
+}
+
+bool NewPrivateFile::write(std::string_view bytes) {
+    while (is_open() && !bytes.empty()) {
+        const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return is_open();
+}
+
+bool NewPrivateFile::close() {
+    if (!is_open())
+        return false;
+    const int fd = static_cast<int>(std::exchange(handle_, -1));
+    const bool synced = fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 }  // namespace dustora::platform

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <utility>
+
 #include "platform/private_files.h"
 #include "platform/win32/wide.h"
 
@@ -47,6 +50,40 @@ bool make_private_file(const std::string& path) {
 bool rename_aside(const std::string& from, const std::string& to) {
     // Without MOVEFILE_REPLACE_EXISTING, an item at `to` makes it fail.
     return MoveFileExW(win32::exact_path(from).c_str(), win32::exact_path(to).c_str(), 0) != 0;
+}
+
+NewPrivateFile::NewPrivateFile(const std::string& path) {
+    // CREATE_NEW never opens what is there, a link included; no one else may
+    // open the file while it is written.
+    HANDLE file =
+        CreateFileW(win32::exact_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+NewPrivateFile::~NewPrivateFile() {
+    close();
+}
+
+bool NewPrivateFile::write(std::string_view bytes) {
+    while (is_open() && !bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), piece, &written, nullptr) ||
+            written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return is_open();
+}
+
+bool NewPrivateFile::close() {
+    if (!is_open())
+        return false;
+    HANDLE file = reinterpret_cast<HANDLE>(std::exchange(handle_, -1));
+    const bool flushed = FlushFileBuffers(file) != 0;
+    return CloseHandle(file) != 0 && flushed;
 }
 
 }  // namespace dustora::platform

@@ -82,19 +82,21 @@ std::string walk_reason(platform::VolumeRefusal refusal) {
     return {};
 }
 
-// The note that says the drive is walked, and why.
+}  // namespace
+
 ScanProgress walk_note(const std::string& root, const std::string& reason) {
     return ScanProgress{root, 0, 0, "فحص بالمرور على المجلدات: " + reason};
 }
-
-}  // namespace
 
 bool read_drive_instead_of_walking(ScanEngine& engine) {
     platform::LocalVolume local = platform::open_local_ntfs_root(engine.root_path);
     if (!local.source) {
         const std::string reason = walk_reason(local.refusal);
-        if (!reason.empty())
-            engine.q->post(walk_note(engine.root_path, reason));
+        if (!reason.empty()) {
+            ScanProgress note = walk_note(engine.root_path, reason);
+            note.elevation_helps = local.refusal == platform::VolumeRefusal::cannot_open;
+            engine.q->post(std::move(note));
+        }
         return false;
     }
     VolumeScan scan("", engine.root_path, engine.q, engine.stop);

@@ -41,6 +41,9 @@ class VolumeScan : public WorkerControl {
     std::uint64_t damaged_records = 0;
 };
 
+// The note that says the drive `root` is walked, and why.
+ScanProgress walk_note(const std::string& root, const std::string& reason);
+
 // The scan engine's way to a local NTFS drive: when `engine`'s root is one
 // and its volume opens, reads the table and posts the engine's messages,
 // returning true. Otherwise returns false for the engine to walk, having
