@@ -389,6 +389,8 @@ TEST(ElevatedReader, AnyFailureSaysWhyAndLeavesTheDriveToTheWalk) {
                   std::filesystem::path(t.path("private")));
         const Posted posted = drain(*q);
         EXPECT_EQ(read, std::string(c.reason).empty()) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(t.path("private")))
+            << c.name << ": the result file is left behind";
         if (std::string(c.reason).empty()) {
             ASSERT_TRUE(posted.done) << c.name;
             EXPECT_EQ(posted.done->file_count, 4u);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "cleaner/gate.h"
 #include "core/paths.h"
 #include "interchange/result_file.h"
 #include "platform/files.h"
@@ -52,6 +53,17 @@ interchange::ResultFileOutcome read_back(const std::string& file) {
         });
 }
 
+// The result file goes once the reader has ended, read or not: through the
+// gate, as every removal goes. It is the program's own file in the user's
+// private folder, so the rules for system items do not hold it back.
+void remove_result_file(const std::string& file) {
+    if (!platform::item_kind(file))
+        return;
+    const Environment env = platform::current_environment();
+    cleaner::act_on_item(file, cleaner::ItemAction::delete_permanently, true, env,
+                         cleaner::item_rules(env));
+}
+
 }  // namespace
 
 std::vector<std::string> elevated_reader_arguments(const std::string& volume,
@@ -89,9 +101,12 @@ bool read_drive_elevated(ScanEngine& engine, const std::string& volume,
         engine.q->post(ScanCancelled{});
         return true;
     }
-    if (run.end != platform::ElevatedEnd::exited || run.exit_code != 0)
+    if (run.end != platform::ElevatedEnd::exited || run.exit_code != 0) {
+        remove_result_file(file);
         return walk(run_failure(run), run.end == platform::ElevatedEnd::refused);
+    }
     interchange::ResultFileOutcome read = read_back(file);
+    remove_result_file(file);
     if (!read.result)
         return walk(std::string(interchange::failure_sentence(read.failure)));
     ScanResult& result = *read.result;
