@@ -9,8 +9,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTreeWidget>
+#include <vector>
 
+#include "app/kit/labelled_combo.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 #include "fake_ui.h"
@@ -62,7 +65,6 @@ TEST(TextDirection, CellsDrawPathsInPathOrderAndNamesInTheirOwnDirection) {
     const std::pair<QString, QString> cases[] = {
         {"تقارير 2024", "تقارير 2024"},
         {"cache", ltr("cache")},
-        {"setup-برنامج-1.2.3.exe", ltr("setup-برنامج-1.2.3.exe")},
         {"30.0 MB", ltr("30.0 MB")},
         {"###------- 30%", "###------- 30%"},
         {"-", "-"},
@@ -71,6 +73,74 @@ TEST(TextDirection, CellsDrawPathsInPathOrderAndNamesInTheirOwnDirection) {
         EXPECT_EQ(cell_display(text, false), want) << text.toStdString();
     EXPECT_EQ(cell_display("/u/مستندات/a.pdf", true),
               ltr(QString("/%1u/%1%2/%1a.pdf").arg(lrm).arg(rtl("مستندات"))));
+}
+
+namespace {
+
+// Where each character of `text` stands once `shown` (text with its marks)
+// is laid out on a right-to-left line, as the views and boxes lay out.
+std::vector<double> places(const QString& text, const QString& shown) {
+    QTextLayout layout(shown, ui_font(10));
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    std::vector<double> at;
+    for (qsizetype i = 0, j = 0; i < text.size(); ++i, ++j) {
+        j = shown.indexOf(text[i], j);
+        at.push_back(line.cursorToX(static_cast<int>(j)));
+    }
+    return at;
+}
+
+}  // namespace
+
+TEST(TextDirection, AMixedNameKeepsItsPartsInOrderInACellAndInAPath) {
+    // "setup-", the Arabic word and "-1.2.3.exe" from left to right: the
+    // version is never drawn beside the Arabic word's start.
+    const QString name = "setup-برنامج-1.2.3.exe";
+    const QString path = "/d/" + name;
+    const std::pair<QString, QString> shown[] = {
+        {name, cell_display(name, false)},
+        {path, cell_display(path, true)},
+        {path, box_path(path.toStdString())},
+    };
+    for (const auto& [text, drawn] : shown) {
+        const std::vector<double> at = places(text, drawn);
+        const qsizetype word = text.indexOf("برنامج");
+        const qsizetype version = text.indexOf("1.2.3");
+        const qsizetype setup = text.indexOf("setup");
+        for (qsizetype i = word; i < word + 6; ++i) {
+            EXPECT_LT(at[static_cast<std::size_t>(setup)], at[static_cast<std::size_t>(i)])
+                << text.toStdString();
+            EXPECT_LT(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(version)])
+                << text.toStdString();
+        }
+        EXPECT_EQ(without_marks(drawn).remove(QChar(0x2060)), text);
+    }
+}
+
+TEST(TextDirection, ADropDownDrawsASizeInNaturalOrder) {
+    // The box draws "1 MB" as a plain drop-down draws the size isolated left
+    // to right, and not as it draws the bare text ("MB 1").
+    const auto picture = [](QComboBox& box, const QString& item) {
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.addItem(item);
+        box.resize(160, 30);
+        return box.grab().toImage();
+    };
+    LabelledCombo labelled(nullptr, "الحد الادنى للحجم");
+    const QImage drawn = picture(labelled, "1 MB");
+    QComboBox plain;
+    const QImage isolated = picture(plain, natural_run("1 MB"));
+    QComboBox bare;
+    const QImage reversed = picture(bare, "1 MB");
+    EXPECT_EQ(drawn, isolated);
+    EXPECT_NE(drawn, reversed);
+    EXPECT_EQ(labelled.currentText(), "1 MB") << "the choice itself stays plain";
 }
 
 TEST(TextDirection, ALongPathLosesNamesFromItsMiddleAndKeepsItsFileName) {

@@ -3,12 +3,15 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <QWindow>
 
 #include "app/kit/own_accessible.h"
 #include "app/kit/path_field.h"
 #include "app/kit/reader_events.h"
+#include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
 
 namespace dustora::app {
@@ -109,10 +112,37 @@ class LabelledComboAccessible : public QAccessibleWidget {
     QAccessible::Id choice_;
 };
 
+// The drop-down's list draws each choice in its own direction.
+class ChoiceDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = natural_run(option->text);
+    }
+};
+
 }  // namespace
+
+void LabelledCombo::paintEvent(QPaintEvent* event) {
+    if (isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = natural_run(option.currentText);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
 
 LabelledCombo::LabelledCombo(QWidget* parent, const QString& label) : QComboBox(parent) {
     own_accessible<LabelledCombo, LabelledComboAccessible>(this);
+    setItemDelegate(new ChoiceDelegate(this));
     setAccessibleName(label);
     // The name tells the new choice; with the focus here, the focus goes to
     // the choice (a drop-down's last child), which readers speak.

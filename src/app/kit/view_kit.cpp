@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/kit/btn.h"
+#include "app/kit/name_order.h"
 #include "app/kit/palette.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_speech.h"
@@ -100,6 +101,13 @@ QString left_to_right(const QString& text) {
     return QChar(0x202A) + text + QChar(0x202C);
 }
 
+bool has_right_to_left_letter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL;
+    });
+}
+
 bool has_strong_letter(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
         const QChar::Direction d = c.direction();
@@ -113,7 +121,8 @@ QString cell_display(const QString& text, bool is_path) {
     if (is_path)
         return left_to_right(path_marks(text));
     if (has_strong_letter(text) && natural_direction(text) == Qt::LeftToRight)
-        return left_to_right(text);
+        return left_to_right(has_right_to_left_letter(text) ? name_run(text, Qt::LeftToRight)
+                                                            : text);
     return text;
 }
 
@@ -437,6 +446,10 @@ QString path_marks(QString text) {
         const QString name = separated ? part.chopped(1) : part;
         if (natural_direction(name) == Qt::RightToLeft) {
             out += QChar(0x202B) + name + QChar(0x202C);
+        } else if (has_right_to_left_letter(name)) {
+            // A mixed name ("setup-برنامج-1.2.3.exe"): its right-to-left
+            // words isolated, so the digits after them stay after them.
+            out += name_run(name, Qt::LeftToRight);
         } else {
             out += name;
         }
