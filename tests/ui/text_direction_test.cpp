@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <vector>
@@ -121,6 +124,31 @@ TEST(TextDirection, AMixedNameKeepsItsPartsInOrderInACellAndInAPath) {
         }
         EXPECT_EQ(without_marks(drawn).remove(QChar(0x2060)), text);
     }
+}
+
+TEST(TextDirection, TheDetailsHeadingKeepsAMixedNamesPartsInOrder) {
+    const QString name = "setup-برنامج-1.2.3.exe";
+    dustora::testing::FixtureTree t;
+    t.file(name.toStdString(), 64);
+    dustora::scan::ScanResult r;
+    r.dir_sizes = {{t.root(), 64}};
+    dustora::testing::TestWindow w;
+    w.app.current_root = t.root();
+    w.app.result = r;
+    w.app._show_details_for(t.path(name.toStdString()));
+    QString heading;
+    for (QTextBlock block = w.app.details->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (without_marks(block.text()) == name) {
+            heading = block.text();
+            break;
+        }
+    }
+    ASSERT_FALSE(heading.isEmpty());
+    const std::vector<double> at = places(name, heading);
+    const qsizetype word = name.indexOf("برنامج");
+    for (qsizetype i = word; i < word + 6; ++i)
+        EXPECT_LT(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(name.indexOf("1"))]);
 }
 
 TEST(TextDirection, ADropDownDrawsASizeInNaturalOrder) {

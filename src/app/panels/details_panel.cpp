@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextFrame>
 
+#include "app/kit/name_order.h"
 #include "app/kit/number_circle.h"
 #include "app/kit/palette.h"
 #include "app/kit/plain_text_view.h"
@@ -123,6 +124,11 @@ void DetailsPanel::clear() {
 
 namespace {
 
+// A name as a heading: in its own direction, a mixed name's parts in order.
+QString heading_run(const QString& name) {
+    return name_run(name, natural_direction(name));
+}
+
 struct TextStyle {
     QFont font;
     const char* foreground;
@@ -225,7 +231,7 @@ void DetailsPanel::show_saved(const std::string& path, char separator) {
     const std::size_t cut = path.find_last_of(separator);
     const std::string name =
         cut == std::string::npos || cut + 1 == path.size() ? path : path.substr(cut + 1);
-    out.line(natural_run(display_path(name)), Role::heading);
+    out.line(heading_run(display_path(name)), Role::heading);
     const auto size_text = [](std::uint64_t bytes) {
         return text_of(fileinfo::ar_size(static_cast<double>(bytes)));
     };
@@ -277,7 +283,7 @@ void DetailsPanel::show_for(const std::string& path) {
     details->document()->rootFrame()->setFrameFormat(margins);
 
     DetailsWriter out(details);
-    out.line(natural_run(display_path(info.name)), Role::heading);
+    out.line(heading_run(display_path(info.name)), Role::heading);
     out.line(text_of(info.category_label), Role::sub);
     out.blank();
     const auto size_text = [](std::uint64_t bytes) {
@@ -329,7 +335,7 @@ void DetailsPanel::show_part(const scan::UnexplainedPart& part, const std::strin
         return bytes ? text_of(fileinfo::ar_size(static_cast<double>(*bytes)))
                      : QString("غير معروف");
     };
-    out.line(natural_run(text_of(part.name)), Role::heading);
+    out.line(heading_run(text_of(part.name)), Role::heading);
     out.line("مساحة لا تظهر في المجلدات", Role::sub);
     out.blank();
     out.row("الحجم", size_text(part.bytes));
