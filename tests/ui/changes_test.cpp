@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QTest>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -112,7 +113,26 @@ TEST(Changes, ASecondScanShowsWhatGrewWhatIsNewAndWhatWent) {
     // The cell's own text is plain: it is drawn in its own direction.
     EXPECT_EQ(first->text(0).toStdString(), "+9.0 MB");
     const QString header = header_of(w.app)->text();
-    EXPECT_TRUE(header.contains("الفرق " + ltr_run("+9.0") + " ميغابايت")) << header.toStdString();
+    EXPECT_TRUE(header.contains("الفرق " + ltr_run("+9.0") + QChar(0x00A0) + "ميغابايت"))
+        << header.toStdString();
+    // However narrow the window, no line of the summary starts with a unit:
+    // a size stays whole on its line.
+    for (int width = 120; width <= 900; width += 20) {
+        QTextLayout layout(header, header_of(w.app)->font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString start = without_marks(header.mid(line.textStart(), line.textLength()));
+            EXPECT_FALSE(start.trimmed().startsWith("ميغابايت") ||
+                         start.trimmed().startsWith("بايت"))
+                << width << ": " << start.toStdString();
+        }
+        layout.endLayout();
+    }
     for (const char* latin : {" B", "KB", "MB", "GB"})
         EXPECT_FALSE(header.contains(latin))
             << "a sentence in Arabic units: " << header.toStdString();

@@ -35,13 +35,18 @@ QString signed_size(std::uint64_t before, std::uint64_t after) {
     return after >= before ? "+" + size_cell(after - before) : "-" + size_cell(before - after);
 }
 
-// A change of size for a sentence, in the Arabic units of the window's
-// sentences: the sign with the number as one left-to-right run, then the
-// unit ("+9.0 ميغابايت").
+// A size for a sentence, in the window's Arabic units, its number and unit
+// joined by a no-break space: a wrapped line never parts them.
+QString sentence_size(std::uint64_t bytes) {
+    return ar_size_text(bytes).replace(' ', QChar(0x00A0));
+}
+
+// A change of size for a sentence: the sign with the number as one
+// left-to-right run, then the unit ("+9.0 ميغابايت").
 QString signed_sentence_size(std::uint64_t before, std::uint64_t after) {
     const bool grew = after >= before;
-    const QString size = ar_size_text(grew ? after - before : before - after);
-    const qsizetype space = size.indexOf(' ');
+    const QString size = sentence_size(grew ? after - before : before - after);
+    const qsizetype space = size.indexOf(QChar(0x00A0));
     return ltr_run((grew ? "+" : "-") + size.left(space)) + size.mid(space);
 }
 
@@ -162,8 +167,8 @@ void ChangesPage::show_changes(const history::ScansCompared& compared) {
     const history::ScanSummary& from = compared.from;
     const history::ScanSummary& to = compared.to;
     const QString difference = signed_sentence_size(from.total_bytes, to.total_bytes);
-    QString text = "من " + scan_when(from) + " (" + ar_size_text(from.total_bytes) + ") الى " +
-                   scan_when(to) + " (" + ar_size_text(to.total_bytes) + ")، الفرق " + difference;
+    QString text = "من " + scan_when(from) + " (" + sentence_size(from.total_bytes) + ") الى " +
+                   scan_when(to) + " (" + sentence_size(to.total_bytes) + ")، الفرق " + difference;
     if (compared.changes.empty())
         text += ". لم يتغير شيء";
     else if (compared.changes.size() > max_rows)
