@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <vector>
 
+#include "app/kit/elided_label.h"
 #include "app/kit/labelled_combo.h"
 #include "app/kit/ui_font.h"
 #include "app/kit/view_kit.h"
@@ -149,6 +150,27 @@ TEST(TextDirection, TheDetailsHeadingKeepsAMixedNamesPartsInOrder) {
     const qsizetype word = name.indexOf("برنامج");
     for (qsizetype i = word; i < word + 6; ++i)
         EXPECT_LT(at[static_cast<std::size_t>(i)], at[static_cast<std::size_t>(name.indexOf("1"))]);
+}
+
+TEST(TextDirection, AShortenedSentenceLeavesOutWholeWords) {
+    const QString sentence =
+        "وجد 1,234 مجموعة مكررة في المجلدات المختارة كلها، توفير محتمل 92.6 ميغابايت";
+    const QStringList words = sentence.split(' ');
+    ElidedLabel label(sentence);
+    label.setFont(ui_font(10));
+    const int whole = label.fontMetrics().horizontalAdvance(sentence);
+    for (const int percent : {90, 70, 50, 35}) {
+        label.resize(whole * percent / 100, 30);
+        const QString shown = label.shown_text();
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
+        const QStringList parts = shown.split(' ');
+        ASSERT_GE(parts.size(), 3) << percent;
+        EXPECT_EQ(parts.front(), words.front()) << shown.toStdString();
+        EXPECT_EQ(parts.back(), words.back()) << shown.toStdString();
+        EXPECT_EQ(parts.count(QString(QChar(0x2026))), 1) << shown.toStdString();
+        for (const QString& part : parts)
+            EXPECT_TRUE(part == QChar(0x2026) || words.contains(part)) << shown.toStdString();
+    }
 }
 
 TEST(TextDirection, ADropDownDrawsASizeInNaturalOrder) {

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
@@ -23,7 +24,23 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QString ElidedLabel::shown_text() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    const QFontMetrics metrics = fontMetrics();
+    const int width = contentsRect().width();
+    const QString whole = text();
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    // Whole words leave from the middle, the start keeping the odd one: a
+    // word cut inside ("…غابايت") reads as another word.
+    const QStringList words = whole.split(' ');
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype kept = words.size() - 1; kept >= 2; --kept) {
+        const qsizetype head = (kept + 1) / 2;
+        const QString shown = QStringList(words.mid(0, head)).join(' ') + " " + ellipsis + " " +
+                              QStringList(words.mid(words.size() - (kept - head))).join(' ');
+        if (metrics.horizontalAdvance(shown) <= width)
+            return shown;
+    }
+    return metrics.elidedText(whole, Qt::ElideMiddle, width);
 }
 
 bool ElidedLabel::event(QEvent* event) {
