@@ -125,9 +125,12 @@ App::~App() = default;
 
 void App::bind_keys() {
     // Focus moves from right to left, as the window reads: the header's bin
-    // action before the speed-up at its left, the open button before the
-    // delete button at its left.
+    // action before the speed-up at its left, and the bottom bar from the
+    // opening of a saved scan at its right to the delete button at its left.
     setTabOrder(bin_btn, boost_btn);
+    setTabOrder(open_saved_btn, save_scan_btn);
+    setTabOrder(save_scan_btn, save_sheet_btn);
+    setTabOrder(save_sheet_btn, open_btn);
     setTabOrder(open_btn, del_btn);
     // Ctrl+Tab goes to the next tab, as in every tabbed window; the tabs
     // stand from right to left, so "next" is the one at the left.
@@ -387,7 +390,8 @@ void App::apply_fold(Fold fold) {
         setTabOrder(boost_btn, license);
     } else if (credits_->parentWidget() == header_) {
         static_cast<QBoxLayout*>(centralWidget()->layout())->addWidget(credits_);
-        setTabOrder(open_saved_btn, license);
+        // Back in their strip, after the bottom bar's last stop.
+        setTabOrder(del_btn, license);
     }
     credits_->show();
 }

@@ -180,7 +180,13 @@ TEST(Accessibility, FocusMovesFromRightToLeft) {
     TestWindow w;
     ASSERT_TRUE(w.show());
     const auto x = [&](QWidget* widget) { return widget->mapTo(&w.app, QPoint(0, 0)).x(); };
+    // The saving buttons wait for a scan.
+    w.app.save_scan_btn->configure(Btn::State::normal);
+    w.app.save_sheet_btn->configure(Btn::State::normal);
     for (const auto& [right, left] : {std::pair<QWidget*, QWidget*>{w.app.bin_btn, w.app.boost_btn},
+                                      {w.app.open_saved_btn, w.app.save_scan_btn},
+                                      {w.app.save_scan_btn, w.app.save_sheet_btn},
+                                      {w.app.save_sheet_btn, w.app.open_btn},
                                       {w.app.open_btn, w.app.del_btn}}) {
         ASSERT_GT(x(right), x(left));
         right->setFocus(Qt::TabFocusReason);
