@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "bench_timing.h"
 #include "filter/file_filter.h"
 #include "filter/file_stats.h"
 #include "filter/filtered_result.h"
@@ -19,12 +20,7 @@ using namespace dustora;
 
 namespace {
 
-double time_ms(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
+using dustora::testing::time_ms;
 
 const char* const extensions[] = {".mp4", ".jpg", ".txt", ".dll", ".log", ".pdf", ".zip", ""};
 const char* const categories[] = {"media", "media", "doc",     "system",

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_timing.h"
 #include "history/history_file.h"
 #include "history/history_store.h"
 #include "history/scan_diff.h"
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double time_ms(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
+using dustora::testing::time_ms;
 
 // Every folder with a total; a parent's total is the sum below it plus its own.
 dustora::scan::ScanResult shape(const std::string& root, bool deep, std::uint64_t grow) {

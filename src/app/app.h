@@ -296,6 +296,9 @@ class App : public QMainWindow {
     FilterBar* filter_bar = nullptr;  // above the tabs
 
   private:
+    // True, with a box that says why, when nothing may change the shown
+    // result now: it is a saved scan, or a deletion runs.
+    bool refuses_change();
     int lpx(double n) const;
     void place_window();
     void load_artwork(const QString& assets_dir);

@@ -11,15 +11,21 @@
 
 namespace dustora::app {
 
-void App::_delete_selected() {
+bool App::refuses_change() {
     if (saved_from) {
         ui_->info("معلومة", SAVED_SCAN_ACTIONS_OFF);
-        return;
+        return true;
     }
     if (deleting()) {
         ui_->info("معلومة", "جاري الحذف، انتظر حتى ينتهي.");
-        return;
+        return true;
     }
+    return false;
+}
+
+void App::_delete_selected() {
+    if (refuses_change())
+        return;
     std::vector<std::string> batch = _selected_paths();
     if (batch.empty()) {
         ui_->info("معلومة", "اختر عنصرا او اكثر للحذف.");

@@ -40,16 +40,8 @@ void App::follow_changes(bool on) {
 }
 
 void App::rescan_folder(const std::string& folder) {
-    if (!result || !current_root)
+    if (!result || !current_root || refuses_change())
         return;
-    if (saved_from) {
-        ui_->info("معلومة", SAVED_SCAN_ACTIONS_OFF);
-        return;
-    }
-    if (deleting()) {
-        ui_->info("معلومة", "جاري الحذف، انتظر حتى ينتهي.");
-        return;
-    }
     if (folder != *current_root && !paths::native::inside(folder, *current_root))
         return;
     if (!rescan_flow_->start(folder))
