@@ -264,7 +264,8 @@ TEST(Rescan, ADeletionMeanwhileIsCountedOnce) {
 // follows.
 TEST(Rescan, FollowedChangesReachTheViewsAndKeepThePlace) {
 #ifdef _WIN32
-    GTEST_SKIP() << "no notifications are asked of Windows yet";
+    GTEST_SKIP() << "under Wine the first change can come before every folder is introduced "
+                    "to the watch, about one run in three";
 #endif
     FixtureTree t;
     fill(t);
