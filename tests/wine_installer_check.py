@@ -186,7 +186,9 @@ try:
               and reg_values(uninstall_key).get("DisplayVersion") == "0.9.0",
               f"an install while the program runs fails with exit code {IN_USE} and changes nothing"
               f" (exit {code})")
-        requests = close_until_gone(program, window, "Dustora")
+        # On a loaded machine Wine has taken over two minutes to let the
+        # window go, asked again every 5 s; it is given five.
+        requests = close_until_gone(program, window, "Dustora", 300)
         check(requests is not None, f"the window closes when asked to ({requests} request(s))")
     code = wait_for_exit(program)
     check(code == 0, f"the installed program ends cleanly when its window is closed (exit {code})")

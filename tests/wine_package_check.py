@@ -90,7 +90,9 @@ try:
             faulted = "Unhandled" in log.read()
         check(program.poll() is None and not faulted,
               "the program outlives its release check's timeout without a fault")
-        requests = close_until_gone(program, window, "Dustora")
+        # On a loaded machine Wine has taken over two minutes to let the
+        # window go here, asked again every 5 s; it is given five.
+        requests = close_until_gone(program, window, "Dustora", 300)
         check(requests is not None, f"the window closes when asked to ({requests} request(s))")
     # Once its window is gone the program ends at once.
     code = wait_for_exit(program)

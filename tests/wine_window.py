@@ -61,13 +61,13 @@ def close_window(window_id):
     d.close()
 
 
-def close_until_gone(program, window, name):
+def close_until_gone(program, window, name, seconds=120):
     """Asks the window to close until it goes or the program ends; returns
     the number of requests, or None when it stayed. Under load Wine's X11
     driver may drop a close request (the program is found idle, waiting for
     messages): it is repeated, as a user would click the close button again."""
     requests = 0
-    deadline = time.monotonic() + 120
+    deadline = time.monotonic() + seconds
     while program.poll() is None and time.monotonic() < deadline:
         close_window(window)
         requests += 1
