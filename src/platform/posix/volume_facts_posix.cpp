@@ -142,11 +142,10 @@ std::optional<std::uint64_t> ext4_reserve(const struct statx& st, std::uint64_t 
     const std::string name = device_name(st);
     if (name.empty())
         return std::nullopt;
-    std::ifstream in("/sys/fs/ext4/" + name + "/reserved_clusters");
-    std::uint64_t clusters = 0;
-    if (!(in >> clusters))
+    const auto clusters = read_number("/sys/fs/ext4/" + name + "/reserved_clusters");
+    if (!clusters)
         return std::nullopt;
-    return clusters * cluster;
+    return *clusters * cluster;
 }
 
 // The deleted files of the volume `dev` that running programs hold open,
